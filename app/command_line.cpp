@@ -1,0 +1,70 @@
+#include "app/command_line.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace crayon {
+
+namespace {
+bool ParseSeconds(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v) || v < 0) return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: crayon [options]\n"
+           "  --headless          run without drawing\n"
+           "  --offscreen         draw without a display\n"
+           "  --seconds S         stop cleanly after S seconds of real time (0: run until quit)\n"
+           "  --fast              headless only: step frames at the fixed step as fast as possible\n"
+           "  --data-dir DIR      where saved data lives (default: the user's data directory)\n"
+           "  --log-file FILE     write every log line to FILE, prefixed by the time since start\n"
+           "  --verbose           turn the kit's debug lines on\n"
+           "  --help              show this text\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    LaunchOptions o;
+    auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return false;
+            out = args[++i];
+            return true;
+        };
+        if (a == "--headless") o.mode = engine::AppMode::Headless;
+        else if (a == "--offscreen") o.mode = engine::AppMode::Offscreen;
+        else if (a == "--fast") o.fast = true;
+        else if (a == "--verbose") o.verbose = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--seconds") {
+            std::string v;
+            if (!value(v)) return fail("--seconds needs a value");
+            if (!ParseSeconds(v, o.seconds)) return fail("--seconds: '" + v + "' is not a number of seconds >= 0");
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir needs a directory");
+        } else if (a == "--log-file") {
+            if (!value(o.logFile) || o.logFile.empty()) return fail("--log-file needs a file name");
+        } else {
+            return fail("unknown option '" + a + "'");
+        }
+    }
+    if (o.fast && o.mode != engine::AppMode::Headless) return fail("--fast needs --headless");
+    return ParseResult{o, ""};
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/crayon";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/crayon";
+    return ".crayon-data";
+}
+
+}  // namespace crayon

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app/application.h"
+
+namespace crayon {
+
+// What the game binary was asked to do.
+struct LaunchOptions {
+    engine::AppMode mode = engine::AppMode::Window;
+    bool fast = false;
+    double seconds = 0;
+    std::string dataDir;  // empty: the user's data directory
+    std::string logFile;
+    bool verbose = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    std::optional<LaunchOptions> options;
+    std::string error;  // set when options is empty
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
+// $XDG_DATA_HOME/crayon, else ~/.local/share/crayon.
+std::string DefaultDataDir();
+
+}  // namespace crayon

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/scene.h"
+
+namespace crayon {
+
+// A small scene for the frame driver: a spinning object and a routine that ticks once a second.
+void BuildDemoScene(engine::Scene& scene);
+// One line: frames, seconds, objects and routine ticks of the demo so far.
+std::string DemoSummary(engine::Scene& scene, int frames);
+
+}  // namespace crayon

@@ -1,0 +1,37 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/demo_scene.h"
+#include "engine/app/application.h"
+#include "engine/core/log.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    crayon::ParseResult parsed = crayon::ParseCommandLine(args);
+    if (!parsed.options) {
+        std::fprintf(stderr, "crayon: %s\n%s", parsed.error.c_str(), crayon::UsageText().c_str());
+        return 2;
+    }
+    const crayon::LaunchOptions& o = *parsed.options;
+    if (o.help) {
+        std::fputs(crayon::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (!o.logFile.empty() && !engine::Debug::OpenLogFile(o.logFile)) {
+        std::fprintf(stderr, "crayon: cannot open log file '%s'\n", o.logFile.c_str());
+        return 2;
+    }
+
+    engine::AppConfig config;
+    config.mode = engine::AppMode::Headless;  // drawing modes are not built yet
+    config.fast = o.fast;
+    config.seconds = o.seconds;
+    engine::Application app(config);
+    crayon::BuildDemoScene(app.GetScene());
+    int status = app.Run();
+    std::puts(crayon::DemoSummary(app.GetScene(), app.FramesRun()).c_str());
+    engine::Debug::CloseLogFile();
+    return status;
+}

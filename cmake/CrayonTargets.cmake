@@ -1,0 +1,45 @@
+# Shared compile settings and the one-line library/test helpers used by every folder.
+
+add_library(crayon_options INTERFACE)
+target_compile_options(crayon_options INTERFACE -Wall -Wextra -Wpedantic -Werror
+  -Wno-missing-field-initializers)
+target_compile_definitions(crayon_options INTERFACE
+  CRAYON_APP_VERSION="${CRAYON_APP_VERSION}"
+  CRAYON_PACKAGE_ID="${CRAYON_PACKAGE_ID}"
+  CRAYON_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+if(CRAYON_SANITIZE)
+  target_compile_options(crayon_options INTERFACE -fsanitize=address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(crayon_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# crayon_library(<target> [DEPS <targets...>])
+# Builds every .cpp under the calling folder into one static library whose include root is the
+# repository root, so headers are included as "engine/core/transform.h".
+function(crayon_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC crayon_options ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE crayon_options ${ARG_DEPS})
+  endif()
+endfunction()
+
+# crayon_test(<name> DIR <folder under tests/> DEPS <targets...>)
+# One test executable from every .cpp under the folder, registered with CTest per case.
+function(crayon_test name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} crayon_test_support GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;CRAYON_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+endfunction()

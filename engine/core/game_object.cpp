@@ -1,0 +1,48 @@
+#include "engine/core/game_object.h"
+
+#include "engine/core/scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {
+    auto transform = std::unique_ptr<Transform>(new Transform());
+    transform->_gameObject = this;
+    _transform = transform.get();
+    _components.push_back(std::move(transform));
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const Transform* t = _transform; t; t = t->GetParent())
+        if (!t->GetGameObject()._activeSelf) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (_activeSelf == active) return;
+    _activeSelf = active;
+    _scene->RefreshActivation(*this);
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+    component->_gameObject = this;
+    Component* raw = component.get();
+    _components.push_back(std::move(component));
+    auto* behaviour = dynamic_cast<Behaviour*>(raw);
+    if (!behaviour) return;
+    _scene->Track(*behaviour);
+    if (_scene->ActivationSuspended() || !_activatedState) return;
+    ObjectRef<Behaviour> ref(behaviour);
+    behaviour->_awoken = true;
+    behaviour->Awake();
+    if (!ref) return;
+    behaviour->OnApplicationPause(false);
+    if (ref && behaviour->_enabled && !behaviour->_enabledState && _activatedState) {
+        behaviour->_enabledState = true;
+        behaviour->OnEnable();
+        _scene->QueueStart(*behaviour);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,338 @@
+#include "engine/core/scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+namespace {
+Scene* g_active = nullptr;
+}
+
+Scene::Scene() {
+    if (!g_active) g_active = this;
+}
+
+Scene::~Scene() {
+    // Tear down as an unload does: callbacks first, then memory.
+    ++_activationSuspended;
+    for (auto& go : _objects)
+        if (go && !go->GetTransform().GetParent()) DisableAndDestroyCallbacks(*go);
+    _roots.clear();
+    _behaviours.clear();
+    _objects.clear();
+    if (g_active == this) g_active = nullptr;
+}
+
+Scene& Scene::Active() {
+    assert(g_active && "No active scene");
+    return *g_active;
+}
+
+bool Scene::HasActive() { return g_active != nullptr; }
+
+GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject& go = *owned;
+    go._sceneIndex = _objects.size();
+    _objects.push_back(std::move(owned));
+    Transform& t = go.GetTransform();
+    if (parent) {
+        t._parent = parent;
+        parent->_children.push_back(&t);
+        ++parent->_hierarchyVersion;
+    } else {
+        _roots.push_back(&t);
+    }
+    RefreshActivation(go);
+    return go;
+}
+
+void Scene::Track(Behaviour& behaviour) {
+    behaviour._sceneIndex = _behaviours.size();
+    _behaviours.push_back(&behaviour);
+}
+
+void Scene::QueueStart(Behaviour& behaviour) {
+    if (!behaviour._started) _pendingStarts.emplace_back(&behaviour);
+}
+
+void Scene::StopRoutines(Behaviour& behaviour) {
+    if (detail::g_stopRoutinesOf) detail::g_stopRoutinesOf(&behaviour);
+}
+
+void Scene::RefreshActivation(GameObject& object) {
+    if (_activationSuspended > 0) return;
+    Transform* parent = object.GetTransform().GetParent();
+    RefreshRecursive(object, parent ? parent->GetGameObject().ActiveInHierarchy() : true);
+}
+
+void Scene::ResumeActivation(GameObject* root) {
+    assert(_activationSuspended > 0 && "ResumeActivation without SuspendActivation");
+    if (--_activationSuspended == 0 && root) RefreshActivation(*root);
+}
+
+void Scene::DeliverActivation(GameObject& go) {
+    // Index loop: Awake may add components.
+    for (size_t i = 0; i < go._components.size() && go._activatedState; ++i) {
+        auto* b = dynamic_cast<Behaviour*>(go._components[i].get());
+        if (!b) continue;
+        if (!b->_awoken) {
+            b->_awoken = true;
+            b->Awake();
+            b->OnApplicationPause(false);
+        }
+        if (go._activatedState && b->_enabled && !b->_enabledState) {
+            b->_enabledState = true;
+            b->OnEnable();
+            QueueStart(*b);
+        }
+    }
+}
+
+void Scene::RefreshRecursive(GameObject& go, bool parentActive) {
+    bool active = parentActive && go._activeSelf && !(go.IsDestroyRequested() && !go._activatedState);
+    if (active != go._activatedState) {
+        go._activatedState = active;
+        if (active) {
+            go._everActive = true;
+            DeliverActivation(go);
+        } else {
+            for (size_t i = 0; i < go._components.size(); ++i) {
+                auto* b = dynamic_cast<Behaviour*>(go._components[i].get());
+                if (!b) continue;
+                StopRoutines(*b);
+                if (b->_enabledState) {
+                    b->_enabledState = false;
+                    b->OnDisable();
+                }
+            }
+        }
+    }
+    if (go._transform->_children.empty()) return;
+    std::vector<Transform*> children = go._transform->_children;
+    for (Transform* child : children) {
+        // A callback above may have moved or freed it.
+        if (child->_parent == go._transform) RefreshRecursive(child->GetGameObject(), go._activatedState);
+    }
+}
+
+void Scene::MarkDestroy(GameObject& go) {
+    go._destroyRequested = true;
+    for (auto& c : go._components) c->_destroyRequested = true;
+    for (Transform* child : go._transform->_children) MarkDestroy(child->GetGameObject());
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (object.IsDestroyRequested()) return;
+    MarkDestroy(object);
+    _destroyQueue.push_back(&object);
+}
+
+void Scene::Destroy(Component& component) {
+    if (dynamic_cast<Transform*>(&component)) {
+        Destroy(component.GetGameObject());
+        return;
+    }
+    if (component.IsDestroyRequested()) return;
+    component._destroyRequested = true;
+    _componentDestroyQueue.push_back(&component);
+}
+
+void Scene::DisableAndDestroyCallbacks(GameObject& go) {
+    ObjectRef<GameObject> ref(&go);
+    for (size_t i = 0; i < go._components.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(go._components[i].get());
+        if (!b) continue;
+        StopRoutines(*b);
+        if (b->_enabledState) {
+            b->_enabledState = false;
+            b->OnDisable();
+        }
+    }
+    for (size_t i = 0; i < go._components.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(go._components[i].get());
+        if (b && b->_awoken) {
+            b->_awoken = false;
+            b->OnDestroy();
+            StopRoutines(*b);
+        }
+    }
+    go._activatedState = false;
+    std::vector<Transform*> children = go._transform->_children;
+    for (Transform* child : children)
+        if (child->_parent == go._transform) DisableAndDestroyCallbacks(child->GetGameObject());
+}
+
+void Scene::FreeObject(GameObject& go) {
+    while (!go._transform->_children.empty()) FreeObject(go._transform->_children.back()->GetGameObject());
+    go._transform->DetachFromParent();
+    for (auto& c : go._components)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->_sceneIndex < _behaviours.size() &&
+                                                        _behaviours[b->_sceneIndex] == b)
+            _behaviours[b->_sceneIndex] = nullptr;
+    size_t index = go._sceneIndex;
+    _needsCompaction = true;
+    _objects[index].reset();  // frees the object and its components
+}
+
+void Scene::DestroyImmediate(GameObject& object) {
+    MarkDestroy(object);
+    DisableAndDestroyCallbacks(object);
+    FreeObject(object);
+}
+
+void Scene::ProcessDestroyQueue() {
+    while (!_destroyQueue.empty() || !_componentDestroyQueue.empty()) {
+        std::vector<Component*> components;
+        components.swap(_componentDestroyQueue);
+        for (Component* c : components) {
+            GameObject& go = c->GetGameObject();
+            if (go.IsDestroyRequested()) continue;  // goes with its object
+            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+                StopRoutines(*b);
+                if (b->_enabledState) {
+                    b->_enabledState = false;
+                    b->OnDisable();
+                }
+                if (b->_awoken) {
+                    b->_awoken = false;
+                    b->OnDestroy();
+                }
+                if (b->_sceneIndex < _behaviours.size() && _behaviours[b->_sceneIndex] == b)
+                    _behaviours[b->_sceneIndex] = nullptr;
+                _needsCompaction = true;
+            }
+            auto it = std::find_if(go._components.begin(), go._components.end(),
+                                   [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            if (it != go._components.end()) go._components.erase(it);
+        }
+        std::vector<ObjectRef<GameObject>> objects;
+        objects.reserve(_destroyQueue.size());
+        for (GameObject* go : _destroyQueue) objects.emplace_back(go);
+        _destroyQueue.clear();
+        for (auto& ref : objects)
+            if (GameObject* go = ref.Get()) DisableAndDestroyCallbacks(*go);
+        for (auto& ref : objects)
+            if (GameObject* go = ref.Get()) FreeObject(*go);
+    }
+    if (_needsCompaction) {
+        _needsCompaction = false;
+        size_t w = 0;
+        for (size_t r = 0; r < _objects.size(); ++r) {
+            if (!_objects[r]) continue;
+            _objects[r]->_sceneIndex = w;
+            if (w != r) _objects[w] = std::move(_objects[r]);
+            ++w;
+        }
+        _objects.resize(w);
+        w = 0;
+        for (size_t r = 0; r < _behaviours.size(); ++r) {
+            if (!_behaviours[r]) continue;
+            _behaviours[r]->_sceneIndex = w;
+            _behaviours[w++] = _behaviours[r];
+        }
+        _behaviours.resize(w);
+    }
+}
+
+void Scene::DontDestroyOnLoad(GameObject& object) { object.GetTransform().Root().GetGameObject()._keepAlive = true; }
+
+void Scene::LoadScene(const std::function<void(Scene&)>& build) {
+    std::vector<Transform*> roots = _roots;
+    for (Transform* root : roots) {
+        GameObject& go = root->GetGameObject();
+        if (!go._keepAlive) {
+            MarkDestroy(go);
+            DisableAndDestroyCallbacks(go);
+            FreeObject(go);
+        }
+    }
+    ProcessDestroyQueue();
+    if (build) build(*this);
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+    size_t slash = name.find('/');
+    if (slash != std::string_view::npos) {
+        for (Transform* root : _roots)
+            if (root->GetGameObject().GetName() == name.substr(0, slash))
+                if (Transform* t = root->Find(name.substr(slash + 1))) return &t->GetGameObject();
+        return nullptr;
+    }
+    for (auto& go : _objects)
+        if (go && !go->IsDestroyRequested() && go->GetName() == name && go->ActiveInHierarchy()) return go.get();
+    return nullptr;
+}
+
+size_t Scene::ObjectCount() const {
+    size_t n = 0;
+    for (auto& go : _objects)
+        if (go) ++n;
+    return n;
+}
+
+void Scene::RunPendingStarts() {
+    for (size_t i = 0; i < _pendingStarts.size(); ++i) {
+        Behaviour* b = _pendingStarts[i].Get();
+        if (!b || b->_started || !b->_enabledState || b->IsDestroyRequested()) continue;
+        b->_started = true;
+        b->Start();
+    }
+    _pendingStarts.clear();
+}
+
+template <class F>
+void Scene::ForEachBehaviour(F&& f) {
+    size_t n = _behaviours.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = _behaviours[i];
+        if (b && b->_started && b->_enabledState && !b->IsDestroyRequested()) f(*b);
+    }
+}
+
+void Scene::RunFixedUpdate() {
+    ForEachBehaviour([](Behaviour& b) { b.FixedUpdate(); });
+}
+void Scene::RunUpdate() {
+    ForEachBehaviour([](Behaviour& b) { b.Update(); });
+}
+void Scene::RunLateUpdate() {
+    ForEachBehaviour([](Behaviour& b) { b.LateUpdate(); });
+}
+
+void Scene::BroadcastPause(bool paused) {
+    size_t n = _behaviours.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Behaviour* b = _behaviours[i]; b && b->_awoken && b->GetGameObject()._activatedState)
+            b->OnApplicationPause(paused);
+}
+
+void Scene::BroadcastFocus(bool focused) {
+    size_t n = _behaviours.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Behaviour* b = _behaviours[i]; b && b->_awoken && b->GetGameObject()._activatedState)
+            b->OnApplicationFocus(focused);
+}
+
+void Scene::Quit() {
+    if (_quitting) return;
+    _quitting = true;
+    size_t n = _behaviours.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Behaviour* b = _behaviours[i]; b && b->_awoken) b->OnApplicationQuit();
+    std::vector<Transform*> roots = _roots;
+    for (size_t i = 0; i < n; ++i)
+        if (Behaviour* b = _behaviours[i]; b && b->_enabledState) {
+            StopRoutines(*b);
+            b->_enabledState = false;
+            b->OnDisable();
+        }
+    for (size_t i = 0; i < n; ++i)
+        if (Behaviour* b = _behaviours[i]; b && b->_awoken) {
+            b->_awoken = false;
+            b->OnDestroy();
+        }
+}
+
+}  // namespace engine

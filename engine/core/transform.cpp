@@ -1,0 +1,207 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/fields.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+void Transform::Fields(FieldVisitor& v) {
+    v.Visit("localPosition", _localPosition);
+    v.Visit("localRotation", _localRotation);
+    v.Visit("localScale", _localScale);
+    MarkDirty();
+}
+
+void Transform::MarkDirty() {
+    if (_dirty) return;  // descendants are dirty already
+    _dirty = true;
+    for (Transform* child : _children) child->MarkDirty();
+}
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    _localPosition = p;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quaternion& q) {
+    _localRotation = glm::normalize(q);
+    MarkDirty();
+}
+
+Vector3 Transform::GetLocalEulerAngles() const { return Quat::ToEuler(_localRotation); }
+void Transform::SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(Quat::Euler(d)); }
+
+void Transform::SetLocalScale(const Vector3& s) {
+    _localScale = s;
+    MarkDirty();
+}
+
+const glm::mat4& Transform::LocalToWorldMatrix() const {
+    if (_dirty) {
+        glm::mat4 local = glm::translate(glm::mat4(1), _localPosition) * glm::mat4_cast(_localRotation) *
+                          glm::scale(glm::mat4(1), _localScale);
+        if (_parent) {
+            _localToWorld = _parent->LocalToWorldMatrix() * local;
+            _worldRotation = glm::normalize(_parent->GetRotation() * _localRotation);
+        } else {
+            _localToWorld = local;
+            _worldRotation = _localRotation;
+        }
+        _dirty = false;
+    }
+    return _localToWorld;
+}
+
+glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+
+Vector3 Transform::GetPosition() const { return Vector3(LocalToWorldMatrix()[3]); }
+
+void Transform::SetPosition(const Vector3& p) {
+    SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p);
+}
+
+Quaternion Transform::GetRotation() const {
+    LocalToWorldMatrix();
+    return _worldRotation;
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+    SetLocalRotation(_parent ? glm::inverse(_parent->GetRotation()) * q : q);
+}
+
+Vector3 Transform::GetEulerAngles() const { return Quat::ToEuler(GetRotation()); }
+void Transform::SetEulerAngles(const Vector3& d) { SetRotation(Quat::Euler(d)); }
+
+Vector3 Transform::GetLossyScale() const { return _parent ? _parent->GetLossyScale() * _localScale : _localScale; }
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vector3 Transform::Forward() const { return GetRotation() * kVectorForward; }
+Vector3 Transform::Right() const { return GetRotation() * kVectorRight; }
+Vector3 Transform::Up() const { return GetRotation() * kVectorUp; }
+
+Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(LocalToWorldMatrix() * glm::vec4(p, 1)); }
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+    return Vector3(WorldToLocalMatrix() * glm::vec4(p, 1));
+}
+Vector3 Transform::TransformDirection(const Vector3& d) const { return GetRotation() * d; }
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return glm::inverse(GetRotation()) * d; }
+Vector3 Transform::TransformVector(const Vector3& v) const { return Vector3(LocalToWorldMatrix() * glm::vec4(v, 0)); }
+
+void Transform::Translate(const Vector3& delta, Space space) {
+    if (space == Space::World) SetPosition(GetPosition() + delta);
+    else SetPosition(GetPosition() + TransformDirection(delta));
+}
+
+void Transform::Rotate(const Vector3& eulerDegrees, Space space) {
+    Quaternion r = Quat::Euler(eulerDegrees);
+    if (space == Space::Self) SetLocalRotation(_localRotation * r);
+    else SetRotation(r * GetRotation());
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
+    Quaternion r = Quat::AngleAxis(degrees, axis);
+    SetPosition(point + r * (GetPosition() - point));
+    SetRotation(r * GetRotation());
+}
+
+void Transform::LookAt(const Vector3& worldPoint, const Vector3& up) {
+    Vector3 f = worldPoint - GetPosition();
+    if (glm::length(f) < 1e-6f) return;
+    SetRotation(Quat::LookRotation(f, up));
+}
+
+Transform* Transform::GetChild(int index) const {
+    assert(index >= 0 && index < ChildCount() && "Transform child index out of bounds");
+    return _children[static_cast<size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view name) const {
+    size_t slash = name.find('/');
+    std::string_view head = name.substr(0, slash);
+    for (Transform* child : _children) {
+        if (child->GetGameObject().GetName() == head) {
+            if (slash == std::string_view::npos) return child;
+            if (Transform* found = child->Find(name.substr(slash + 1))) return found;
+        }
+    }
+    return nullptr;
+}
+
+Transform& Transform::Root() {
+    Transform* t = this;
+    while (t->_parent) t = t->_parent;
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->_parent)
+        if (t == &other) return true;
+    return false;
+}
+
+std::vector<Transform*>& Transform::SiblingList() const {
+    if (_parent) return _parent->_children;
+    return GetGameObject().GetScene().RootList();
+}
+
+void Transform::DetachFromParent() {
+    auto& list = SiblingList();
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it != list.end()) list.erase(it);
+    if (_parent) ++_parent->_hierarchyVersion;
+    _parent = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == _parent) return;
+    assert((!parent || !parent->IsChildOf(*this)) && "SetParent would make a cycle");
+    Vector3 worldPos = GetPosition();
+    Quaternion worldRot = GetRotation();
+    Vector3 worldScale = GetLossyScale();
+    bool wasActive = GetGameObject().ActiveInHierarchy();
+
+    DetachFromParent();
+    _parent = parent;
+    SiblingList().push_back(this);
+    if (_parent) ++_parent->_hierarchyVersion;
+    _dirty = false;
+    MarkDirty();
+
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        Vector3 parentScale = _parent ? _parent->GetLossyScale() : Vector3(1);
+        Vector3 s = worldScale;
+        for (int i = 0; i < 3; ++i) s[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : worldScale[i];
+        SetLocalScale(s);
+    }
+    if (wasActive != GetGameObject().ActiveInHierarchy()) GetGameObject().GetScene().RefreshActivation(GetGameObject());
+}
+
+int Transform::GetSiblingIndex() const {
+    auto& list = SiblingList();
+    auto it = std::find(list.begin(), list.end(), this);
+    return static_cast<int>(it - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto& list = SiblingList();
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end()) return;
+    list.erase(it);
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+    if (_parent) ++_parent->_hierarchyVersion;
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingList().size())); }
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/mathf.h"
+
+namespace engine {
+
+enum class Space { World, Self };
+
+// Position, rotation and scale relative to the parent, and the parent/children hierarchy.
+// World values are cached and recomputed lazily after a change above them.
+class Transform : public Component {
+public:
+    std::string_view TypeName() const override { return "Transform"; }
+    void Fields(FieldVisitor& visitor) override;
+
+    // Local pose
+    const Vector3& GetLocalPosition() const { return _localPosition; }
+    void SetLocalPosition(const Vector3& p);
+    const Quaternion& GetLocalRotation() const { return _localRotation; }
+    void SetLocalRotation(const Quaternion& q);
+    Vector3 GetLocalEulerAngles() const;  // each in [0, 360)
+    void SetLocalEulerAngles(const Vector3& degrees);
+    const Vector3& GetLocalScale() const { return _localScale; }
+    void SetLocalScale(const Vector3& s);
+
+    // World pose
+    Vector3 GetPosition() const;
+    void SetPosition(const Vector3& p);
+    Quaternion GetRotation() const;
+    void SetRotation(const Quaternion& q);
+    Vector3 GetEulerAngles() const;
+    void SetEulerAngles(const Vector3& degrees);
+    Vector3 GetLossyScale() const;
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+    Vector3 Forward() const;
+    Vector3 Right() const;
+    Vector3 Up() const;
+
+    const glm::mat4& LocalToWorldMatrix() const;
+    glm::mat4 WorldToLocalMatrix() const;
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    Vector3 TransformDirection(const Vector3& d) const;  // rotation only
+    Vector3 InverseTransformDirection(const Vector3& d) const;
+    Vector3 TransformVector(const Vector3& v) const;  // rotation and scale
+
+    void Translate(const Vector3& delta, Space space = Space::Self);
+    void Rotate(const Vector3& eulerDegrees, Space space = Space::Self);
+    void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
+    void LookAt(const Vector3& worldPoint, const Vector3& up = kVectorUp);
+
+    // Hierarchy
+    Transform* GetParent() const { return _parent; }
+    // Keeps the world pose when worldPositionStays, else keeps the local values.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int ChildCount() const { return static_cast<int>(_children.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& Children() const { return _children; }
+    Transform* Find(std::string_view name) const;  // direct child by name, or "a/b/c" path
+    Transform& Root();
+    bool IsChildOf(const Transform& other) const;  // true for itself too
+
+    // Position among the siblings (or among the scene's roots).
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+
+    // Raised (rarely) after the hierarchy below this transform changed; UI uses it.
+    uint32_t HierarchyVersion() const { return _hierarchyVersion; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void MarkDirty();
+    void DetachFromParent();
+    std::vector<Transform*>& SiblingList() const;
+
+    Vector3 _localPosition{0};
+    Quaternion _localRotation{1, 0, 0, 0};
+    Vector3 _localScale{1};
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+    mutable glm::mat4 _localToWorld{1};
+    mutable Quaternion _worldRotation{1, 0, 0, 0};
+    mutable bool _dirty = true;
+    uint32_t _hierarchyVersion = 0;
+};
+
+}  // namespace engine
