@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/platform/data_dir.h"
+
 namespace crayon {
 
 namespace {
@@ -24,7 +26,13 @@ std::string UsageText() {
            "  --offscreen         draw without a display\n"
            "  --seconds S         stop cleanly after S seconds of real time (0: run until quit)\n"
            "  --fast              headless only: step frames at the fixed step as fast as possible\n"
-           "  --data-dir DIR      where saved data lives (default: the user's data directory)\n"
+           "  --data-dir DIR      where saved data lives (default: $CRAYON_DATA_DIR, else the user's data\n"
+           "                      directory)\n"
+           "  --gm-url URL        the game-management service (else $CRAYON_GM_URL, else config.json)\n"
+           "  --ca-file FILE      trust this CA file for the service (else $CRAYON_GM_CA_FILE, else\n"
+           "                      config.json, else the system's trust store)\n"
+           "  --game-id N         the game's id on the service (else $CRAYON_GM_GAME_ID, else config.json)\n"
+           "                      The secret key comes only from $CRAYON_GM_SECRET_KEY or config.json.\n"
            "  --log-file FILE     write every log line to FILE, prefixed by the time since start\n"
            "  --verbose           turn the kit's debug lines on\n"
            "  --help              show this text\n";
@@ -53,6 +61,25 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir needs a directory");
         } else if (a == "--log-file") {
             if (!value(o.logFile) || o.logFile.empty()) return fail("--log-file needs a file name");
+        } else if (a == "--gm-url") {
+            std::string v, url, error;
+            if (!value(v)) return fail("--gm-url needs a URL");
+            if (!engine::NormalizeGmUrl(v, url, error)) return fail("--gm-url: '" + v + "' " + error);
+            o.gm.gmUrl = url;
+        } else if (a == "--ca-file") {
+            std::string v;
+            if (!value(v) || v.empty()) return fail("--ca-file needs a file name");
+            o.gm.caFile = v;
+        } else if (a == "--game-id") {
+            std::string v;
+            int id = 0;
+            if (!value(v)) return fail("--game-id needs a number");
+            if (!engine::ParseGameId(v, id)) return fail("--game-id: '" + v + "' is not a number from 0 to 2147483647");
+            o.gm.gameId = id;
+        } else if (a.rfind("--secret-key", 0) == 0 || a.rfind("--gm-secret-key", 0) == 0) {
+            // Never echo the value: it may follow the option or be glued to it with '='.
+            return fail("the secret key is not accepted on the command line, where other users can read it; "
+                        "set CRAYON_GM_SECRET_KEY or \"secretKey\" in config.json in the data directory");
         } else {
             return fail("unknown option '" + a + "'");
         }
@@ -61,10 +88,6 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     return ParseResult{o, ""};
 }
 
-std::string DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/crayon";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/crayon";
-    return ".crayon-data";
-}
+std::string DefaultDataDir() { return engine::DefaultDataDir(); }
 
 }  // namespace crayon

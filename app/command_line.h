@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/app/application.h"
+#include "engine/platform/settings.h"
 
 namespace crayon {
 
@@ -17,6 +18,7 @@ struct LaunchOptions {
     std::string logFile;
     bool verbose = false;
     bool help = false;
+    engine::GmCommandLine gm;  // --gm-url, --ca-file, --game-id
 };
 
 struct ParseResult {
@@ -26,7 +28,7 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
-// $XDG_DATA_HOME/crayon, else ~/.local/share/crayon.
+// $CRAYON_DATA_DIR, else $XDG_DATA_HOME/crayon, else ~/.local/share/crayon.
 std::string DefaultDataDir();
 
 }  // namespace crayon

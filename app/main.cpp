@@ -6,6 +6,9 @@
 #include "app/demo_scene.h"
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/platform/data_dir.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/platform/settings.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -23,6 +26,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "crayon: cannot open log file '%s'\n", o.logFile.c_str());
         return 2;
     }
+    const std::string dataDir = o.dataDir.empty() ? engine::DefaultDataDir() : o.dataDir;
+    std::string dataDirError;
+    if (!engine::EnsureDataDir(dataDir, dataDirError)) {
+        std::fprintf(stderr, "crayon: %s\n", dataDirError.c_str());
+        return 2;
+    }
+    if (!engine::PlayerPrefs::Open(dataDir)) {
+        std::fprintf(stderr, "crayon: cannot open the preference store in '%s': %s\n", dataDir.c_str(),
+                     engine::PlayerPrefs::LastError().c_str());
+        return 2;
+    }
+    engine::GmSettings::SetCurrent(engine::GmSettings::Load(o.gm, dataDir));
 
     engine::AppConfig config;
     config.mode = engine::AppMode::Headless;  // drawing modes are not built yet
@@ -32,6 +47,8 @@ int main(int argc, char** argv) {
     crayon::BuildDemoScene(app.GetScene());
     int status = app.Run();
     std::puts(crayon::DemoSummary(app.GetScene(), app.FramesRun()).c_str());
+    engine::PlayerPrefs::Save();
+    engine::PlayerPrefs::Close();
     engine::Debug::CloseLogFile();
     return status;
 }
