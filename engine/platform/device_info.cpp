@@ -1,0 +1,421 @@
+#include "engine/platform/device_info.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/random.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/routines/routine.h"
+#include "engine/routines/routine_scheduler.h"
+
+#ifndef CRAYON_APP_VERSION
+#define CRAYON_APP_VERSION "0.0"
+#endif
+#ifndef CRAYON_PACKAGE_ID
+#define CRAYON_PACKAGE_ID "unknown"
+#endif
+
+namespace engine {
+
+namespace {
+
+struct DeviceState {
+    std::optional<NetworkReachability> reachabilityOverride;
+    std::string urlOpener;
+};
+
+DeviceState& State() {
+    static DeviceState state;
+    return state;
+}
+
+std::string ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i > start) fields.push_back(line.substr(start, i - start));
+    }
+    return fields;
+}
+
+// One value of an os-release file: unquoted, or in single or double quotes (with backslash
+// escapes inside double quotes).
+std::string OsReleaseValue(std::string_view osRelease, std::string_view key) {
+    for (std::string_view line : Lines(osRelease)) {
+        line = Trim(line);
+        if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != '=') continue;
+        std::string_view raw = line.substr(key.size() + 1);
+        std::string value;
+        if (!raw.empty() && (raw.front() == '"' || raw.front() == '\'')) {
+            char quote = raw.front();
+            for (size_t i = 1; i < raw.size() && raw[i] != quote; ++i) {
+                if (quote == '"' && raw[i] == '\\' && i + 1 < raw.size()) ++i;
+                value += raw[i];
+            }
+        } else {
+            value = std::string(raw);
+        }
+        return value;
+    }
+    return {};
+}
+
+std::string NewUuid() {
+    unsigned char bytes[16];
+    ssize_t got = getrandom(bytes, sizeof bytes, 0);
+    if (got != static_cast<ssize_t>(sizeof bytes)) {
+        std::random_device rd;
+        for (unsigned char& b : bytes) b = static_cast<unsigned char>(rd());
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);  // version 4
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
+    char text[37];
+    std::snprintf(text, sizeof text,
+                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0], bytes[1],
+                  bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    return text;
+}
+
+bool IsCellularInterface(std::string_view name) {
+    for (std::string_view prefix : {"wwan", "rmnet", "ccmni"}) {
+        if (name.substr(0, prefix.size()) == prefix) return true;
+    }
+    return false;
+}
+
+uint32_t ParseHex(std::string_view text, bool& ok) {
+    if (text.empty() || text.size() > 8) {
+        ok = false;
+        return 0;
+    }
+    uint32_t v = 0;
+    for (char c : text) {
+        int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                : (c >= 'a' && c <= 'f')                   ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F')                   ? c - 'A' + 10
+                                                           : -1;
+        if (d < 0) {
+            ok = false;
+            return 0;
+        }
+        v = v << 4 | static_cast<uint32_t>(d);
+    }
+    return v;
+}
+
+constexpr uint32_t kRouteUp = 0x0001;
+constexpr uint32_t kRouteReject = 0x0200;
+
+// Names of the interfaces that carry a usable default route.
+std::vector<std::string> DefaultRouteInterfaces(std::string_view ipv4Routes, std::string_view ipv6Routes) {
+    std::vector<std::string> names;
+    // Iface Destination Gateway Flags RefCnt Use Metric Mask ... (first line is the header)
+    bool header = true;
+    for (std::string_view line : Lines(ipv4Routes)) {
+        if (header) {
+            header = false;
+            continue;
+        }
+        auto f = Fields(line);
+        if (f.size() < 8) continue;
+        bool ok = true;
+        uint32_t dest = ParseHex(f[1], ok), flags = ParseHex(f[3], ok), mask = ParseHex(f[7], ok);
+        if (ok && dest == 0 && mask == 0 && (flags & kRouteUp) && !(flags & kRouteReject)) names.emplace_back(f[0]);
+    }
+    // dest dest_plen src src_plen next_hop metric refcnt use flags iface (no header)
+    for (std::string_view line : Lines(ipv6Routes)) {
+        auto f = Fields(line);
+        if (f.size() < 10) continue;
+        bool ok = true;
+        uint32_t plen = ParseHex(f[1], ok), flags = ParseHex(f[8], ok);
+        bool allZero = f[0].size() == 32 && f[0].find_first_not_of('0') == std::string_view::npos;
+        if (ok && allZero && plen == 0 && (flags & kRouteUp) && !(flags & kRouteReject)) names.emplace_back(f[9]);
+    }
+    return names;
+}
+
+std::vector<NetworkInterfaceFacts> SystemInterfaces() {
+    std::map<std::string, NetworkInterfaceFacts> byName;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return {};
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_name) continue;
+        NetworkInterfaceFacts& facts = byName[a->ifa_name];
+        facts.name = a->ifa_name;
+        facts.up = facts.up || ((a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING));
+        facts.loopback = facts.loopback || (a->ifa_flags & IFF_LOOPBACK);
+        if (!a->ifa_addr) continue;
+        if (a->ifa_addr->sa_family == AF_INET) {
+            facts.hasAddress = true;
+        } else if (a->ifa_addr->sa_family == AF_INET6) {
+            const auto* in6 = reinterpret_cast<const sockaddr_in6*>(a->ifa_addr);
+            if (!IN6_IS_ADDR_LINKLOCAL(&in6->sin6_addr)) facts.hasAddress = true;
+        }
+    }
+    freeifaddrs(list);
+    std::vector<NetworkInterfaceFacts> out;
+    for (auto& [name, facts] : byName) out.push_back(facts);
+    return out;
+}
+
+// The opener's path: as given when it holds a slash, else the first match on PATH.
+std::string FindProgram(const std::string& program) {
+    if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0 ? program : "";
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        size_t end = dirs.find(':');
+        std::string dir(dirs.substr(0, end));
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (end == std::string_view::npos) return "";
+        dirs.remove_prefix(end + 1);
+    }
+}
+
+Routine AnswerAdvertisingId(AdvertisingIdCallback callback) {
+    co_await WaitForNextFrame();
+    callback("", false, "advertising id is not available on this platform");
+}
+
+}  // namespace
+
+RuntimePlatform DeviceInfo::Platform() {
+#if defined(__ANDROID__)
+    return RuntimePlatform::Android;
+#else
+    return RuntimePlatform::Linux;
+#endif
+}
+
+std::string DeviceInfo::OperatingSystemText(std::string_view sysname, std::string_view release,
+                                            std::string_view osRelease) {
+    std::string text(sysname);
+    if (!release.empty()) text += " " + std::string(release);
+    std::string distro = OsReleaseValue(osRelease, "PRETTY_NAME");
+    if (distro.empty()) {
+        distro = OsReleaseValue(osRelease, "NAME");
+        std::string version = OsReleaseValue(osRelease, "VERSION");
+        if (!distro.empty() && !version.empty()) distro += " " + version;
+    }
+    if (!distro.empty()) text += (text.empty() ? "" : " ") + distro;
+    return text;
+}
+
+const std::string& DeviceInfo::OperatingSystem() {
+    static const std::string text = [] {
+        utsname u{};
+        std::string sysname = "Linux", release;
+        if (uname(&u) == 0) {
+            sysname = u.sysname;
+            release = u.release;
+        }
+        std::string osRelease = ReadFile("/etc/os-release");
+        if (osRelease.empty()) osRelease = ReadFile("/usr/lib/os-release");
+        return OperatingSystemText(sysname, release, osRelease);
+    }();
+    return text;
+}
+
+const std::string& DeviceInfo::DeviceModel() {
+    static const std::string model = [] {
+        std::string name(Trim(ReadFile("/sys/class/dmi/id/product_name")));
+        // Boards that were never given a name say so in these words.
+        for (const char* placeholder : {"To be filled by O.E.M.", "System Product Name", "Default string"}) {
+            if (name == placeholder) name.clear();
+        }
+        return name.empty() ? std::string("Linux PC") : name;
+    }();
+    return model;
+}
+
+std::string DeviceInfo::DeviceUniqueId() {
+    std::string id = PlayerPrefs::GetString(kDeviceUniqueIdKey);
+    if (id.empty()) {
+        id = NewUuid();
+        PlayerPrefs::SetString(kDeviceUniqueIdKey, id);
+    }
+    return id;
+}
+
+std::string DeviceInfo::LanguageNameForLocale(std::string_view locale) {
+    // language[_territory][.codeset][@modifier]
+    std::string_view lang = locale.substr(0, locale.find_first_of("_.@"));
+    std::string_view territory;
+    if (size_t u = locale.find('_'); u != std::string_view::npos) {
+        territory = locale.substr(u + 1);
+        territory = territory.substr(0, territory.find_first_of(".@"));
+    }
+    std::string code;
+    for (char c : lang) code += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (code.empty() || code == "c" || code == "posix") return "English";
+    if (code == "zh") {
+        if (territory == "TW" || territory == "HK" || territory == "MO") return "ChineseTraditional";
+        if (territory == "CN" || territory == "SG") return "ChineseSimplified";
+        return "Chinese";
+    }
+    static const std::map<std::string, const char*> names = {
+        {"af", "Afrikaans"}, {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"},
+        {"bg", "Bulgarian"}, {"ca", "Catalan"},    {"cs", "Czech"},      {"da", "Danish"},
+        {"nl", "Dutch"},     {"en", "English"},    {"et", "Estonian"},   {"fo", "Faroese"},
+        {"fi", "Finnish"},   {"fr", "French"},     {"de", "German"},     {"el", "Greek"},
+        {"he", "Hebrew"},    {"iw", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},
+        {"id", "Indonesian"}, {"in", "Indonesian"}, {"it", "Italian"},   {"ja", "Japanese"},
+        {"ko", "Korean"},    {"lv", "Latvian"},    {"lt", "Lithuanian"}, {"nb", "Norwegian"},
+        {"nn", "Norwegian"}, {"no", "Norwegian"},  {"pl", "Polish"},     {"pt", "Portuguese"},
+        {"ro", "Romanian"},  {"ru", "Russian"},    {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"},
+        {"bs", "SerboCroatian"}, {"sh", "SerboCroatian"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
+        {"es", "Spanish"},   {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},
+        {"uk", "Ukrainian"}, {"vi", "Vietnamese"}, {"hi", "Hindi"},
+    };
+    auto it = names.find(code);
+    return it == names.end() ? "Unknown" : it->second;
+}
+
+std::string DeviceInfo::SystemLanguage() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* v = std::getenv(var); v && *v) return LanguageNameForLocale(v);
+    }
+    return LanguageNameForLocale("");
+}
+
+std::string DeviceInfo::ApplicationVersion() { return CRAYON_APP_VERSION; }
+
+std::string DeviceInfo::PackageIdentifier() { return CRAYON_PACKAGE_ID; }
+
+NetworkReachability DeviceInfo::ReachabilityFrom(std::string_view ipv4Routes, std::string_view ipv6Routes,
+                                                 const std::vector<NetworkInterfaceFacts>& interfaces) {
+    NetworkReachability best = NetworkReachability::NotReachable;
+    for (const std::string& name : DefaultRouteInterfaces(ipv4Routes, ipv6Routes)) {
+        for (const NetworkInterfaceFacts& facts : interfaces) {
+            if (facts.name != name || !facts.up || facts.loopback || !facts.hasAddress) continue;
+            NetworkReachability kind = IsCellularInterface(name) ? NetworkReachability::ReachableViaCarrierDataNetwork
+                                                                 : NetworkReachability::ReachableViaLocalAreaNetwork;
+            if (static_cast<int>(kind) > static_cast<int>(best)) best = kind;
+        }
+    }
+    return best;
+}
+
+NetworkReachability DeviceInfo::InternetReachability() {
+    if (State().reachabilityOverride) return *State().reachabilityOverride;
+    return ReachabilityFrom(ReadFile("/proc/net/route"), ReadFile("/proc/net/ipv6_route"), SystemInterfaces());
+}
+
+void DeviceInfo::SetReachabilityOverride(std::optional<NetworkReachability> value) {
+    State().reachabilityOverride = value;
+}
+
+void DeviceInfo::RequestAdvertisingIdentifierAsync(AdvertisingIdCallback callback) {
+    if (!callback) return;
+    RoutineScheduler::Instance().Start(AnswerAdvertisingId(std::move(callback)), nullptr);
+}
+
+bool DeviceInfo::IsOpenableUrl(std::string_view url) {
+    auto lower = [](std::string_view s, size_t n) {
+        std::string out;
+        for (size_t i = 0; i < n && i < s.size(); ++i) out += static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+        return out;
+    };
+    size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos || url.size() == schemeEnd + 3 || url.size() > 8192) return false;
+    std::string scheme = lower(url, schemeEnd);
+    if (scheme != "http" && scheme != "https" && scheme != "market") return false;
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
+void DeviceInfo::SetUrlOpener(const std::string& program) { State().urlOpener = program; }
+
+bool DeviceInfo::OpenURL(const std::string& url) {
+    if (!IsOpenableUrl(url)) {
+        Debug::LogError("OpenURL: only http, https and market addresses without blanks are opened; refused one of " +
+                        std::to_string(url.size()) + " characters");
+        return false;
+    }
+    const std::string program = State().urlOpener.empty() ? "xdg-open" : State().urlOpener;
+    const std::string path = FindProgram(program);
+    if (path.empty()) {
+        Debug::LogError("OpenURL: cannot open the address: '" + program + "' was not found");
+        return false;
+    }
+    // Everything the children need is made before fork: between fork and exec only
+    // async-signal-safe calls are made.
+    std::string arg0 = program, arg1 = url;
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    pid_t child = fork();
+    if (child < 0) {
+        Debug::LogError("OpenURL: cannot start the opener (fork failed)");
+        return false;
+    }
+    if (child == 0) {
+        // The grandchild runs the opener, detached, so the game neither waits for it nor
+        // leaves a zombie behind.
+        setsid();
+        pid_t grandchild = fork();
+        if (grandchild == 0) {
+            int devnull = open("/dev/null", O_RDWR);
+            if (devnull >= 0) dup2(devnull, STDIN_FILENO);
+            execv(path.c_str(), argv);
+            _exit(127);
+        }
+        _exit(grandchild < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        Debug::LogError("OpenURL: cannot start the opener");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine
