@@ -1,6 +1,7 @@
 #include "engine/platform/settings.h"
 
-#include <cerrno>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
