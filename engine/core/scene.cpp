@@ -216,7 +216,10 @@ void Scene::ProcessDestroyQueue() {
         for (auto& ref : objects)
             if (GameObject* go = ref.Get()) FreeObject(*go);
     }
-    if (_needsCompaction) {
+    // A walk over the behaviours (Update, a notice) may have loaded a scene from a callback:
+    // moving entries under it would skip or repeat behaviours, so compaction waits for the
+    // next frame end.
+    if (_needsCompaction && _walking == 0) {
         _needsCompaction = false;
         size_t w = 0;
         for (size_t r = 0; r < _objects.size(); ++r) {
@@ -284,11 +287,13 @@ void Scene::RunPendingStarts() {
 
 template <class F>
 void Scene::ForEachBehaviour(F&& f) {
+    ++_walking;
     size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = _behaviours[i];
         if (b && b->_started && b->_enabledState && !b->IsDestroyRequested()) f(*b);
     }
+    --_walking;
 }
 
 void Scene::RunFixedUpdate() {
@@ -302,22 +307,27 @@ void Scene::RunLateUpdate() {
 }
 
 void Scene::BroadcastPause(bool paused) {
+    ++_walking;
     size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i)
         if (Behaviour* b = _behaviours[i]; b && b->_awoken && b->GetGameObject()._activatedState)
             b->OnApplicationPause(paused);
+    --_walking;
 }
 
 void Scene::BroadcastFocus(bool focused) {
+    ++_walking;
     size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i)
         if (Behaviour* b = _behaviours[i]; b && b->_awoken && b->GetGameObject()._activatedState)
             b->OnApplicationFocus(focused);
+    --_walking;
 }
 
 void Scene::Quit() {
     if (_quitting) return;
     _quitting = true;
+    ++_walking;
     size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i)
         if (Behaviour* b = _behaviours[i]; b && b->_awoken) b->OnApplicationQuit();
@@ -333,6 +343,7 @@ void Scene::Quit() {
             b->_awoken = false;
             b->OnDestroy();
         }
+    --_walking;
 }
 
 }  // namespace engine

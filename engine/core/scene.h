@@ -98,6 +98,7 @@ private:
     std::vector<GameObject*> _destroyQueue;
     std::vector<Component*> _componentDestroyQueue;
     int _activationSuspended = 0;
+    int _walking = 0;  // behaviour walks in progress; the list is not compacted meanwhile
     bool _needsCompaction = false;
     bool _quitting = false;
 };
