@@ -6,6 +6,7 @@
 #include "app/demo_scene.h"
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "src/utils/log/tal_log.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "crayon: cannot open log file '%s'\n", o.logFile.c_str());
         return 2;
     }
+
+    crayon::TalLog::IsDebugModeOn = o.verbose;
 
     engine::AppConfig config;
     config.mode = engine::AppMode::Headless;  // drawing modes are not built yet

@@ -126,7 +126,7 @@ void Scene::MarkDestroy(GameObject& go) {
 void Scene::Destroy(GameObject& object) {
     if (object.IsDestroyRequested()) return;
     MarkDestroy(object);
-    _destroyQueue.push_back(&object);
+    _destroyQueue.emplace_back(&object);
 }
 
 void Scene::Destroy(Component& component) {
@@ -136,7 +136,7 @@ void Scene::Destroy(Component& component) {
     }
     if (component.IsDestroyRequested()) return;
     component._destroyRequested = true;
-    _componentDestroyQueue.push_back(&component);
+    _componentDestroyQueue.emplace_back(&component);
 }
 
 void Scene::DisableAndDestroyCallbacks(GameObject& go) {
@@ -184,9 +184,11 @@ void Scene::DestroyImmediate(GameObject& object) {
 
 void Scene::ProcessDestroyQueue() {
     while (!_destroyQueue.empty() || !_componentDestroyQueue.empty()) {
-        std::vector<Component*> components;
+        std::vector<ObjectRef<Component>> components;
         components.swap(_componentDestroyQueue);
-        for (Component* c : components) {
+        for (auto& ref : components) {
+            Component* c = ref.Get();
+            if (!c) continue;  // freed with its object already
             GameObject& go = c->GetGameObject();
             if (go.IsDestroyRequested()) continue;  // goes with its object
             if (auto* b = dynamic_cast<Behaviour*>(c)) {
@@ -208,9 +210,7 @@ void Scene::ProcessDestroyQueue() {
             if (it != go._components.end()) go._components.erase(it);
         }
         std::vector<ObjectRef<GameObject>> objects;
-        objects.reserve(_destroyQueue.size());
-        for (GameObject* go : _destroyQueue) objects.emplace_back(go);
-        _destroyQueue.clear();
+        objects.swap(_destroyQueue);
         for (auto& ref : objects)
             if (GameObject* go = ref.Get()) DisableAndDestroyCallbacks(*go);
         for (auto& ref : objects)

@@ -257,4 +257,21 @@ TEST_F(LifecycleTest, LoadSceneFromUpdateIsSafe) {
     EXPECT_EQ(scene.ObjectCount(), 3u);
 }
 
+// Objects already queued for destruction may be freed by a scene load before the queue runs.
+TEST_F(LifecycleTest, DestroyThenLoadSceneInTheSameFrameIsSafe) {
+    GameObject& doomed = scene.CreateGameObject("doomed");
+    Probe& probe = doomed.AddComponent<Probe>(journal, "d");
+    GameObject& other = scene.CreateGameObject("other");
+    Probe& otherProbe = other.AddComponent<Probe>(journal, "o");
+    engine::Destroy(doomed);
+    engine::Destroy(otherProbe);
+    (void)probe;
+    scene.LoadScene(nullptr);
+    app.Step();
+    std::vector<std::string> lines = journal.Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "d.OnDestroy"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "o.OnDestroy"), 1);
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
 }  // namespace
