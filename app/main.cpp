@@ -9,6 +9,7 @@
 #include "engine/platform/data_dir.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
+#include "src/utils/log/tal_log.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::GmSettings::SetCurrent(engine::GmSettings::Load(o.gm, dataDir));
+
+    crayon::TalLog::IsDebugModeOn = o.verbose;
 
     engine::AppConfig config;
     config.mode = engine::AppMode::Headless;  // drawing modes are not built yet

@@ -126,7 +126,7 @@ void Scene::MarkDestroy(GameObject& go) {
 void Scene::Destroy(GameObject& object) {
     if (object.IsDestroyRequested()) return;
     MarkDestroy(object);
-    _destroyQueue.push_back(&object);
+    _destroyQueue.emplace_back(&object);
 }
 
 void Scene::Destroy(Component& component) {
@@ -136,7 +136,7 @@ void Scene::Destroy(Component& component) {
     }
     if (component.IsDestroyRequested()) return;
     component._destroyRequested = true;
-    _componentDestroyQueue.push_back(&component);
+    _componentDestroyQueue.emplace_back(&component);
 }
 
 void Scene::DisableAndDestroyCallbacks(GameObject& go) {
@@ -184,9 +184,11 @@ void Scene::DestroyImmediate(GameObject& object) {
 
 void Scene::ProcessDestroyQueue() {
     while (!_destroyQueue.empty() || !_componentDestroyQueue.empty()) {
-        std::vector<Component*> components;
+        std::vector<ObjectRef<Component>> components;
         components.swap(_componentDestroyQueue);
-        for (Component* c : components) {
+        for (auto& ref : components) {
+            Component* c = ref.Get();
+            if (!c) continue;  // freed with its object already
             GameObject& go = c->GetGameObject();
             if (go.IsDestroyRequested()) continue;  // goes with its object
             if (auto* b = dynamic_cast<Behaviour*>(c)) {
@@ -208,15 +210,16 @@ void Scene::ProcessDestroyQueue() {
             if (it != go._components.end()) go._components.erase(it);
         }
         std::vector<ObjectRef<GameObject>> objects;
-        objects.reserve(_destroyQueue.size());
-        for (GameObject* go : _destroyQueue) objects.emplace_back(go);
-        _destroyQueue.clear();
+        objects.swap(_destroyQueue);
         for (auto& ref : objects)
             if (GameObject* go = ref.Get()) DisableAndDestroyCallbacks(*go);
         for (auto& ref : objects)
             if (GameObject* go = ref.Get()) FreeObject(*go);
     }
-    if (_needsCompaction) {
+    // A walk over the behaviours (Update, a notice) may have loaded a scene from a callback:
+    // moving entries under it would skip or repeat behaviours, so compaction waits for the
+    // next frame end.
+    if (_needsCompaction && _walking == 0) {
         _needsCompaction = false;
         size_t w = 0;
         for (size_t r = 0; r < _objects.size(); ++r) {
@@ -284,11 +287,13 @@ void Scene::RunPendingStarts() {
 
 template <class F>
 void Scene::ForEachBehaviour(F&& f) {
+    ++_walking;
     size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = _behaviours[i];
         if (b && b->_started && b->_enabledState && !b->IsDestroyRequested()) f(*b);
     }
+    --_walking;
 }
 
 void Scene::RunFixedUpdate() {
@@ -302,22 +307,27 @@ void Scene::RunLateUpdate() {
 }
 
 void Scene::BroadcastPause(bool paused) {
+    ++_walking;
     size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i)
         if (Behaviour* b = _behaviours[i]; b && b->_awoken && b->GetGameObject()._activatedState)
             b->OnApplicationPause(paused);
+    --_walking;
 }
 
 void Scene::BroadcastFocus(bool focused) {
+    ++_walking;
     size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i)
         if (Behaviour* b = _behaviours[i]; b && b->_awoken && b->GetGameObject()._activatedState)
             b->OnApplicationFocus(focused);
+    --_walking;
 }
 
 void Scene::Quit() {
     if (_quitting) return;
     _quitting = true;
+    ++_walking;
     size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i)
         if (Behaviour* b = _behaviours[i]; b && b->_awoken) b->OnApplicationQuit();
@@ -333,6 +343,7 @@ void Scene::Quit() {
             b->_awoken = false;
             b->OnDestroy();
         }
+    --_walking;
 }
 
 }  // namespace engine

@@ -95,9 +95,11 @@ private:
     std::vector<Transform*> _roots;
     std::vector<Behaviour*> _behaviours;  // creation order, null holes until compacted
     std::vector<ObjectRef<Behaviour>> _pendingStarts;
-    std::vector<GameObject*> _destroyQueue;
-    std::vector<Component*> _componentDestroyQueue;
+    // Weak: an object may be freed before the queue runs (LoadScene, DestroyImmediate).
+    std::vector<ObjectRef<GameObject>> _destroyQueue;
+    std::vector<ObjectRef<Component>> _componentDestroyQueue;
     int _activationSuspended = 0;
+    int _walking = 0;  // behaviour walks in progress; the list is not compacted meanwhile
     bool _needsCompaction = false;
     bool _quitting = false;
 };

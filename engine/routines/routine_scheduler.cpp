@@ -49,8 +49,8 @@ RoutineRecord* RoutineScheduler::StartRecord(Routine routine, ObjectRef<Behaviou
     record->starting = true;
     Resume(record);
     if (RoutineRecord* self = Find(id)) self->starting = false;
-    // Finished inside the start call: the record is gone.
-    return Find(record->id) ? record : nullptr;
+    // Finished inside the start call: the record is gone (and must not be read).
+    return Find(id);
 }
 
 RoutineRecord* RoutineScheduler::Find(uint64_t id) const {

@@ -1,0 +1,136 @@
+// Transform hierarchy, world and local poses and Euler read-back.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/mathf.h"
+#include "engine/core/scene.h"
+
+namespace {
+
+using engine::GameObject;
+namespace Quat = engine::Quat;
+using engine::Quaternion;
+using engine::Transform;
+using engine::Vector3;
+
+void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+void ExpectSameRotation(const Quaternion& a, const Quaternion& b) {
+    EXPECT_NEAR(std::fabs(glm::dot(a, b)), 1.f, 1e-5f);
+}
+
+class TransformTest : public ::testing::Test {
+protected:
+    engine::Scene scene;
+    Transform& Make(const char* name, Transform* parent = nullptr) {
+        return scene.CreateGameObject(name, parent).GetTransform();
+    }
+};
+
+TEST_F(TransformTest, ReparentKeepsWorldPoseOrLocalValues) {
+    Transform& parent = Make("parent");
+    parent.SetPosition({10, 0, 0});
+    parent.SetEulerAngles({0, 90, 0});
+    parent.SetLocalScale({2, 2, 2});
+
+    Transform& kept = Make("kept");
+    kept.SetPosition({1, 2, 3});
+    kept.SetEulerAngles({10, 20, 30});
+    Quaternion keptRotation = kept.GetRotation();
+    kept.SetParent(&parent, true);
+    ExpectNear(kept.GetPosition(), {1, 2, 3});
+    ExpectSameRotation(kept.GetRotation(), keptRotation);
+    ExpectNear(kept.GetLossyScale(), {1, 1, 1});
+    ExpectNear(kept.GetLocalScale(), {0.5f, 0.5f, 0.5f});
+
+    Transform& local = Make("local");
+    local.SetPosition({1, 0, 0});
+    local.SetParent(&parent, false);
+    ExpectNear(local.GetLocalPosition(), {1, 0, 0});
+    // +x local under a parent turned 90 degrees about up and scaled 2 lands at -z * 2.
+    ExpectNear(local.GetPosition(), {10, 0, -2});
+}
+
+TEST_F(TransformTest, SiblingOrderFollowsCreationAndExplicitMoves) {
+    Transform& root = Make("root");
+    Transform& a = Make("a", &root);
+    Transform& b = Make("b", &root);
+    Transform& c = Make("c", &root);
+    EXPECT_EQ(root.GetChild(0), &a);
+    EXPECT_EQ(c.GetSiblingIndex(), 2);
+
+    c.SetAsFirstSibling();
+    EXPECT_EQ(root.GetChild(0), &c);
+    EXPECT_EQ(a.GetSiblingIndex(), 1);
+    a.SetSiblingIndex(99);  // clamped to the end
+    EXPECT_EQ(a.GetSiblingIndex(), 2);
+    EXPECT_EQ(b.GetSiblingIndex(), 1);
+
+    Transform& other = Make("other");
+    b.SetParent(&other);
+    EXPECT_EQ(root.ChildCount(), 2);
+    EXPECT_EQ(other.GetChild(0), &b);
+    EXPECT_EQ(root.Find("a"), &a);
+    EXPECT_EQ(scene.Find("other/b"), &b.GetGameObject());
+
+    // Root objects have a sibling order too.
+    EXPECT_EQ(root.GetSiblingIndex(), 0);
+    other.SetAsFirstSibling();
+    EXPECT_EQ(root.GetSiblingIndex(), 1);
+}
+
+TEST_F(TransformTest, EulerAnglesReadBackInZeroTo360) {
+    struct Case {
+        Vector3 set, read;
+    };
+    const Case cases[] = {
+        {{-90, 0, 0}, {270, 0, 0}},
+        {{0, -90, 0}, {0, 270, 0}},
+        {{0, 0, -45}, {0, 0, 315}},
+        {{30, 400, 0}, {30, 40, 0}},
+        {{10, 20, 30}, {10, 20, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.set.x << "," << c.set.y << "," << c.set.z);
+        Transform& t = Make("t");
+        t.SetLocalEulerAngles(c.set);
+        ExpectNear(t.GetLocalEulerAngles(), c.read, 1e-3f);
+        Vector3 e = t.GetEulerAngles();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(e[i], 0.f);
+            EXPECT_LT(e[i], 360.f);
+        }
+    }
+}
+
+TEST_F(TransformTest, EulerRotatesAboutZThenXThenY) {
+    Quaternion q = Quat::Euler({30, 40, 50});
+    Quaternion expected = Quat::AngleAxis(40, engine::kVectorUp) * Quat::AngleAxis(30, engine::kVectorRight) *
+                          Quat::AngleAxis(50, engine::kVectorForward);
+    ExpectSameRotation(q, expected);
+    // Turning right about up sends forward to +x (left-handed, +z forward).
+    ExpectNear(Quat::Euler({0, 90, 0}) * engine::kVectorForward, {1, 0, 0});
+    // Pitching down (+x) sends forward to -y.
+    ExpectNear(Quat::Euler({90, 0, 0}) * engine::kVectorForward, {0, -1, 0});
+    Transform& t = Make("t");
+    t.SetEulerAngles({0, 90, 0});
+    ExpectNear(t.Forward(), {1, 0, 0});
+    ExpectNear(t.Right(), {0, 0, -1});
+}
+
+TEST_F(TransformTest, ChildWorldPoseFollowsParentChanges) {
+    Transform& parent = Make("parent");
+    Transform& child = Make("child", &parent);
+    child.SetLocalPosition({0, 0, 1});
+    ExpectNear(child.GetPosition(), {0, 0, 1});
+    parent.SetPosition({5, 0, 0});
+    parent.SetEulerAngles({0, 90, 0});
+    ExpectNear(child.GetPosition(), {6, 0, 0});
+    ExpectNear(parent.InverseTransformPoint(child.GetPosition()), {0, 0, 1});
+}
+
+}  // namespace
