@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/routines/routine_scheduler.h"
+#include "engine/tween/tween_manager.h"
 
 namespace engine {
 
@@ -27,11 +28,14 @@ Application::Application(AppConfig config) : _config(std::move(config)) {
     } else {
         Time::SetClock(nullptr);
     }
+    TweenManager::Instance().Reset();
+    AddHook(FrameStage::Tweens, [] { TweenManager::Instance().Step(); });
 }
 
 Application::~Application() {
     Shutdown();
     RoutineScheduler::Instance().Reset();
+    TweenManager::Instance().Reset();
     Time::SetClock(nullptr);
     g_current = nullptr;
 }
