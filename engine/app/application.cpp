@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/platform/http_client.h"
 #include "engine/routines/routine_scheduler.h"
 
 namespace engine {
@@ -50,6 +51,7 @@ void Application::Step() {
     RoutineScheduler& routines = RoutineScheduler::Instance();
     if (_testClock) _testClock->Advance(_config.fixedStep);
 
+    HttpClient::PollShared();
     RunHooks(FrameStage::PlatformEvents);
     Time::BeginFrame(Time::GetClock().Now());
     _scene.RunPendingStarts();
