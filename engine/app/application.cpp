@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/platform/http_client.h"
 #include "engine/routines/routine_scheduler.h"
 #include "engine/tween/tween_manager.h"
 
@@ -54,6 +55,7 @@ void Application::Step() {
     RoutineScheduler& routines = RoutineScheduler::Instance();
     if (_testClock) _testClock->Advance(_config.fixedStep);
 
+    HttpClient::PollShared();
     RunHooks(FrameStage::PlatformEvents);
     Time::BeginFrame(Time::GetClock().Now());
     _scene.RunPendingStarts();
