@@ -4,7 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/input/event_system.h"
+#include "engine/input/input.h"
 #include "engine/routines/routine_scheduler.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -27,6 +30,12 @@ Application::Application(AppConfig config) : _config(std::move(config)) {
     } else {
         Time::SetClock(nullptr);
     }
+    // Input starts fresh with each application; the UI lays out to the configured screen until
+    // the window reports its real size.
+    Input::Reset();
+    EventSystem::Instance().Reset();
+    UiSystem::Instance().SetScreen(_config.width, _config.height);
+    AddHook(FrameStage::PointerEvents, [] { EventSystem::Instance().Step(); });
 }
 
 Application::~Application() {

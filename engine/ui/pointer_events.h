@@ -28,6 +28,7 @@ struct PointerEventData {
     ObjectRef<GameObject> pointerPress;  // the object that took the press
     ObjectRef<GameObject> rawPointerPress;  // what was hit at the press, handler or not
     ObjectRef<GameObject> pointerDrag;  // the object that takes drags of this press
+    ObjectRef<GameObject> lastPress;  // the object that took the previous press (double clicks)
 
     bool IsPointerMoving() const { return delta.x != 0 || delta.y != 0; }
 };

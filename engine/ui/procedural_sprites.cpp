@@ -66,7 +66,7 @@ ShapeBitmap GenerateShape(SpriteShape shape) {
             float alpha = 0, shade = 1;
             switch (shape) {
                 case SpriteShape::None: break;
-                case SpriteShape::RoundedRect: alpha = Coverage(Box(p, c, Vector2(s * 0.5f - 0.5f), 24)); break;
+                case SpriteShape::RoundedRect: alpha = Coverage(Box(p, c, Vector2(s * 0.5f), 24)); break;
                 case SpriteShape::Circle: alpha = Coverage(Circle(p, c, s * 0.5f - 1)); break;
                 case SpriteShape::Coin: {
                     float outer = Circle(p, c, s * 0.5f - 1);
