@@ -39,6 +39,8 @@ public:
     void Restart();
     void Clear();
     bool Finished() const { return _next >= _actions.size(); }
+    // Clock time at which the timeline starts.
+    double StartTime() const { return _start; }
     // Time after the timeline's start of the last action.
     double EndTime() const;
 
