@@ -7,6 +7,9 @@
 #include "engine/platform/http_client.h"
 #include "engine/routines/routine_scheduler.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/input/event_system.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -31,6 +34,12 @@ Application::Application(AppConfig config) : _config(std::move(config)) {
     }
     TweenManager::Instance().Reset();
     AddHook(FrameStage::Tweens, [] { TweenManager::Instance().Step(); });
+    // Input starts fresh with each application; the UI lays out to the configured screen until
+    // the window reports its real size.
+    Input::Reset();
+    EventSystem::Instance().Reset();
+    UiSystem::Instance().SetScreen(_config.width, _config.height);
+    AddHook(FrameStage::PointerEvents, [] { EventSystem::Instance().Step(); });
 }
 
 Application::~Application() {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/mathf.h"
+
+namespace engine {
+
+class DrawList2D;
+class RectTransform;
+
+// What the walk over a canvas hands to each graphic.
+struct UiDrawContext {
+    float alpha = 1;  // product of the alpha groups above
+    bool clip = false;
+    Vector4 clipRect{0};  // x, y, width, height in pixels
+};
+
+// Something drawn in a rectangle of the UI: an image or a text. Its colour is multiplied by
+// the tint of a button transition and by the alpha groups above it.
+class Graphic : public Behaviour {
+public:
+    void Fields(FieldVisitor& visitor) override;
+
+    const Color& GetColor() const { return _color; }
+    void SetColor(const Color& color) { _color = color; }
+    float GetAlpha() const { return _color.a; }
+    void SetAlpha(float alpha) { _color.a = alpha; }
+    // Multiplier set by selectables (pressed, disabled, ...); white by default.
+    const Color& GetTint() const { return _tint; }
+    void SetTint(const Color& tint) { _tint = tint; }
+
+    // Whether raycasts (pointer input) can hit this graphic.
+    bool IsRaycastTarget() const { return _raycastTarget; }
+    void SetRaycastTarget(bool value) { _raycastTarget = value; }
+    // Whether masks above clip this graphic.
+    bool IsMaskable() const { return _maskable; }
+    void SetMaskable(bool value) { _maskable = value; }
+
+    RectTransform* GetRectTransform() const;
+
+    // Appends this graphic's geometry; the context's clip is applied by the graphic.
+    virtual void Populate(DrawList2D& list, const UiDrawContext& context) = 0;
+    // True when the screen point hits the graphic (its rectangle by default).
+    virtual bool Raycast(const Vector2& screenPoint) const;
+
+protected:
+    Color FinalColor(const UiDrawContext& context) const;
+    // Pushes the clip of the context when this graphic is maskable; returns whether it did.
+    bool BeginClip(DrawList2D& list, const UiDrawContext& context) const;
+
+    Color _color = Color::White();
+    Color _tint = Color::White();
+    bool _raycastTarget = true;
+    bool _maskable = true;
+};
+
+}  // namespace engine

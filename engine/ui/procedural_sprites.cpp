@@ -1,0 +1,123 @@
+#include "engine/ui/procedural_sprites.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Signed distances in pixels (negative inside).
+float Circle(Vector2 p, Vector2 c, float r) { return glm::length(p - c) - r; }
+float Box(Vector2 p, Vector2 c, Vector2 half, float radius) {
+    Vector2 q = glm::abs(p - c) - half + Vector2(radius);
+    return glm::length(glm::max(q, Vector2(0))) + std::min(std::max(q.x, q.y), 0.f) - radius;
+}
+float Segment(Vector2 p, Vector2 a, Vector2 b, float halfWidth) {
+    Vector2 pa = p - a, ba = b - a;
+    float h = Mathf::Clamp01(glm::dot(pa, ba) / glm::dot(ba, ba));
+    return glm::length(pa - ba * h) - halfWidth;
+}
+// An arc of a ring around c: radius r, half thickness w, within `halfAngle` of the +y axis.
+float Arc(Vector2 p, Vector2 c, float r, float w, float halfAngle) {
+    Vector2 d = p - c;
+    float angle = std::atan2(d.x, d.y);  // 0 straight up
+    if (std::abs(angle) <= halfAngle) return std::abs(glm::length(d) - r) - w;
+    Vector2 end1 = c + r * Vector2(std::sin(halfAngle), std::cos(halfAngle));
+    Vector2 end2 = c + r * Vector2(-std::sin(halfAngle), std::cos(halfAngle));
+    return std::min(glm::length(p - end1), glm::length(p - end2)) - w;
+}
+float Polygon(Vector2 p, const Vector2* v, int n) {
+    float d = glm::dot(p - v[0], p - v[0]);
+    bool inside = false;
+    for (int i = 0, j = n - 1; i < n; j = i, ++i) {
+        Vector2 e = v[j] - v[i], w = p - v[i];
+        Vector2 b = w - e * Mathf::Clamp01(glm::dot(w, e) / glm::dot(e, e));
+        d = std::min(d, glm::dot(b, b));
+        if ((v[i].y > p.y) != (v[j].y > p.y) && p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+            inside = !inside;
+    }
+    return (inside ? -1.f : 1.f) * std::sqrt(d);
+}
+float Coverage(float distance) { return Mathf::Clamp01(0.5f - distance); }
+
+}  // namespace
+
+ShapeBitmap GenerateShape(SpriteShape shape) {
+    ShapeBitmap bitmap;
+    int size = shape == SpriteShape::RoundedRect ? 64 : 128;
+    bitmap.width = bitmap.height = size;
+    bitmap.rgba.assign(static_cast<size_t>(size) * size * 4, 0);
+    const float s = static_cast<float>(size);
+    const Vector2 c(s * 0.5f);
+    Vector2 star[10];
+    for (int i = 0; i < 10; ++i) {
+        float a = Mathf::PI * 0.5f + i * Mathf::PI / 5;
+        float r = (i % 2 == 0) ? s * 0.47f : s * 0.19f;
+        star[i] = c + r * Vector2(std::cos(a), std::sin(a));
+    }
+    const Vector2 arrow[7] = {{s * 0.06f, s * 0.38f}, {s * 0.55f, s * 0.38f}, {s * 0.55f, s * 0.14f}, {s * 0.94f, s * 0.5f},
+                              {s * 0.55f, s * 0.86f}, {s * 0.55f, s * 0.62f}, {s * 0.06f, s * 0.62f}};
+    if (shape == SpriteShape::RoundedRect) bitmap.border = Vector4(24);
+
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            Vector2 p(x + 0.5f, y + 0.5f);
+            float alpha = 0, shade = 1;
+            switch (shape) {
+                case SpriteShape::None: break;
+                case SpriteShape::RoundedRect: alpha = Coverage(Box(p, c, Vector2(s * 0.5f), 24)); break;
+                case SpriteShape::Circle: alpha = Coverage(Circle(p, c, s * 0.5f - 1)); break;
+                case SpriteShape::Coin: {
+                    float outer = Circle(p, c, s * 0.5f - 1);
+                    alpha = Coverage(outer);
+                    // A lighter face inside a darker rim, with a raised inner ring.
+                    float face = Circle(p, c, s * 0.38f);
+                    float ring = std::abs(Circle(p, c, s * 0.3f)) - s * 0.025f;
+                    shade = Mathf::Lerp(0.72f, 1.f, Coverage(face));
+                    shade = Mathf::Lerp(shade, 0.8f, Coverage(ring));
+                    break;
+                }
+                case SpriteShape::Check: {
+                    float d = std::min(Segment(p, {s * 0.14f, s * 0.52f}, {s * 0.4f, s * 0.24f}, s * 0.08f),
+                                       Segment(p, {s * 0.4f, s * 0.24f}, {s * 0.86f, s * 0.76f}, s * 0.08f));
+                    alpha = Coverage(d);
+                    break;
+                }
+                case SpriteShape::Cross: {
+                    float d = std::min(Segment(p, {s * 0.18f, s * 0.18f}, {s * 0.82f, s * 0.82f}, s * 0.08f),
+                                       Segment(p, {s * 0.18f, s * 0.82f}, {s * 0.82f, s * 0.18f}, s * 0.08f));
+                    alpha = Coverage(d);
+                    break;
+                }
+                case SpriteShape::Arrow: alpha = Coverage(Polygon(p, arrow, 7)); break;
+                case SpriteShape::Star: alpha = Coverage(Polygon(p, star, 10)); break;
+                case SpriteShape::Lock: {
+                    float body = Box(p, {s * 0.5f, s * 0.3f}, {s * 0.36f, s * 0.26f}, s * 0.06f);
+                    float shackle = Arc(p, {s * 0.5f, s * 0.56f}, s * 0.22f, s * 0.06f, Mathf::PI * 0.5f);
+                    float legs = std::min(Segment(p, {s * 0.28f, s * 0.5f}, {s * 0.28f, s * 0.56f}, s * 0.06f),
+                                          Segment(p, {s * 0.72f, s * 0.5f}, {s * 0.72f, s * 0.56f}, s * 0.06f));
+                    float keyhole = Circle(p, {s * 0.5f, s * 0.32f}, s * 0.06f);
+                    alpha = Coverage(std::max(std::min({body, shackle, legs}), -keyhole));
+                    break;
+                }
+                case SpriteShape::Wifi: {
+                    Vector2 o(s * 0.5f, s * 0.12f);
+                    float half = Mathf::PI * 0.25f;
+                    float d = Circle(p, o, s * 0.07f);
+                    d = std::min(d, Arc(p, o, s * 0.26f, s * 0.055f, half));
+                    d = std::min(d, Arc(p, o, s * 0.45f, s * 0.055f, half));
+                    d = std::min(d, Arc(p, o, s * 0.64f, s * 0.055f, half));
+                    alpha = Coverage(d);
+                    break;
+                }
+            }
+            uint8_t* px = &bitmap.rgba[(static_cast<size_t>(y) * size + x) * 4];
+            uint8_t v = static_cast<uint8_t>(std::lround(255 * shade));
+            px[0] = px[1] = px[2] = v;
+            px[3] = static_cast<uint8_t>(std::lround(255 * alpha));
+        }
+    return bitmap;
+}
+
+}  // namespace engine

@@ -1,0 +1,296 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/font.h"
+#include "engine/ui/procedural_sprites.h"
+#include "engine/ui/rect_transform.h"
+
+#ifndef CRAYON_SOURCE_DIR
+#define CRAYON_SOURCE_DIR "."
+#endif
+
+namespace engine {
+
+struct UiSystem::FontSlot {
+    std::string name;
+    std::unique_ptr<Font> font;  // null when loading failed
+};
+
+namespace {
+
+Vector4 Intersect(const Vector4& a, const Vector4& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.z, b.x + b.z), y1 = std::min(a.y + a.w, b.y + b.w);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+bool Contains(const Vector4& r, const Vector2& p) { return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w; }
+
+// Position of a transform in the scene's hierarchy as sibling indices from its root.
+int HierarchyPath(const Transform& t, std::array<int, 64>& out) {
+    int depth = 0;
+    for (const Transform* p = &t; p && depth < 64; p = p->GetParent()) out[depth++] = p->GetSiblingIndex();
+    std::reverse(out.begin(), out.begin() + depth);
+    return depth;
+}
+
+bool HierarchyBefore(const Transform& a, const Transform& b) {
+    std::array<int, 64> pa, pb;
+    int da = HierarchyPath(a, pa), db = HierarchyPath(b, pb);
+    for (int i = 0; i < std::min(da, db); ++i)
+        if (pa[i] != pb[i]) return pa[i] < pb[i];
+    return da < db;  // a parent before its children
+}
+
+}  // namespace
+
+UiSystem& UiSystem::Instance() {
+    static UiSystem instance;
+    return instance;
+}
+
+UiSystem::UiSystem() : _fontDirectory(CRAYON_SOURCE_DIR "/assets/fonts") {
+    _canvases.reserve(32);
+    _sorted.reserve(32);
+}
+
+UiSystem::~UiSystem() = default;
+
+void UiSystem::Reset() {
+    _canvases.clear();
+    _sorted.clear();
+    _drawList.Clear();
+    DropTextures();
+    _provider = &_memoryProvider;
+    _memoryProvider = MemoryTextureProvider();
+}
+
+void UiSystem::SetScreen(int width, int height, float dpi) {
+    _screenWidth = std::max(1, width);
+    _screenHeight = std::max(1, height);
+    _dpi = dpi > 0 ? dpi : 160;
+}
+
+void UiSystem::DropTextures() {
+    for (ShapeSlot& slot : _shapes)
+        if (slot.made && slot.sprite.texture) _provider->DestroyTexture(slot.sprite.texture);
+    _shapes.clear();
+    if (_atlasTexture) _provider->DestroyTexture(_atlasTexture);
+    _atlasTexture = 0;
+    if (_atlas) _atlas->Clear();
+}
+
+void UiSystem::SetTextureProvider(ITextureProvider* provider) {
+    ITextureProvider* next = provider ? provider : &_memoryProvider;
+    if (next == _provider) return;
+    DropTextures();
+    _provider = next;
+}
+
+ResolvedSprite UiSystem::Resolve(const Sprite& sprite) {
+    if (sprite.shape == SpriteShape::None) return {sprite.texture, sprite.uvRect, sprite.size, sprite.border};
+    size_t index = static_cast<size_t>(sprite.shape);
+    if (_shapes.size() <= index) _shapes.resize(static_cast<size_t>(SpriteShape::Wifi) + 1);
+    ShapeSlot& slot = _shapes[index];
+    if (!slot.made) {
+        ShapeBitmap bitmap = GenerateShape(sprite.shape);
+        slot.sprite.texture = _provider->CreateTexture(TextureFormat::Rgba8, bitmap.width, bitmap.height, bitmap.rgba.data());
+        slot.sprite.size = Vector2(bitmap.width, bitmap.height);
+        slot.sprite.border = bitmap.border;
+        slot.made = true;
+    }
+    return slot.sprite;
+}
+
+void UiSystem::SetFontDirectory(std::string path) {
+    _fontDirectory = std::move(path);
+    _fonts.clear();  // texts look their fonts up again when laid out next
+    if (_atlas) _atlas->Clear();
+}
+
+Font* UiSystem::GetFont(std::string_view name) {
+    for (auto& slot : _fonts)
+        if (slot->name == name) return slot->font.get();
+    auto slot = std::make_unique<FontSlot>();
+    slot->name.assign(name);
+    auto font = std::make_unique<Font>();
+    std::string path = _fontDirectory + "/" + slot->name + ".ttf";
+    if (font->Load(path)) {
+        font->SetName(slot->name);
+        slot->font = std::move(font);
+    } else if (name.size() < 5 || name.substr(name.size() - 5) != "-Bold") {
+        Debug::LogError("[UiSystem] Font \"" + slot->name + "\" could not be read from " + path);
+    }
+    Font* result = slot->font.get();
+    _fonts.push_back(std::move(slot));
+    return result;
+}
+
+int UiSystem::FontIndex(const Font* font) const {
+    for (size_t i = 0; i < _fonts.size(); ++i)
+        if (_fonts[i]->font.get() == font) return static_cast<int>(i);
+    return -1;
+}
+
+Font* UiSystem::FontAt(int index) const {
+    return index >= 0 && index < static_cast<int>(_fonts.size()) ? _fonts[index]->font.get() : nullptr;
+}
+
+GlyphAtlas& UiSystem::Atlas() {
+    if (!_atlas) _atlas = std::make_unique<GlyphAtlas>();
+    return *_atlas;
+}
+
+uint32_t UiSystem::AtlasTexture() {
+    if (!_atlasTexture) {
+        GlyphAtlas& atlas = Atlas();
+        _atlasTexture = _provider->CreateTexture(TextureFormat::Alpha8, atlas.Size(), atlas.Size(), atlas.Pixels().data());
+        atlas.ClearDirty();
+    }
+    return _atlasTexture;
+}
+
+void UiSystem::RegisterCanvas(Canvas* canvas) {
+    if (std::find(_canvases.begin(), _canvases.end(), canvas) == _canvases.end()) _canvases.push_back(canvas);
+}
+
+void UiSystem::UnregisterCanvas(Canvas* canvas) {
+    _canvases.erase(std::remove(_canvases.begin(), _canvases.end(), canvas), _canvases.end());
+}
+
+const std::vector<Canvas*>& UiSystem::SortedCanvases() {
+    _sorted.clear();
+    for (Canvas* c : _canvases)
+        if (c->IsActiveAndEnabled() && c->DrawsSeparately() && !c->IsDestroyRequested()) _sorted.push_back(c);
+    std::stable_sort(_sorted.begin(), _sorted.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->GetSortingOrder() != b->GetSortingOrder()) return a->GetSortingOrder() < b->GetSortingOrder();
+        return HierarchyBefore(a->GetTransform(), b->GetTransform());
+    });
+    return _sorted;
+}
+
+void UiSystem::LayoutRootCanvas(Canvas& canvas) {
+    RectTransform* rect = canvas.GetGameObject().GetComponent<RectTransform>();
+    float w = static_cast<float>(_screenWidth), h = static_cast<float>(_screenHeight);
+    float scale = canvas.ComputeScaleFactor(w, h);
+    Transform& t = canvas.GetTransform();
+    if (t.GetLocalScale() != Vector3(scale, scale, 1)) t.SetLocalScale({scale, scale, 1});
+    if (!rect) return;
+    if (rect->GetAnchorMin() != Vector2(0) || rect->GetAnchorMax() != Vector2(0)) rect->SetAnchors(Vector2(0), Vector2(0));
+    if (rect->GetPivot() != Vector2(0.5f)) rect->SetPivot(Vector2(0.5f));
+    Vector2 size(w / scale, h / scale);
+    if (rect->GetSizeDelta() != size) rect->SetSizeDelta(size);
+    if (rect->GetAnchoredPosition() != Vector2(w * 0.5f, h * 0.5f)) rect->SetAnchoredPosition({w * 0.5f, h * 0.5f});
+    rect->ApplyLayout();
+}
+
+// Alpha, raycast blocking and clipping handed down from above a canvas that draws on its own.
+UiSystem::WalkState UiSystem::InheritedState(const Canvas& canvas) const {
+    WalkState state;
+    bool groupsDone = false;
+    for (Transform* t = canvas.GetTransform().GetParent(); t; t = t->GetParent()) {
+        GameObject& go = t->GetGameObject();
+        if (!groupsDone)
+            if (CanvasGroup* g = go.GetComponent<CanvasGroup>(); g && g->IsEnabled()) {
+                state.alpha *= g->GetAlpha();
+                state.blocksRaycasts = state.blocksRaycasts && g->GetBlocksRaycasts();
+                groupsDone = g->GetIgnoreParentGroups();
+            }
+        if (RectMask* m = go.GetComponent<RectMask>(); m && m->IsEnabled()) {
+            Vector4 r = m->GetClipRect();
+            state.clipRect = state.clip ? Intersect(state.clipRect, r) : r;
+            state.clip = true;
+        }
+    }
+    return state;
+}
+
+template <class Visit>
+void UiSystem::WalkNode(Transform& node, const Canvas& canvas, WalkState state, Visit& visit, bool isCanvasRoot) {
+    GameObject& go = node.GetGameObject();
+    if (!go.ActiveSelf() || go.IsDestroyRequested()) return;
+    if (!isCanvasRoot) {
+        if (Canvas* nested = go.GetComponent<Canvas>(); nested && nested->IsEnabled() && nested->GetOverrideSorting()) return;
+        if (RectTransform* rect = go.GetComponent<RectTransform>()) rect->ApplyLayout();
+    }
+    // Groups apply to the object's own graphic and to everything below it.
+    if (CanvasGroup* group = go.GetComponent<CanvasGroup>(); group && group->IsEnabled()) {
+        if (group->GetIgnoreParentGroups()) {
+            state.alpha = group->GetAlpha();
+            state.blocksRaycasts = group->GetBlocksRaycasts();
+        } else {
+            state.alpha *= group->GetAlpha();
+            state.blocksRaycasts = state.blocksRaycasts && group->GetBlocksRaycasts();
+        }
+    }
+    for (auto& component : go.Components()) {
+        auto* graphic = dynamic_cast<Graphic*>(component.get());
+        if (graphic && graphic->IsEnabled() && !graphic->IsDestroyRequested()) visit(*graphic, state, canvas);
+    }
+    if (RectMask* mask = go.GetComponent<RectMask>(); mask && mask->IsEnabled()) {
+        Vector4 r = mask->GetClipRect();
+        state.clipRect = state.clip ? Intersect(state.clipRect, r) : r;
+        state.clip = true;
+    }
+    const auto& children = node.Children();
+    for (size_t i = 0; i < children.size(); ++i) WalkNode(*children[i], canvas, state, visit, false);
+}
+
+template <class Visit>
+void UiSystem::Walk(Visit&& visit) {
+    const std::vector<Canvas*>& canvases = SortedCanvases();
+    for (size_t i = 0; i < canvases.size(); ++i) {
+        Canvas& canvas = *canvases[i];
+        WalkState state;
+        if (canvas.IsRootCanvas()) {
+            LayoutRootCanvas(canvas);
+        } else {
+            if (RectTransform* rect = canvas.GetGameObject().GetComponent<RectTransform>()) rect->ApplyLayout();
+            state = InheritedState(canvas);
+        }
+        WalkNode(canvas.GetTransform(), canvas, state, visit, true);
+    }
+}
+
+void UiSystem::UpdateLayout() {
+    Walk([](Graphic&, const WalkState&, const Canvas&) {});
+}
+
+const DrawList2D& UiSystem::BuildDrawList() {
+    GlyphAtlas& atlas = Atlas();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        _drawList.Clear();
+        atlas.ClearOverflowed();
+        Walk([this](Graphic& graphic, const WalkState& state, const Canvas&) {
+            UiDrawContext context{state.alpha, state.clip, state.clipRect};
+            graphic.Populate(_drawList, context);
+        });
+        // A full atlas started over during the walk: what was drawn before that points at
+        // glyphs that are gone, so the frame is built once more.
+        if (!atlas.Overflowed()) break;
+    }
+    if (atlas.Dirty() && _atlasTexture) {
+        _provider->UpdateTexture(_atlasTexture, atlas.Pixels().data());
+        atlas.ClearDirty();
+    }
+    return _drawList;
+}
+
+Graphic* UiSystem::Raycast(const Vector2& screenPoint) {
+    Graphic* hit = nullptr;
+    Walk([&](Graphic& graphic, const WalkState& state, const Canvas& canvas) {
+        if (!canvas.GetRaycastEnabled() || !graphic.IsRaycastTarget() || !state.blocksRaycasts) return;
+        if (state.clip && graphic.IsMaskable() && !Contains(state.clipRect, screenPoint)) return;
+        if (graphic.Raycast(screenPoint)) hit = &graphic;
+    });
+    return hit;
+}
+
+}  // namespace engine

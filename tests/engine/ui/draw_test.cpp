@@ -1,0 +1,229 @@
+#include <vector>
+
+#include "engine/core/transform.h"
+#include "engine/render/draw_list_2d.h"
+#include "engine/ui/procedural_sprites.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+// The colours of the drawn quads in draw order (each quad's first vertex).
+std::vector<Color> QuadColors(const DrawList2D& list) {
+    std::vector<Color> out;
+    const auto& v = list.Vertices();
+    for (size_t i = 0; i + 3 < v.size(); i += 4) out.push_back(v[i].color);
+    return out;
+}
+
+const Color kRed{1, 0, 0}, kGreen{0, 1, 0}, kBlue{0, 0, 1}, kWhite{1, 1, 1};
+
+// Area of the triangles of a draw list.
+float TriangleArea(const DrawList2D& list) {
+    const auto& v = list.Vertices();
+    const auto& idx = list.Indices();
+    float area = 0;
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+        Vector2 a = v[idx[i]].position, b = v[idx[i + 1]].position, c = v[idx[i + 2]].position;
+        area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+    }
+    return area;
+}
+
+}  // namespace
+
+TEST_F(UiFixture, CanvasesDrawInSortingOrderThenHierarchyOrder) {
+    Canvas& top = MakeCanvas("Top", 5);
+    Canvas& bottom = MakeCanvas("Bottom", -1);
+    Canvas& middleA = MakeCanvas("MiddleA", 2);
+    Canvas& middleB = MakeCanvas("MiddleB", 2);
+    MakeImage("T", top.GetTransform(), kRed);
+    MakeImage("B", bottom.GetTransform(), kGreen);
+    MakeImage("MA", middleA.GetTransform(), kBlue);
+    MakeImage("MB", middleB.GetTransform(), kWhite);
+
+    EXPECT_EQ(QuadColors(UiSystem::Instance().BuildDrawList()), (std::vector<Color>{kGreen, kBlue, kWhite, kRed}));
+
+    middleA.GetTransform().SetAsLastSibling();  // equal orders follow the hierarchy
+    top.SetSortingOrder(-5);
+    EXPECT_EQ(QuadColors(UiSystem::Instance().BuildDrawList()), (std::vector<Color>{kRed, kGreen, kWhite, kBlue}));
+
+    middleB.GetGameObject().SetActive(false);
+    EXPECT_EQ(QuadColors(UiSystem::Instance().BuildDrawList()), (std::vector<Color>{kRed, kGreen, kBlue}));
+}
+
+TEST_F(UiFixture, NestedCanvasOverridingSortingDrawsOnItsOwn) {
+    Canvas& root = MakeCanvas("Root", 0);
+    MakeImage("Back", root.GetTransform(), kRed);
+    Canvas& popup = UiBuilder::CreateCanvas(GetScene(), "Popup", 10, &root.GetTransform());
+    MakeImage("PopupImage", popup.GetTransform(), kBlue);
+    MakeImage("Front", root.GetTransform(), kGreen);
+    Canvas& other = MakeCanvas("Other", 3);
+    MakeImage("OtherImage", other.GetTransform(), kWhite);
+
+    // Without override the nested canvas draws in place with its parent.
+    EXPECT_EQ(QuadColors(UiSystem::Instance().BuildDrawList()), (std::vector<Color>{kRed, kBlue, kGreen, kWhite}));
+    popup.SetOverrideSorting(true);
+    EXPECT_EQ(QuadColors(UiSystem::Instance().BuildDrawList()), (std::vector<Color>{kRed, kGreen, kWhite, kBlue}));
+}
+
+TEST_F(UiFixture, SiblingOrderIsDrawOrder) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    Image& red = MakeImage("Red", canvas.GetTransform(), kRed);
+    MakeImage("Green", canvas.GetTransform(), kGreen);
+    Image& blue = MakeImage("Blue", canvas.GetTransform(), kBlue);
+    EXPECT_EQ(QuadColors(UiSystem::Instance().BuildDrawList()), (std::vector<Color>{kRed, kGreen, kBlue}));
+    blue.GetTransform().SetAsFirstSibling();
+    EXPECT_EQ(QuadColors(UiSystem::Instance().BuildDrawList()), (std::vector<Color>{kBlue, kRed, kGreen}));
+    red.GetTransform().SetAsLastSibling();
+    EXPECT_EQ(QuadColors(UiSystem::Instance().BuildDrawList()), (std::vector<Color>{kBlue, kGreen, kRed}));
+}
+
+TEST_F(UiFixture, AlphaGroupsMultiplyDownTheTree) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    GameObject& outer = MakeElement("Outer", canvas.GetTransform());
+    outer.AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    GameObject& inner = MakeElement("Inner", outer.GetTransform());
+    auto& innerGroup = inner.AddComponent<CanvasGroup>();
+    innerGroup.SetAlpha(0.5f);
+    MakeImage("Image", inner.GetTransform(), Color(1, 1, 1, 0.8f));
+    Image& hidden = MakeImage("Hidden", outer.GetTransform(), Color(1, 1, 1, 0));
+
+    auto colors = QuadColors(UiSystem::Instance().BuildDrawList());
+    ASSERT_EQ(colors.size(), 1u);  // the fully transparent image is not drawn
+    EXPECT_NEAR(colors[0].a, 0.2f, 1e-6f);
+
+    innerGroup.SetIgnoreParentGroups(true);
+    EXPECT_NEAR(QuadColors(UiSystem::Instance().BuildDrawList())[0].a, 0.4f, 1e-6f);
+    innerGroup.SetEnabled(false);
+    EXPECT_NEAR(QuadColors(UiSystem::Instance().BuildDrawList())[0].a, 0.4f, 1e-6f);
+    hidden.SetAlpha(1);
+    EXPECT_EQ(QuadColors(UiSystem::Instance().BuildDrawList()).size(), 2u);
+}
+
+TEST_F(UiFixture, MasksClipChildrenWhileEnabled) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    GameObject& window = MakeElement("Window", canvas.GetTransform(), {0, 0}, {400, 200});
+    auto& mask = window.AddComponent<RectMask>();
+    GameObject& inner = MakeElement("Inner", window.GetTransform(), {150, 0}, {200, 400});
+    inner.AddComponent<RectMask>();
+    MakeImage("Clipped", inner.GetTransform(), kRed);
+    Image& free = MakeImage("Free", window.GetTransform(), kGreen);
+    free.SetMaskable(false);
+
+    const DrawList2D& list = UiSystem::Instance().BuildDrawList();
+    ASSERT_EQ(list.Commands().size(), 2u);
+    EXPECT_TRUE(list.Commands()[0].clip);
+    // Window 340..740 x 860..1060, inner 590..790 x 760..1160: the intersection.
+    ExpectRectNear(list.Commands()[0].clipRect, {590, 860, 150, 200});
+    EXPECT_FALSE(list.Commands()[1].clip);
+
+    mask.SetEnabled(false);
+    const DrawList2D& unmasked = UiSystem::Instance().BuildDrawList();
+    ExpectRectNear(unmasked.Commands()[0].clipRect, {590, 760, 200, 400});
+}
+
+TEST_F(UiFixture, HorizontalAndRadialFillsCoverTheirShare) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    Image& bar = MakeImage("Bar", canvas.GetTransform(), kWhite, {0, 0}, {400, 100});
+    bar.SetType(ImageType::Filled);
+    bar.SetFillAmount(0.25f);
+    const DrawList2D& list = UiSystem::Instance().BuildDrawList();
+    ASSERT_EQ(list.Vertices().size(), 4u);
+    EXPECT_NEAR(list.Vertices()[0].position.x, 340, 1e-3f);
+    EXPECT_NEAR(list.Vertices()[1].position.x, 440, 1e-3f);
+    EXPECT_NEAR(list.Vertices()[1].uv.x, 0.25f, 1e-6f);
+
+    bar.SetFillOrigin(1);  // from the right
+    const DrawList2D& right = UiSystem::Instance().BuildDrawList();
+    EXPECT_NEAR(right.Vertices()[0].position.x, 640, 1e-3f);
+    EXPECT_NEAR(right.Vertices()[0].uv.x, 0.75f, 1e-6f);
+
+    bar.SetFillMethod(FillMethod::Radial360);
+    bar.GetRectTransform()->SetSizeDelta({200, 200});
+    for (int origin : {0, 1, 2, 3})
+        for (bool clockwise : {true, false})
+            for (float amount : {0.125f, 0.25f, 0.625f, 1.f}) {
+                SCOPED_TRACE(testing::Message() << "origin " << origin << " clockwise " << clockwise << " amount " << amount);
+                bar.SetFillOrigin(origin);
+                bar.SetFillClockwise(clockwise);
+                bar.SetFillAmount(amount);
+                EXPECT_NEAR(TriangleArea(UiSystem::Instance().BuildDrawList()), 40000 * amount, 1.f);
+            }
+    bar.SetFillAmount(0);
+    EXPECT_TRUE(UiSystem::Instance().BuildDrawList().Vertices().empty());
+}
+
+TEST_F(UiFixture, RadialFillStartsAtItsOriginAndTurnsClockwise) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    Image& dial = MakeImage("Dial", canvas.GetTransform(), kWhite, {0, 0}, {200, 200});
+    dial.SetType(ImageType::Filled);
+    dial.SetFillMethod(FillMethod::Radial360);
+    dial.SetFillOrigin(static_cast<int>(FillOrigin::Top));
+    dial.SetFillAmount(0.25f);
+    const DrawList2D& list = UiSystem::Instance().BuildDrawList();
+    // A quarter clockwise from the top covers the top-right quadrant only.
+    for (const UiVertex& v : list.Vertices()) {
+        EXPECT_GE(v.position.x, 540 - 1e-3f);
+        EXPECT_GE(v.position.y, 960 - 1e-3f);
+    }
+}
+
+TEST_F(UiFixture, SlicedRoundedRectKeepsItsCorners) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    Image& panel = MakeImage("Panel", canvas.GetTransform(), kWhite, {0, 0}, {400, 100});
+    panel.SetSprite(Sprite::FromShape(SpriteShape::RoundedRect));
+    panel.SetType(ImageType::Sliced);
+    const DrawList2D& list = UiSystem::Instance().BuildDrawList();
+    ASSERT_EQ(list.Vertices().size(), 9u * 4);
+    const UiVertex* corner = &list.Vertices()[0];  // bottom-left slice
+    EXPECT_NEAR(corner[1].position.x - corner[0].position.x, 24, 1e-3f);
+    EXPECT_NEAR(corner[3].position.y - corner[0].position.y, 24, 1e-3f);
+    EXPECT_NE(list.Commands()[0].texture, 0u);
+}
+
+TEST_F(UiFixture, GeneratedSpritesAreMadeOncePerProvider) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    Image& coin = MakeImage("Coin", canvas.GetTransform(), Color(1, 0.8f, 0));
+    coin.SetSprite(Sprite::FromShape(SpriteShape::Coin));
+    auto& memory = UiSystem::Instance().MemoryTextures();
+    UiSystem::Instance().BuildDrawList();
+    size_t count = memory.Count();
+    uint32_t texture = UiSystem::Instance().GetDrawList().Commands()[0].texture;
+    UiSystem::Instance().BuildDrawList();
+    EXPECT_EQ(memory.Count(), count);
+    EXPECT_EQ(UiSystem::Instance().GetDrawList().Commands()[0].texture, texture);
+
+    MemoryTextureProvider other;
+    UiSystem::Instance().SetTextureProvider(&other);
+    UiSystem::Instance().BuildDrawList();
+    EXPECT_EQ(other.Count(), 1u);
+    UiSystem::Instance().SetTextureProvider(nullptr);
+}
+
+TEST(ProceduralSprites, ShapesAreOpaqueInsideAndClearAtTheCorners) {
+    auto alphaAt = [](const ShapeBitmap& b, float fx, float fy) {
+        int x = static_cast<int>(fx * (b.width - 1)), y = static_cast<int>(fy * (b.height - 1));
+        return b.rgba[(static_cast<size_t>(y) * b.width + x) * 4 + 3];
+    };
+    struct Case {
+        SpriteShape shape;
+        float insideX, insideY;
+    };
+    for (Case c : {Case{SpriteShape::Circle, 0.5f, 0.5f}, Case{SpriteShape::Coin, 0.5f, 0.5f}, Case{SpriteShape::Cross, 0.5f, 0.5f},
+                   Case{SpriteShape::Star, 0.5f, 0.5f}, Case{SpriteShape::Check, 0.4f, 0.25f}, Case{SpriteShape::Arrow, 0.3f, 0.5f},
+                   Case{SpriteShape::Lock, 0.25f, 0.2f}, Case{SpriteShape::Wifi, 0.5f, 0.12f}}) {
+        SCOPED_TRACE(static_cast<int>(c.shape));
+        ShapeBitmap b = GenerateShape(c.shape);
+        ASSERT_EQ(b.rgba.size(), static_cast<size_t>(b.width * b.height * 4));
+        EXPECT_EQ(alphaAt(b, c.insideX, c.insideY), 255);
+        EXPECT_EQ(alphaAt(b, 0, 0), 0);
+        EXPECT_EQ(alphaAt(b, 1, 1), 0);
+    }
+    ShapeBitmap rounded = GenerateShape(SpriteShape::RoundedRect);
+    EXPECT_EQ(rounded.border, Vector4(24));
+    EXPECT_EQ(alphaAt(rounded, 0.5f, 0.5f), 255);
+    EXPECT_EQ(alphaAt(rounded, 0, 0), 0);
+    EXPECT_EQ(alphaAt(rounded, 0, 0.5f), 255);
+}
