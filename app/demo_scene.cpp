@@ -4,6 +4,9 @@
 
 #include "engine/core/time.h"
 #include "engine/routines/routine.h"
+#include "src/gameplay/models/player_data.h"
+#include "src/gameplay/models/player_stats.h"
+#include "src/gameplay/models/player_stats_save_hook.h"
 
 namespace crayon {
 
@@ -28,6 +31,12 @@ private:
 }  // namespace
 
 void BuildDemoScene(engine::Scene& scene) {
+    // The saved player record is loaded at start, as the game controller does, and written at
+    // pause and quit.
+    auto& game = scene.CreateGameObject("Game");
+    game.AddComponent<PlayerStatsSaveHook>();
+    PlayerStats::Initialize(PlayerData::Instance().Stats);
+
     auto& root = scene.CreateGameObject("Demo");
     auto& spinner = scene.CreateGameObject("Spinner", &root.GetTransform());
     spinner.AddComponent<DemoSpinner>();

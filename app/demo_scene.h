@@ -6,7 +6,8 @@
 
 namespace crayon {
 
-// A small scene for the frame driver: a spinning object and a routine that ticks once a second.
+// A small scene for the frame driver: the player's saved stats, a spinning object and a routine
+// that ticks once a second.
 void BuildDemoScene(engine::Scene& scene);
 // One line: frames, seconds, objects and routine ticks of the demo so far.
 std::string DemoSummary(engine::Scene& scene, int frames);
