@@ -169,10 +169,14 @@ const std::vector<Canvas*>& UiSystem::SortedCanvases() {
     _sorted.clear();
     for (Canvas* c : _canvases)
         if (c->IsActiveAndEnabled() && c->DrawsSeparately() && !c->IsDestroyRequested()) _sorted.push_back(c);
-    std::stable_sort(_sorted.begin(), _sorted.end(), [](const Canvas* a, const Canvas* b) {
+    // Insertion sort: stable, and unlike std::stable_sort it needs no buffer (a frame allocates
+    // nothing); there are only a handful of canvases.
+    auto before = [](const Canvas* a, const Canvas* b) {
         if (a->GetSortingOrder() != b->GetSortingOrder()) return a->GetSortingOrder() < b->GetSortingOrder();
         return HierarchyBefore(a->GetTransform(), b->GetTransform());
-    });
+    };
+    for (size_t i = 1; i < _sorted.size(); ++i)
+        for (size_t j = i; j > 0 && before(_sorted[j], _sorted[j - 1]); --j) std::swap(_sorted[j], _sorted[j - 1]);
     return _sorted;
 }
 
