@@ -111,8 +111,10 @@ ResolvedSprite UiSystem::Resolve(const Sprite& sprite) {
 
 void UiSystem::SetFontDirectory(std::string path) {
     _fontDirectory = std::move(path);
-    _fonts.clear();  // texts look their fonts up again when laid out next
-    if (_atlas) _atlas->Clear();
+    // Fonts already read stay (texts hold them); the ones that could not be read are tried again.
+    _fonts.erase(std::remove_if(_fonts.begin(), _fonts.end(), [](const std::unique_ptr<FontSlot>& f) { return !f->font; }),
+                 _fonts.end());
+    if (_atlas) _atlas->Clear();  // glyphs are keyed by font position, which may have moved
 }
 
 Font* UiSystem::GetFont(std::string_view name) {
