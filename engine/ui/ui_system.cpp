@@ -111,8 +111,10 @@ ResolvedSprite UiSystem::Resolve(const Sprite& sprite) {
 
 void UiSystem::SetFontDirectory(std::string path) {
     _fontDirectory = std::move(path);
-    _fonts.clear();  // texts look their fonts up again when laid out next
-    if (_atlas) _atlas->Clear();
+    // Fonts already read stay (texts hold them); the ones that could not be read are tried again.
+    _fonts.erase(std::remove_if(_fonts.begin(), _fonts.end(), [](const std::unique_ptr<FontSlot>& f) { return !f->font; }),
+                 _fonts.end());
+    if (_atlas) _atlas->Clear();  // glyphs are keyed by font position, which may have moved
 }
 
 Font* UiSystem::GetFont(std::string_view name) {
@@ -169,10 +171,14 @@ const std::vector<Canvas*>& UiSystem::SortedCanvases() {
     _sorted.clear();
     for (Canvas* c : _canvases)
         if (c->IsActiveAndEnabled() && c->DrawsSeparately() && !c->IsDestroyRequested()) _sorted.push_back(c);
-    std::stable_sort(_sorted.begin(), _sorted.end(), [](const Canvas* a, const Canvas* b) {
+    // Insertion sort: stable, and unlike std::stable_sort it needs no buffer (a frame allocates
+    // nothing); there are only a handful of canvases.
+    auto before = [](const Canvas* a, const Canvas* b) {
         if (a->GetSortingOrder() != b->GetSortingOrder()) return a->GetSortingOrder() < b->GetSortingOrder();
         return HierarchyBefore(a->GetTransform(), b->GetTransform());
-    });
+    };
+    for (size_t i = 1; i < _sorted.size(); ++i)
+        for (size_t j = i; j > 0 && before(_sorted[j], _sorted[j - 1]); --j) std::swap(_sorted[j], _sorted[j - 1]);
     return _sorted;
 }
 

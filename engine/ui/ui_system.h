@@ -49,7 +49,8 @@ public:
     ResolvedSprite Resolve(const Sprite& sprite);
 
     // Fonts, by file name without extension under the font folder ("DejaVuSans"). Null and an
-    // error in the log when the file cannot be read; tried once.
+    // error in the log when the file cannot be read; tried once per folder. A font once read
+    // lives as long as the process.
     void SetFontDirectory(std::string path);
     Font* GetFont(std::string_view name);
     int FontIndex(const Font* font) const;

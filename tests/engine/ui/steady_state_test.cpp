@@ -1,0 +1,55 @@
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/ui/text.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+// Counts heap allocations of this test program, so that a steady UI frame can be shown to
+// allocate nothing.
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace engine;
+
+TEST_F(UiFixture, SteadyFramesAllocateNothing) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    GameObject& window = MakeElement("Window", canvas.GetTransform(), {0, 0}, {600, 600});
+    window.AddComponent<RectMask>();
+    window.AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    Image& coin = MakeImage("Coin", window.GetTransform(), Color(1, 0.8f, 0));
+    coin.SetSprite(Sprite::FromShape(SpriteShape::Coin));
+    Image& bar = MakeImage("Bar", window.GetTransform(), Color::White(), {0, -200}, {400, 40});
+    bar.SetType(ImageType::Filled);
+    bar.SetFillMethod(FillMethod::Radial360);
+    bar.SetFillAmount(0.4f);
+    Text& text = MakeElement("Text", window.GetTransform(), {0, 200}, {500, 100}).AddComponent<Text>();
+    text.SetText("<b>LEVEL</b> 12 <link=\"a\">link</link>");
+    Canvas& overlay = MakeCanvas("Overlay", 3);
+    MakeImage("Dim", overlay.GetTransform(), Color(0, 0, 0, 0.5f));
+
+    UiSystem& ui = UiSystem::Instance();
+    for (int i = 0; i < 3; ++i) {
+        ui.BuildDrawList();
+        ui.Raycast({540, 960});
+        app->Step();
+    }
+    long before = g_allocations.load();
+    for (int i = 0; i < 10; ++i) {
+        ui.BuildDrawList();
+        ui.Raycast({540, 960});
+        text.FindLinkAt({540, 1160});
+        bar.SetFillAmount(0.4f + i * 0.01f);
+        app->Step();
+    }
+    EXPECT_EQ(g_allocations.load() - before, 0);
+}
