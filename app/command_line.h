@@ -17,6 +17,10 @@ struct LaunchOptions {
     std::string logFile;
     bool verbose = false;
     bool help = false;
+    int width = 720;   // window or offscreen size
+    int height = 1280;
+    std::string screenshotFile;  // empty: none
+    double screenshotAt = -1;    // negative: the last frame before exit
 };
 
 struct ParseResult {
