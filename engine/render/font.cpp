@@ -127,8 +127,8 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float bakePixelSize) {
             g.advance = pc.xadvance;
             g.min = {pc.xoff, -pc.yoff2};
             g.max = {pc.xoff2, -pc.yoff};
-            g.uvMin = {pc.x0 * inv, pc.y1 * inv};
-            g.uvMax = {pc.x1 * inv, pc.y0 * inv};
+            g.uvMin = {pc.x0 * inv, 1 - pc.y1 * inv};
+            g.uvMax = {pc.x1 * inv, 1 - pc.y0 * inv};
             if (cp < 256) font->_ascii[cp] = g;
             else font->_others.push_back(g);
         }

@@ -212,6 +212,7 @@ struct GlRenderer::Impl {
     std::vector<uint32_t> spriteIndices;
     std::vector<GlyphQuad> glyphs;
     std::vector<const MeshRenderer*> transparent;
+    std::vector<uint8_t> upload;
 
     GLuint Texture(TextureId id, bool& alpha) {
         alpha = false;
@@ -224,8 +225,13 @@ struct GlRenderer::Impl {
         if (!t.id) glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (alpha) glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, info->width, info->height, 0, GL_RED, GL_UNSIGNED_BYTE, info->pixels.data());
-        else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info->width, info->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, info->pixels.data());
+        // Rows are stored from the top; GL's first row is v = 0, which is the bottom in uv terms.
+        size_t row = static_cast<size_t>(info->width) * (alpha ? 1 : 4);
+        upload.resize(info->pixels.size());
+        for (int y = 0; y < info->height; ++y)
+            std::memcpy(upload.data() + row * y, info->pixels.data() + row * (info->height - 1 - y), row);
+        if (alpha) glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, info->width, info->height, 0, GL_RED, GL_UNSIGNED_BYTE, upload.data());
+        else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info->width, info->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, upload.data());
         GLint filter = info->linearFilter ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

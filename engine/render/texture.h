@@ -23,6 +23,7 @@ struct TextureInfo {
     uint32_t version = 0;         // bumped on every change; the GL backend uploads lazily
 };
 
+// Texture coordinates put (0, 0) at the bottom-left of the image and (1, 1) at its top-right.
 // Textures live here as CPU pixels; the GL backend uploads each one the first time it is drawn
 // after a change, so creating textures is free of GL and works headless.
 class Textures {
