@@ -38,7 +38,7 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
     Ray ray = ScreenPointToRay({screen.x, screen.y});
     float along = glm::dot(ray.direction, GetTransform().Forward());
-    return ray.origin + ray.direction * (along > 1e-6f ? screen.z / along : screen.z);
+    return GetTransform().GetPosition() + ray.direction * (along > 1e-6f ? screen.z / along : screen.z);
 }
 
 Ray Camera::ScreenPointToRay(const Vector2& screen) const {
