@@ -125,8 +125,8 @@ TEST_F(ParticleTest, BurstsRatePlayStopClearPause) {
     ps.Play();
     EXPECT_TRUE(ps.IsPlaying());
     EXPECT_EQ(ps.ParticleCount(), 5);  // the burst at 0 at once
-    app.StepFrames(6);                   // 0.12 s: the second burst and about 6 from the rate
-    EXPECT_NEAR(ps.ParticleCount(), 5 + 3 + 6, 1);
+    app.StepFrames(8);  // past 0.1 s: the second burst, and 50 a second from the rate
+    EXPECT_NEAR(ps.ParticleCount(), 5 + 3 + 50 * ps.Time(), 1);
     int count = ps.ParticleCount();
     ps.Pause();
     EXPECT_TRUE(ps.IsPaused());
