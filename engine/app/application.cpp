@@ -57,6 +57,10 @@ void Application::OpenPlatform() {
     Screen::Initialize(window->DrawableWidth(), window->DrawableHeight(), _config.dpi > 0 ? _config.dpi : window->Dpi());
     Screen::SetVSyncCount(_config.vsync ? 1 : 0);
     window->EventReceived.Add([this](const SDL_Event& e) { OnPlatformEvent(&e); });
+    const char* driver = SDL_GetCurrentVideoDriver();
+    Debug::Log(std::string("[Application] drawing ") + std::to_string(window->DrawableWidth()) + "x" +
+               std::to_string(window->DrawableHeight()) + " with the " + (driver ? driver : "?") + " video driver on " +
+               (renderer->GlRendererName() ? renderer->GlRendererName() : "?"));
     _window = std::move(window);
     _renderer = std::move(renderer);
 }
@@ -205,7 +209,7 @@ int Application::Run() {
         if (_config.seconds > 0 && Time::RealtimeSinceStartup() >= _config.seconds - kStepEpsilon) break;
         // A vsynced window is paced by the swap; otherwise the cap, or 60 by default.
         int fps = Screen::TargetFrameRate();
-        bool vsynced = _window && !_window->IsOffscreen() && Screen::VSyncCount() > 0;
+        bool vsynced = _window && _window->VSyncActive();
         bool paced = !_testClock && (fps > 0 || !vsynced);
         double frameBudget = 1.0 / (fps > 0 ? fps : 60);
         if (paced) {

@@ -28,6 +28,18 @@ bool PlatformWindow::Open(const std::string& title, int width, int height, bool 
         return false;
     }
     _sdlStarted = true;
+    if (!offscreen) {
+        // With no display SDL quietly falls back to its offscreen or dummy driver; a window that
+        // nobody can see is a failure unless that driver was asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        std::string name = driver ? driver : "";
+        if ((name == "offscreen" || name == "dummy" || name.empty()) && !(asked && name == asked)) {
+            _error = "no display is available (SDL found only its '" + name + "' video driver)";
+            Close();
+            return false;
+        }
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -67,6 +79,7 @@ void PlatformWindow::Close() {
     if (_sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     _sdlStarted = false;
     _vSync = -1;
+    _vSyncActive = false;
 }
 
 void PlatformWindow::PumpEvents() {
@@ -89,8 +102,9 @@ void PlatformWindow::SwapBuffers() {
 void PlatformWindow::ApplyVSync(int count) {
     if (!_window || count == _vSync) return;
     _vSync = count;
-    if (SDL_GL_SetSwapInterval(count > 0 ? 1 : 0) != 0 && count > 0)
-        Debug::LogWarning(std::string("[Window] vertical sync is not available: ") + SDL_GetError());
+    bool ok = SDL_GL_SetSwapInterval(count > 0 ? 1 : 0) == 0;
+    _vSyncActive = ok && count > 0 && !_offscreen;
+    if (!ok && count > 0) Debug::LogWarning(std::string("[Window] vertical sync is not available: ") + SDL_GetError());
 }
 
 void PlatformWindow::RefreshDrawableSize() {

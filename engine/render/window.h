@@ -37,6 +37,8 @@ public:
 
     void SwapBuffers();
     void ApplyVSync(int count);
+    // Whether swaps wait for the display's refresh (vsync asked for and granted).
+    bool VSyncActive() const { return _vSyncActive; }
     int DrawableWidth() const { return _drawableWidth; }
     int DrawableHeight() const { return _drawableHeight; }
     float Dpi() const { return _dpi; }
@@ -55,6 +57,7 @@ private:
     int _drawableHeight = 0;
     float _dpi = 0;
     int _vSync = -1;
+    bool _vSyncActive = false;
 };
 
 }  // namespace engine
