@@ -18,6 +18,20 @@ bool ParseSeconds(const std::string& text, double& out) {
     out = v;
     return true;
 }
+
+// "WxH" with each side 1..16384.
+bool ParseSize(const std::string& text, int& w, int& h) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    auto side = [](const std::string& part, int& out) {
+        if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+        int v = std::atoi(part.c_str());
+        if (v < 1 || v > 16384) return false;
+        out = v;
+        return true;
+    };
+    return side(text.substr(0, x), w) && side(text.substr(x + 1), h);
+}
 }  // namespace
 
 std::string UsageText() {
@@ -25,6 +39,9 @@ std::string UsageText() {
            "  --headless          run without drawing\n"
            "  --offscreen         draw without a display\n"
            "  --seconds S         stop cleanly after S seconds of real time (0: run until quit)\n"
+           "  --size WxH          window or offscreen size in pixels (default 720x1280)\n"
+           "  --screenshot FILE   write a PNG of the last frame drawn before exit\n"
+           "  --screenshot-at S   with --screenshot: of the first frame at or after S seconds\n"
            "  --fast              headless only: step frames at the fixed step as fast as possible\n"
            "  --data-dir DIR      where saved data lives (default: $CRAYON_DATA_DIR, else the user's data\n"
            "                      directory)\n"
@@ -57,6 +74,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             std::string v;
             if (!value(v)) return fail("--seconds needs a value");
             if (!ParseSeconds(v, o.seconds)) return fail("--seconds: '" + v + "' is not a number of seconds >= 0");
+        } else if (a == "--size") {
+            std::string v;
+            if (!value(v)) return fail("--size needs a value such as 720x1280");
+            if (!ParseSize(v, o.width, o.height)) return fail("--size: '" + v + "' is not WIDTHxHEIGHT (1 to 16384 each)");
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshotFile) || o.screenshotFile.empty()) return fail("--screenshot needs a file name");
+        } else if (a == "--screenshot-at") {
+            std::string v;
+            if (!value(v)) return fail("--screenshot-at needs a value");
+            if (!ParseSeconds(v, o.screenshotAt)) return fail("--screenshot-at: '" + v + "' is not a number of seconds >= 0");
         } else if (a == "--data-dir") {
             if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir needs a directory");
         } else if (a == "--log-file") {
@@ -85,6 +112,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (o.fast && o.mode != engine::AppMode::Headless) return fail("--fast needs --headless");
+    if (o.screenshotAt >= 0 && o.screenshotFile.empty()) return fail("--screenshot-at needs --screenshot");
+    if (!o.screenshotFile.empty() && o.mode == engine::AppMode::Headless) return fail("--screenshot needs drawing (not --headless)");
     return ParseResult{o, ""};
 }
 

@@ -19,6 +19,10 @@ struct LaunchOptions {
     bool verbose = false;
     bool help = false;
     engine::GmCommandLine gm;  // --gm-url, --ca-file, --game-id
+    int width = 720;   // window or offscreen size
+    int height = 1280;
+    std::string screenshotFile;  // empty: none
+    double screenshotAt = -1;    // negative: the last frame before exit
 };
 
 struct ParseResult {

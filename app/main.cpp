@@ -43,10 +43,22 @@ int main(int argc, char** argv) {
     crayon::TalLog::IsDebugModeOn = o.verbose;
 
     engine::AppConfig config;
-    config.mode = engine::AppMode::Headless;  // drawing modes are not built yet
+    config.mode = o.mode;
     config.fast = o.fast;
     config.seconds = o.seconds;
+    config.width = o.width;
+    config.height = o.height;
+    config.screenshotPath = o.screenshotFile;
+    config.screenshotAt = o.screenshotAt;
     engine::Application app(config);
+    if (config.mode != engine::AppMode::Headless && !app.IsDrawing()) {
+        // No display (or no GL): say so plainly rather than run a game nobody can see.
+        std::fprintf(stderr, "crayon: cannot draw: %s\n", app.PlatformError().c_str());
+        if (config.mode == engine::AppMode::Window)
+            std::fprintf(stderr, "crayon: no display is available; try --offscreen (draw without a display) or --headless\n");
+        engine::Debug::CloseLogFile();
+        return 1;
+    }
     crayon::BuildDemoScene(app.GetScene());
     int status = app.Run();
     std::puts(crayon::DemoSummary(app.GetScene(), app.FramesRun()).c_str());

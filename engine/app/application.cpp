@@ -5,6 +5,14 @@
 #include <thread>
 
 #include "engine/platform/http_client.h"
+#include <SDL2/SDL.h>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/screen.h"
+#include "engine/render/virtual_camera.h"
+#include "engine/render/window.h"
 #include "engine/routines/routine_scheduler.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/input/event_system.h"
@@ -40,10 +48,106 @@ Application::Application(AppConfig config) : _config(std::move(config)) {
     EventSystem::Instance().Reset();
     UiSystem::Instance().SetScreen(_config.width, _config.height);
     AddHook(FrameStage::PointerEvents, [] { EventSystem::Instance().Step(); });
+    RenderSettings::Reset();
+    Screen::Initialize(_config.width, _config.height, _config.dpi);
+    Screen::SetVSyncCount(_config.vsync ? 1 : 0);
+    if (_config.mode != AppMode::Headless) OpenPlatform();
+}
+
+void Application::OpenPlatform() {
+    auto window = std::make_unique<PlatformWindow>();
+    if (!window->Open(_config.title, _config.width, _config.height, _config.mode == AppMode::Offscreen)) {
+        _platformError = window->Error();
+        Debug::LogError("[Application] " + _platformError);
+        return;
+    }
+    auto renderer = std::make_unique<GlRenderer>();
+    if (!renderer->Initialize()) {
+        _platformError = "OpenGL ES 3.0 drawing is not available: " + renderer->Error();
+        Debug::LogError("[Application] " + _platformError);
+        return;
+    }
+    Screen::Initialize(window->DrawableWidth(), window->DrawableHeight(), _config.dpi > 0 ? _config.dpi : window->Dpi());
+    Screen::SetVSyncCount(_config.vsync ? 1 : 0);
+    window->EventReceived.Add([this](const SDL_Event& e) { OnPlatformEvent(&e); });
+    const char* driver = SDL_GetCurrentVideoDriver();
+    Debug::Log(std::string("[Application] drawing ") + std::to_string(window->DrawableWidth()) + "x" +
+               std::to_string(window->DrawableHeight()) + " with the " + (driver ? driver : "?") + " video driver on " +
+               (renderer->GlRendererName() ? renderer->GlRendererName() : "?"));
+    _window = std::move(window);
+    _renderer = std::move(renderer);
+}
+
+void Application::OnPlatformEvent(const void* sdlEvent) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            RequestQuit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (!_backgrounded) {
+                _backgrounded = true;
+                SendPause(true);
+            }
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (_backgrounded) {
+                _backgrounded = false;
+                SendPause(false);
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !_focused) {
+                _focused = true;
+                SendFocus(true);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && _focused) {
+                _focused = false;
+                SendFocus(false);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Application::SetTargetFrameRate(int fps) { Screen::SetTargetFrameRate(fps); }
+int Application::TargetFrameRate() const { return Screen::TargetFrameRate(); }
+
+bool Application::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!_renderer) return false;
+    _renderer->DrawFrame(_window->DrawableWidth(), _window->DrawableHeight());
+    return _renderer->ReadPixels(rgba, width, height);
+}
+
+bool Application::SaveScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!CaptureFrame(rgba, w, h)) {
+        Debug::LogError("[Application] no frame to save to '" + path + "' (not drawing)");
+        return false;
+    }
+    return WritePng(path, rgba, w, h);
+}
+
+void Application::DrawAndPresent() {
+    _renderer->DrawFrame(_window->DrawableWidth(), _window->DrawableHeight());
+    RunHooks(FrameStage::Draw);
+    if (!_config.screenshotPath.empty() && _config.screenshotAt >= 0 && !_screenshotTaken &&
+        Time::RealtimeSinceStartup() + kStepEpsilon >= _config.screenshotAt) {
+        _screenshotTaken = true;
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        if (_renderer->ReadPixels(rgba, w, h) && WritePng(_config.screenshotPath, rgba, w, h))
+            Debug::Log("[Application] screenshot written to " + _config.screenshotPath);
+    }
+    _window->SwapBuffers();
 }
 
 Application::~Application() {
     Shutdown();
+    _renderer.reset();
+    _window.reset();
     RoutineScheduler::Instance().Reset();
     TweenManager::Instance().Reset();
     Time::SetClock(nullptr);
@@ -65,6 +169,10 @@ void Application::Step() {
     if (_testClock) _testClock->Advance(_config.fixedStep);
 
     HttpClient::PollShared();
+    if (_window) {
+        _window->ApplyVSync(Screen::VSyncCount());
+        _window->PumpEvents();
+    }
     RunHooks(FrameStage::PlatformEvents);
     Time::BeginFrame(Time::GetClock().Now());
     _scene.RunPendingStarts();
@@ -85,9 +193,11 @@ void Application::Step() {
     routines.RunUpdate();
     RunHooks(FrameStage::Tweens);
     _scene.RunLateUpdate();
+    VirtualCamera::UpdateCameras(Time::DeltaTime());
     RunHooks(FrameStage::AfterLateUpdate);
     _scene.RunPendingStarts();
-    RunHooks(FrameStage::Draw);
+    if (_renderer) DrawAndPresent();
+    else RunHooks(FrameStage::Draw);
     routines.RunEndOfFrame();
     _scene.ProcessDestroyQueue();
     ++_framesRun;
@@ -104,16 +214,28 @@ void Application::StepSeconds(double seconds) {
 
 int Application::Run() {
     using clock = std::chrono::steady_clock;
-    bool paced = !_testClock && _config.mode == AppMode::Headless;
-    double frameBudget = 1.0 / (_targetFrameRate > 0 ? _targetFrameRate : 60);
+    if (_config.mode != AppMode::Headless && !_renderer) {
+        Shutdown();
+        return 1;
+    }
     while (!_quitRequested) {
         auto frameStart = clock::now();
         Step();
         if (_config.seconds > 0 && Time::RealtimeSinceStartup() >= _config.seconds - kStepEpsilon) break;
+        // A vsynced window is paced by the swap; otherwise the cap, or 60 by default.
+        int fps = Screen::TargetFrameRate();
+        bool vsynced = _window && _window->VSyncActive();
+        bool paced = !_testClock && (fps > 0 || !vsynced);
+        double frameBudget = 1.0 / (fps > 0 ? fps : 60);
         if (paced) {
             auto spent = std::chrono::duration<double>(clock::now() - frameStart).count();
             if (spent < frameBudget) std::this_thread::sleep_for(std::chrono::duration<double>(frameBudget - spent));
         }
+    }
+    if (!_config.screenshotPath.empty() && _config.screenshotAt < 0 && _renderer) {
+        if (SaveScreenshot(_config.screenshotPath)) Debug::Log("[Application] screenshot written to " + _config.screenshotPath);
+    } else if (!_config.screenshotPath.empty() && _config.screenshotAt >= 0 && !_screenshotTaken) {
+        Debug::LogWarning("[Application] no frame was drawn at or after " + std::to_string(_config.screenshotAt) + " s; no screenshot");
     }
     Shutdown();
     return 0;

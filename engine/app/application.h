@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,13 @@ struct AppConfig {
     int width = 720;
     int height = 1280;
     std::string title = "Crayon";
+    // Dots per inch reported by Screen; 0 asks the display, else a phone-like default.
+    float dpi = 0;
+    bool vsync = true;
+    // Run: a PNG of the first frame drawn at or after screenshotAt seconds of real time, or,
+    // when screenshotAt is negative, of the last frame before quitting.
+    std::string screenshotPath;
+    double screenshotAt = -1;
 };
 
 // The points of the frame where kits and the game hook in, in frame order.
@@ -43,6 +51,9 @@ enum class FrameStage {
 // more fixed steps (fixed updates, contacts, then fixed-step routines); pointer events; Update;
 // frame, time and condition routines; tweens; LateUpdate and the follow camera; Start of what
 // was created during the frame; drawing; end-of-frame routines; deferred destruction.
+class PlatformWindow;
+class GlRenderer;
+
 class Application {
 public:
     explicit Application(AppConfig config = {});
@@ -80,12 +91,28 @@ public:
     Event<> Quitting;
 
     int FramesRun() const { return _framesRun; }
-    // Frame pacing target for the windowed and paced headless loops; -1 is the platform default.
-    void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
-    int TargetFrameRate() const { return _targetFrameRate; }
+    // Frame pacing target (Screen::TargetFrameRate); -1 is the platform default.
+    void SetTargetFrameRate(int fps);
+    int TargetFrameRate() const;
+
+    // Drawing. In window and offscreen mode a window with a GL context is opened at
+    // construction; when that fails the application runs without drawing and PlatformError()
+    // says why. Headless never touches GL.
+    bool IsDrawing() const { return _renderer != nullptr; }
+    const std::string& PlatformError() const { return _platformError; }
+    PlatformWindow* Window() const { return _window.get(); }
+    GlRenderer* Renderer() const { return _renderer.get(); }
+    // Draws the current state again and reads it back (RGBA rows from the top); false when not
+    // drawing.
+    bool CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    // The same, written as a PNG file.
+    bool SaveScreenshot(const std::string& path);
 
 private:
     void RunHooks(FrameStage stage);
+    void OpenPlatform();
+    void OnPlatformEvent(const void* sdlEvent);
+    void DrawAndPresent();
 
     AppConfig _config;
     std::unique_ptr<TestClock> _testClock;
@@ -95,7 +122,12 @@ private:
     bool _quitRequested = false;
     bool _shutDown = false;
     int _framesRun = 0;
-    int _targetFrameRate = -1;
+    std::unique_ptr<PlatformWindow> _window;
+    std::unique_ptr<GlRenderer> _renderer;
+    std::string _platformError;
+    bool _focused = true;
+    bool _backgrounded = false;
+    bool _screenshotTaken = false;
 };
 
 }  // namespace engine

@@ -108,6 +108,10 @@ void Scene::RefreshRecursive(GameObject& go, bool parentActive) {
                 }
             }
         }
+    } else if (active) {
+        // Components added (or enabled) on an already active object while activation was
+        // suspended still owe their Awake/OnEnable.
+        DeliverActivation(go);
     }
     if (go._transform->_children.empty()) return;
     std::vector<Transform*> children = go._transform->_children;

@@ -18,23 +18,23 @@
 
 namespace engine {
 
-struct Font::Impl {
+struct UiFont::Impl {
     std::vector<uint8_t> bytes;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
 };
 
-Font::Font() = default;
-Font::~Font() = default;
+UiFont::UiFont() = default;
+UiFont::~UiFont() = default;
 
-bool Font::Load(const std::string& path) {
+bool UiFont::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return LoadFromMemory(std::move(bytes));
 }
 
-bool Font::LoadFromMemory(std::vector<uint8_t> bytes) {
+bool UiFont::LoadFromMemory(std::vector<uint8_t> bytes) {
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
     if (impl->bytes.size() < 12) return false;
@@ -47,14 +47,14 @@ bool Font::LoadFromMemory(std::vector<uint8_t> bytes) {
     return true;
 }
 
-float Font::Scale(float size) const { return _impl ? stbtt_ScaleForMappingEmToPixels(&_impl->info, size) : 0.f; }
-float Font::Ascent(float size) const { return _impl ? _impl->ascent * Scale(size) : 0.f; }
-float Font::Descent(float size) const { return _impl ? _impl->descent * Scale(size) : 0.f; }
-float Font::LineHeight(float size) const {
+float UiFont::Scale(float size) const { return _impl ? stbtt_ScaleForMappingEmToPixels(&_impl->info, size) : 0.f; }
+float UiFont::Ascent(float size) const { return _impl ? _impl->ascent * Scale(size) : 0.f; }
+float UiFont::Descent(float size) const { return _impl ? _impl->descent * Scale(size) : 0.f; }
+float UiFont::LineHeight(float size) const {
     return _impl ? (_impl->ascent - _impl->descent + _impl->lineGap) * Scale(size) : 0.f;
 }
 
-int Font::GlyphIndex(uint32_t codepoint) {
+int UiFont::GlyphIndex(uint32_t codepoint) {
     if (!_impl) return 0;
     auto it = _glyphs.find(codepoint);
     if (it != _glyphs.end()) return it->second;
@@ -63,7 +63,7 @@ int Font::GlyphIndex(uint32_t codepoint) {
     return glyph;
 }
 
-float Font::Advance(uint32_t codepoint, float size) {
+float UiFont::Advance(uint32_t codepoint, float size) {
     if (!_impl) return 0;
     auto it = _advances.find(codepoint);
     int advance;
@@ -77,7 +77,7 @@ float Font::Advance(uint32_t codepoint, float size) {
     return advance * Scale(size);
 }
 
-bool Font::Rasterize(int glyph, int pixelSize, std::vector<uint8_t>& out, int& width, int& height, int& offsetX,
+bool UiFont::Rasterize(int glyph, int pixelSize, std::vector<uint8_t>& out, int& width, int& height, int& offsetX,
                      int& offsetY) const {
     if (!_impl) return false;
     float scale = stbtt_ScaleForMappingEmToPixels(&_impl->info, static_cast<float>(pixelSize));
@@ -118,7 +118,7 @@ bool GlyphAtlas::Place(int width, int height, int& x, int& y) {
     return true;
 }
 
-const GlyphAtlas::Glyph* GlyphAtlas::Get(Font& font, int fontIndex, uint32_t codepoint, int pixelSize) {
+const GlyphAtlas::Glyph* GlyphAtlas::Get(UiFont& font, int fontIndex, uint32_t codepoint, int pixelSize) {
     uint64_t key = (static_cast<uint64_t>(fontIndex) << 48) | (static_cast<uint64_t>(pixelSize & 0xffff) << 32) | codepoint;
     auto it = _glyphs.find(key);
     if (it != _glyphs.end()) return &it->second;

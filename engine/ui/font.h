@@ -12,12 +12,12 @@ namespace engine {
 
 // A TrueType font read with stb_truetype. Metrics are given for a font size in canvas units
 // (the size of the em square).
-class Font {
+class UiFont {
 public:
-    Font();
-    ~Font();
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
+    UiFont();
+    ~UiFont();
+    UiFont(const UiFont&) = delete;
+    UiFont& operator=(const UiFont&) = delete;
 
     // False (and nothing kept) when the file is missing or not a font.
     bool Load(const std::string& path);
@@ -59,7 +59,7 @@ public:
     explicit GlyphAtlas(int size = 1024);
 
     // Null only when the glyph does not fit even in an empty atlas.
-    const Glyph* Get(Font& font, int fontIndex, uint32_t codepoint, int pixelSize);
+    const Glyph* Get(UiFont& font, int fontIndex, uint32_t codepoint, int pixelSize);
 
     int Size() const { return _size; }
     const std::vector<uint8_t>& Pixels() const { return _pixels; }

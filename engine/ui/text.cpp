@@ -117,7 +117,7 @@ void Text::SetAutoSize(bool enabled, float minSize, float maxSize) {
     MarkDirty();
 }
 
-Font* Text::FontFor(bool bold) const { return bold && _boldFont ? _boldFont : _regular; }
+UiFont* Text::FontFor(bool bold) const { return bold && _boldFont ? _boldFont : _regular; }
 
 // Reads a tag at text[i] ('<'); on success moves i past it and applies it.
 bool Text::ParseTag(std::string_view text, size_t& i) {
@@ -176,7 +176,7 @@ Vector2 Text::BreakLines(float size, float maxWidth) {
     auto advance = [&](int k) {
         char32_t cp = _chars[k].codepoint;
         if (cp == '\n') return 0.f;
-        Font* font = FontFor(_chars[k].bold);
+        UiFont* font = FontFor(_chars[k].bold);
         return font->Advance(cp, size);
     };
     bool wrap = _horizontalOverflow == HorizontalOverflow::Wrap;

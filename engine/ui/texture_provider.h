@@ -5,9 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/texture.h"
+
 namespace engine {
 
-enum class TextureFormat { Rgba8, Alpha8 };
 
 // Where the UI gets its textures from. The GL backend implements it with real textures; the
 // in-memory provider below keeps the bitmaps so that headless runs and tests need no GL.

@@ -20,7 +20,7 @@ namespace engine {
 
 struct UiSystem::FontSlot {
     std::string name;
-    std::unique_ptr<Font> font;  // null when loading failed
+    std::unique_ptr<UiFont> font;  // null when loading failed
 };
 
 namespace {
@@ -117,31 +117,31 @@ void UiSystem::SetFontDirectory(std::string path) {
     if (_atlas) _atlas->Clear();  // glyphs are keyed by font position, which may have moved
 }
 
-Font* UiSystem::GetFont(std::string_view name) {
+UiFont* UiSystem::GetFont(std::string_view name) {
     for (auto& slot : _fonts)
         if (slot->name == name) return slot->font.get();
     auto slot = std::make_unique<FontSlot>();
     slot->name.assign(name);
-    auto font = std::make_unique<Font>();
+    auto font = std::make_unique<UiFont>();
     std::string path = _fontDirectory + "/" + slot->name + ".ttf";
     if (font->Load(path)) {
         font->SetName(slot->name);
         slot->font = std::move(font);
     } else if (name.size() < 5 || name.substr(name.size() - 5) != "-Bold") {
-        Debug::LogError("[UiSystem] Font \"" + slot->name + "\" could not be read from " + path);
+        Debug::LogError("[UiSystem] UiFont \"" + slot->name + "\" could not be read from " + path);
     }
-    Font* result = slot->font.get();
+    UiFont* result = slot->font.get();
     _fonts.push_back(std::move(slot));
     return result;
 }
 
-int UiSystem::FontIndex(const Font* font) const {
+int UiSystem::FontIndex(const UiFont* font) const {
     for (size_t i = 0; i < _fonts.size(); ++i)
         if (_fonts[i]->font.get() == font) return static_cast<int>(i);
     return -1;
 }
 
-Font* UiSystem::FontAt(int index) const {
+UiFont* UiSystem::FontAt(int index) const {
     return index >= 0 && index < static_cast<int>(_fonts.size()) ? _fonts[index]->font.get() : nullptr;
 }
 

@@ -14,7 +14,7 @@
 namespace engine {
 
 class Canvas;
-class Font;
+class UiFont;
 class GlyphAtlas;
 class Transform;
 
@@ -52,9 +52,9 @@ public:
     // error in the log when the file cannot be read; tried once per folder. A font once read
     // lives as long as the process.
     void SetFontDirectory(std::string path);
-    Font* GetFont(std::string_view name);
-    int FontIndex(const Font* font) const;
-    Font* FontAt(int index) const;
+    UiFont* GetFont(std::string_view name);
+    int FontIndex(const UiFont* font) const;
+    UiFont* FontAt(int index) const;
     GlyphAtlas& Atlas();
     uint32_t AtlasTexture();
 

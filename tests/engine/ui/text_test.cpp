@@ -39,7 +39,7 @@ TEST_F(TextTest, RichTextTagsStyleRunsAndUnknownTagsStayVisible) {
     EXPECT_EQ(list.Vertices()[2 * 4].color, Color(1, 0, 0, 1));
     EXPECT_EQ(list.Vertices()[5 * 4].color, Color::White());
     // Bold runs come from the bold face.
-    Font* bold = UiSystem::Instance().GetFont("DejaVuSans-Bold");
+    UiFont* bold = UiSystem::Instance().GetFont("DejaVuSans-Bold");
     ASSERT_NE(bold, nullptr);
     EXPECT_GT(text.GetCharacterRect(0).z, 0);
     EXPECT_NEAR(text.GetCharacterRect(0).z, bold->Advance('H', 40), 1e-3f);

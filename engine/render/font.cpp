@@ -1,0 +1,186 @@
+#include "engine/render/font.h"
+
+#include <stb/stb_rect_pack.h>
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+struct Font::Impl {
+    std::vector<unsigned char> bytes;
+    stbtt_fontinfo info{};
+    float scale = 1;  // font units to pixels at the bake size
+};
+
+namespace {
+struct Range {
+    int first, count;
+};
+constexpr Range kRanges[] = {
+    {32, 95},      {160, 224},   {0x400, 96},  {0x2010, 24}, {0x20AC, 1},
+    {0x2122, 1},   {0x2190, 4},  {0x25CF, 1},  {0x2605, 2},  {0x2713, 2},
+};
+constexpr int kAtlasSizes[] = {1024, 2048};
+}  // namespace
+
+uint32_t DecodeUtf8(std::string_view s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = byte(i++);
+    if (c < 0x80) return c;
+    int extra = (c >= 0xF0 && c < 0xF8) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : -1;
+    if (extra < 0) return 0xFFFD;
+    uint32_t cp = c & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (byte(i++) & 0x3F);
+    }
+    return cp;
+}
+
+std::string Font::DefaultFontPath(bool bold) {
+    const char* env = std::getenv("CRAYON_ASSETS_DIR");
+    std::string root = env && *env ? env : std::string(CRAYON_SOURCE_DIR) + "/assets";
+    return root + (bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf");
+}
+
+std::shared_ptr<Font> Font::Default() {
+    static std::shared_ptr<Font> font = Load(DefaultFontPath(false));
+    return font;
+}
+
+std::shared_ptr<Font> Font::DefaultBold() {
+    static std::shared_ptr<Font> font = Load(DefaultFontPath(true));
+    return font;
+}
+
+Font::~Font() {
+    if (_atlas) Textures::Destroy(_atlas);
+}
+
+std::shared_ptr<Font> Font::Load(const std::string& path, float bakePixelSize) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Debug::LogError("[Font] cannot read font file '" + path + "'");
+        return nullptr;
+    }
+    std::shared_ptr<Font> font(new Font());
+    font->_impl = std::make_unique<Impl>();
+    Impl& impl = *font->_impl;
+    impl.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    int offset = impl.bytes.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl.bytes.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&impl.info, impl.bytes.data(), offset)) {
+        Debug::LogError("[Font] '" + path + "' is not a TrueType font");
+        return nullptr;
+    }
+    font->_bakeSize = bakePixelSize;
+    impl.scale = stbtt_ScaleForPixelHeight(&impl.info, bakePixelSize);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&impl.info, &ascent, &descent, &gap);
+    font->_ascent = ascent * impl.scale / bakePixelSize;
+    font->_descent = descent * impl.scale / bakePixelSize;
+    font->_lineHeight = (ascent - descent + gap) * impl.scale / bakePixelSize;
+
+    constexpr int rangeCount = static_cast<int>(std::size(kRanges));
+    std::vector<std::vector<stbtt_packedchar>> packed(rangeCount);
+    std::vector<stbtt_pack_range> ranges(rangeCount);
+    for (int r = 0; r < rangeCount; ++r) {
+        packed[r].resize(static_cast<size_t>(kRanges[r].count));
+        ranges[r] = {};
+        ranges[r].font_size = bakePixelSize;
+        ranges[r].first_unicode_codepoint_in_range = kRanges[r].first;
+        ranges[r].num_chars = kRanges[r].count;
+        ranges[r].chardata_for_range = packed[r].data();
+    }
+    std::vector<unsigned char> pixels;
+    int size = 0;
+    for (int candidate : kAtlasSizes) {
+        pixels.assign(static_cast<size_t>(candidate) * candidate, 0);
+        stbtt_pack_context ctx;
+        if (!stbtt_PackBegin(&ctx, pixels.data(), candidate, candidate, 0, 1, nullptr)) continue;
+        stbtt_PackSetOversampling(&ctx, 1, 1);
+        int ok = stbtt_PackFontRanges(&ctx, impl.bytes.data(), offset, ranges.data(), rangeCount);
+        stbtt_PackEnd(&ctx);
+        if (ok) {
+            size = candidate;
+            break;
+        }
+    }
+    if (!size) {
+        Debug::LogError("[Font] '" + path + "' does not fit in a font atlas");
+        return nullptr;
+    }
+    font->_ascii.assign(256, Glyph{});
+    float inv = 1.f / static_cast<float>(size);
+    for (int r = 0; r < rangeCount; ++r) {
+        for (int k = 0; k < kRanges[r].count; ++k) {
+            uint32_t cp = static_cast<uint32_t>(kRanges[r].first + k);
+            if (stbtt_FindGlyphIndex(&impl.info, static_cast<int>(cp)) == 0) continue;
+            const stbtt_packedchar& pc = packed[r][static_cast<size_t>(k)];
+            Glyph g;
+            g.codepoint = cp;
+            g.advance = pc.xadvance;
+            g.min = {pc.xoff, -pc.yoff2};
+            g.max = {pc.xoff2, -pc.yoff};
+            g.uvMin = {pc.x0 * inv, 1 - pc.y1 * inv};
+            g.uvMax = {pc.x1 * inv, 1 - pc.y0 * inv};
+            if (cp < 256) font->_ascii[cp] = g;
+            else font->_others.push_back(g);
+        }
+    }
+    std::sort(font->_others.begin(), font->_others.end(), [](const Glyph& a, const Glyph& b) { return a.codepoint < b.codepoint; });
+    font->_atlas = Textures::CreateAlpha(size, size, pixels.data());
+    return font;
+}
+
+const Glyph* Font::FindGlyph(uint32_t cp) const {
+    if (cp < 256) return _ascii[cp].codepoint == cp && (cp != 0) ? &_ascii[cp] : nullptr;
+    auto it = std::lower_bound(_others.begin(), _others.end(), cp, [](const Glyph& g, uint32_t c) { return g.codepoint < c; });
+    return it != _others.end() && it->codepoint == cp ? &*it : nullptr;
+}
+
+const Glyph& Font::GlyphOrFallback(uint32_t cp) const {
+    if (const Glyph* g = FindGlyph(cp)) return *g;
+    if (const Glyph* g = FindGlyph('?')) return *g;
+    return _ascii[' '];
+}
+
+float Font::Kerning(uint32_t left, uint32_t right, float size) const {
+    int k = stbtt_GetCodepointKernAdvance(&_impl->info, static_cast<int>(left), static_cast<int>(right));
+    return k * _impl->scale * size / _bakeSize;
+}
+
+float Font::MeasureWidth(std::string_view text, float size) const {
+    float x = 0;
+    uint32_t prev = 0;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = DecodeUtf8(text, i);
+        if (prev) x += Kerning(prev, cp, size);
+        x += Advance(cp, size);
+        prev = cp;
+    }
+    return x;
+}
+
+float Font::LayoutLine(std::string_view text, float size, Vector2 origin, std::vector<GlyphQuad>& out) const {
+    float k = size / _bakeSize;
+    float x = origin.x;
+    uint32_t prev = 0;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = DecodeUtf8(text, i);
+        if (prev) x += Kerning(prev, cp, size);
+        const Glyph& g = GlyphOrFallback(cp);
+        if (g.max.x > g.min.x && g.max.y > g.min.y)
+            out.push_back({origin + Vector2(x - origin.x, 0) + g.min * k, origin + Vector2(x - origin.x, 0) + g.max * k, g.uvMin, g.uvMax, cp});
+        x += g.advance * k;
+        prev = cp;
+    }
+    return x;
+}
+
+}  // namespace engine

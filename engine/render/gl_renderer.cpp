@@ -1,0 +1,719 @@
+#include "engine/render/gl_renderer.h"
+
+#include <GLES3/gl3.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/render/camera.h"
+#include "engine/render/font.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/render_world.h"
+#include "engine/render/screen.h"
+#include "engine/render/text_label.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/render/ui_layer.h"
+
+namespace engine {
+
+RenderSettings::State RenderSettings::s;
+
+namespace {
+
+GlRenderer* g_renderer = nullptr;
+uint32_t g_generation = 0;  // bumped per context, so GL names from an old context are not reused
+
+const char* kMeshVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vWorld;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * w;
+})";
+
+const char* kMeshFs = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform int uMode;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uTime;
+uniform vec3 uRainbow;
+uniform sampler2D uTex;
+out vec4 outColor;
+vec3 Hue(float h, float s) {
+    vec3 k = mod(vec3(5.0, 3.0, 1.0) + h * 6.0, 6.0);
+    return 1.0 - s * clamp(min(k, 4.0 - k), 0.0, 1.0);
+}
+void main() {
+    vec4 c = uColor * texture(uTex, vUv);
+    if (uMode == 2) c.rgb *= Hue(fract(uTime * uRainbow.x + vWorld.y * uRainbow.y), uRainbow.z);
+    if (uMode != 1) {
+        float nl = max(dot(normalize(vNormal), -uLightDir), 0.0);
+        c.rgb *= uAmbient + uLightColor * nl;
+    }
+    outColor = c;
+})";
+
+const char* kSkyVs = R"(#version 300 es
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+})";
+
+const char* kSkyFs = R"(#version 300 es
+precision highp float;
+uniform vec4 uTop;
+uniform vec4 uBottom;
+uniform float uHeight;
+out vec4 outColor;
+void main() {
+    float t = clamp((gl_FragCoord.y - 0.5) / max(uHeight - 1.0, 1.0), 0.0, 1.0);
+    outColor = mix(uBottom, uTop, t);
+})";
+
+const char* kSpriteVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+})";
+
+const char* kSpriteFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uAlphaTex;
+out vec4 outColor;
+void main() {
+    vec4 t = texture(uTex, vUv);
+    outColor = vColor * (uAlphaTex == 1 ? vec4(1.0, 1.0, 1.0, t.r) : t);
+})";
+
+struct SpriteVertex {
+    Vector3 position;
+    Vector2 uv;
+    Color color;
+};
+
+GLuint Compile(GLenum type, const char* src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader compile failed: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader link failed: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+void ReleaseMesh(Mesh::Gpu& gpu) {
+    if (g_renderer && gpu.generation == g_generation) {
+        glDeleteVertexArrays(1, &gpu.vao);
+        glDeleteBuffers(1, &gpu.vbo);
+        glDeleteBuffers(1, &gpu.ibo);
+    }
+    gpu = {};
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint model, viewProj, normalMat, color, mode, lightDir, lightColor, ambient, time, rainbow, tex;
+    } mesh;
+    struct SkyProgram {
+        GLuint id = 0;
+        GLint top, bottom, height;
+    } sky;
+    struct SpriteProgram {
+        GLuint id = 0;
+        GLint viewProj, tex, alphaTex;
+    } sprite;
+    GLuint skyVao = 0;
+    GLuint spriteVao = 0, spriteVbo = 0, spriteIbo = 0;
+    GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+    GLsizeiptr spriteVboSize = 0, spriteIboSize = 0, uiVboSize = 0, uiIboSize = 0;
+    GLuint white = 0, circle = 0;
+    struct GpuTexture {
+        GLuint id = 0;
+        uint32_t version = 0;
+    };
+    std::vector<GpuTexture> textures;  // by TextureId value
+    GLuint fbo = 0, fboColor = 0, fboDepth = 0;
+    int fboWidth = 0, fboHeight = 0;
+
+    // Reused per frame.
+    std::vector<SpriteVertex> spriteVertices;
+    std::vector<uint32_t> spriteIndices;
+    std::vector<GlyphQuad> glyphs;
+    std::vector<const MeshRenderer*> transparent;
+    std::vector<uint8_t> upload;
+
+    GLuint Texture(TextureId id, bool& alpha) {
+        alpha = false;
+        const TextureInfo* info = Textures::Get(id);
+        if (!info) return white;
+        alpha = info->format == TextureFormat::Alpha8;
+        if (textures.size() <= id.value) textures.resize(id.value + 1);
+        GpuTexture& t = textures[id.value];
+        if (t.id && t.version == info->version) return t.id;
+        if (!t.id) glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // Rows are stored from the top; GL's first row is v = 0, which is the bottom in uv terms.
+        size_t row = static_cast<size_t>(info->width) * (alpha ? 1 : 4);
+        upload.resize(info->pixels.size());
+        for (int y = 0; y < info->height; ++y)
+            std::memcpy(upload.data() + row * y, info->pixels.data() + row * (info->height - 1 - y), row);
+        if (alpha) glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, info->width, info->height, 0, GL_RED, GL_UNSIGNED_BYTE, upload.data());
+        else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info->width, info->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, upload.data());
+        GLint filter = info->linearFilter ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t.version = info->version;
+        return t.id;
+    }
+
+    void Upload(GLuint vao, GLuint vbo, GLuint ibo, GLsizeiptr& vboSize, GLsizeiptr& iboSize, const void* v, GLsizeiptr vBytes,
+                const void* i, GLsizeiptr iBytes) {
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        if (vBytes > vboSize) {
+            vboSize = std::max<GLsizeiptr>(vBytes, vboSize * 2);
+            glBufferData(GL_ARRAY_BUFFER, vboSize, nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, vBytes, v);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        if (iBytes > iboSize) {
+            iboSize = std::max<GLsizeiptr>(iBytes, iboSize * 2);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, iboSize, nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, iBytes, i);
+    }
+
+    void EnsureMesh(const Mesh& mesh) {
+        Mesh::Gpu& gpu = mesh.GpuState();
+        if (gpu.generation != g_generation) gpu = {};
+        if (gpu.vao && gpu.version == mesh.Version()) return;
+        if (!gpu.vao) {
+            glGenVertexArrays(1, &gpu.vao);
+            glGenBuffers(1, &gpu.vbo);
+            glGenBuffers(1, &gpu.ibo);
+            gpu.generation = g_generation;
+            glBindVertexArray(gpu.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        }
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Vertices().size() * sizeof(MeshVertex)), mesh.Vertices().data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(uint32_t)), mesh.Indices().data(), GL_STATIC_DRAW);
+        gpu.version = mesh.Version();
+    }
+
+    void EnsureFbo(int w, int h) {
+        if (fbo && fboWidth == w && fboHeight == h) return;
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(1, &fboColor);
+            glGenRenderbuffers(1, &fboDepth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, fboColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, fboDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fboColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fboDepth);
+        fboWidth = w;
+        fboHeight = h;
+    }
+
+    void AddSpriteQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Vector2& uvMin, const Vector2& uvMax,
+                       const Color& color) {
+        uint32_t base = static_cast<uint32_t>(spriteVertices.size());
+        spriteVertices.push_back({a, {uvMin.x, uvMin.y}, color});
+        spriteVertices.push_back({b, {uvMax.x, uvMin.y}, color});
+        spriteVertices.push_back({c, {uvMax.x, uvMax.y}, color});
+        spriteVertices.push_back({d, {uvMin.x, uvMax.y}, color});
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) spriteIndices.push_back(base + i);
+    }
+};
+
+GlRenderer* GlRenderer::Current() { return g_renderer; }
+
+GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {}
+
+GlRenderer::~GlRenderer() {
+    if (g_renderer != this) return;
+    Impl& m = *_impl;
+    glDeleteProgram(m.mesh.id);
+    glDeleteProgram(m.sky.id);
+    glDeleteProgram(m.sprite.id);
+    GLuint vaos[] = {m.skyVao, m.spriteVao, m.uiVao};
+    glDeleteVertexArrays(3, vaos);
+    GLuint bufs[] = {m.spriteVbo, m.spriteIbo, m.uiVbo, m.uiIbo};
+    glDeleteBuffers(4, bufs);
+    for (auto& t : m.textures)
+        if (t.id) glDeleteTextures(1, &t.id);
+    GLuint builtIn[] = {m.white, m.circle};
+    glDeleteTextures(2, builtIn);
+    if (m.fbo) {
+        glDeleteFramebuffers(1, &m.fbo);
+        GLuint rbs[] = {m.fboColor, m.fboDepth};
+        glDeleteRenderbuffers(2, rbs);
+    }
+    g_renderer = nullptr;
+    Mesh::ReleaseGpu = nullptr;
+    Textures::OnDestroyed = nullptr;
+    ++g_generation;
+}
+
+bool GlRenderer::Initialize() {
+    Impl& m = *_impl;
+    m.mesh.id = Link(kMeshVs, kMeshFs, _error);
+    m.sky.id = m.mesh.id ? Link(kSkyVs, kSkyFs, _error) : 0;
+    m.sprite.id = m.sky.id ? Link(kSpriteVs, kSpriteFs, _error) : 0;
+    if (!m.sprite.id) return false;
+    GLuint p = m.mesh.id;
+    m.mesh.model = glGetUniformLocation(p, "uModel");
+    m.mesh.viewProj = glGetUniformLocation(p, "uViewProj");
+    m.mesh.normalMat = glGetUniformLocation(p, "uNormalMat");
+    m.mesh.color = glGetUniformLocation(p, "uColor");
+    m.mesh.mode = glGetUniformLocation(p, "uMode");
+    m.mesh.lightDir = glGetUniformLocation(p, "uLightDir");
+    m.mesh.lightColor = glGetUniformLocation(p, "uLightColor");
+    m.mesh.ambient = glGetUniformLocation(p, "uAmbient");
+    m.mesh.time = glGetUniformLocation(p, "uTime");
+    m.mesh.rainbow = glGetUniformLocation(p, "uRainbow");
+    m.mesh.tex = glGetUniformLocation(p, "uTex");
+    m.sky.top = glGetUniformLocation(m.sky.id, "uTop");
+    m.sky.bottom = glGetUniformLocation(m.sky.id, "uBottom");
+    m.sky.height = glGetUniformLocation(m.sky.id, "uHeight");
+    m.sprite.viewProj = glGetUniformLocation(m.sprite.id, "uViewProj");
+    m.sprite.tex = glGetUniformLocation(m.sprite.id, "uTex");
+    m.sprite.alphaTex = glGetUniformLocation(m.sprite.id, "uAlphaTex");
+
+    glGenVertexArrays(1, &m.skyVao);
+    // Sprite and UI streams share the sprite program; UI positions are 2D (z reads as 0).
+    auto makeStream = [](GLuint& vao, GLuint& vbo, GLuint& ibo, int posSize, GLsizei stride, size_t uvOffset, size_t colorOffset) {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, posSize, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(uvOffset));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(colorOffset));
+    };
+    makeStream(m.spriteVao, m.spriteVbo, m.spriteIbo, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, uv), offsetof(SpriteVertex, color));
+    makeStream(m.uiVao, m.uiVbo, m.uiIbo, 2, sizeof(UiVertex), offsetof(UiVertex, uv), offsetof(UiVertex, color));
+    glBindVertexArray(0);
+
+    auto makeTexture = [](GLuint& id, int size, const std::vector<uint8_t>& rgba) {
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    };
+    makeTexture(m.white, 1, std::vector<uint8_t>(4, 255));
+    constexpr int kCircle = 64;
+    std::vector<uint8_t> disc(kCircle * kCircle * 4, 255);
+    for (int y = 0; y < kCircle; ++y) {
+        for (int x = 0; x < kCircle; ++x) {
+            float dx = (x + 0.5f) / kCircle * 2 - 1, dy = (y + 0.5f) / kCircle * 2 - 1;
+            float d = std::sqrt(dx * dx + dy * dy);
+            disc[(y * kCircle + x) * 4 + 3] = static_cast<uint8_t>(255 * Mathf::Clamp01((1 - d) * 8));
+        }
+    }
+    makeTexture(m.circle, kCircle, disc);
+
+    ++g_generation;
+    g_renderer = this;
+    Mesh::ReleaseGpu = &ReleaseMesh;
+    Textures::OnDestroyed = [](TextureId id) {
+        if (!g_renderer) return;
+        auto& list = g_renderer->_impl->textures;
+        if (id.value < list.size() && list[id.value].id) {
+            glDeleteTextures(1, &list[id.value].id);
+            list[id.value] = {};
+        }
+    };
+    m.spriteVertices.reserve(4096);
+    m.spriteIndices.reserve(6144);
+    m.glyphs.reserve(256);
+    return true;
+}
+
+const char* GlRenderer::GlRendererName() const { return reinterpret_cast<const char*>(glGetString(GL_RENDERER)); }
+
+void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
+    Impl& m = *_impl;
+    _stats = {};
+    UiLayer::BuildingFrame()();
+
+    int width = Screen::Width(), height = Screen::Height();
+    bool scaled = width != windowWidth || height != windowHeight;
+    if (scaled) m.EnsureFbo(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? m.fbo : 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    Camera* cam = Camera::Main();
+    const Material* sky = RenderSettings::Skybox().get();
+    Color clear = cam ? cam->backgroundColor : Color::Black();
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (cam) {
+        if (cam->clearFlags == CameraClearFlags::Skybox && sky) {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glUseProgram(m.sky.id);
+            glUniform4f(m.sky.top, sky->topColor.r, sky->topColor.g, sky->topColor.b, 1);
+            glUniform4f(m.sky.bottom, sky->bottomColor.r, sky->bottomColor.g, sky->bottomColor.b, 1);
+            glUniform1f(m.sky.height, static_cast<float>(height));
+            glBindVertexArray(m.skyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++_stats.drawCalls;
+        }
+
+        float aspect = static_cast<float>(width) / static_cast<float>(height);
+        glm::mat4 view = cam->ViewMatrix();
+        glm::mat4 viewProj = cam->ProjectionMatrix(aspect) * view;
+        Vector3 camRight = cam->GetTransform().Right(), camUp = cam->GetTransform().Up();
+        Vector3 camPos = cam->GetTransform().GetPosition();
+
+        // Meshes: opaque first, then the transparent ones blended over them.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        glUseProgram(m.mesh.id);
+        glUniformMatrix4fv(m.mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        Light* light = Light::Main();
+        Vector3 lightDir = light ? Vec::Normalized(light->Direction()) : DefaultLightDirection();
+        Color lightColor = light ? light->color : Color::White();
+        float intensity = light ? light->intensity : 1.f;
+        const Color& ambient = RenderSettings::AmbientLight();
+        glUniform3f(m.mesh.lightDir, lightDir.x, lightDir.y, lightDir.z);
+        glUniform3f(m.mesh.lightColor, lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
+        glUniform3f(m.mesh.ambient, ambient.r, ambient.g, ambient.b);
+        glUniform1f(m.mesh.time, static_cast<float>(Time::GameTime()));
+        glUniform1i(m.mesh.tex, 0);
+        glActiveTexture(GL_TEXTURE0);
+        auto drawMesh = [&](const MeshRenderer& r) {
+            const Mesh& mesh = *r.GetMesh();
+            const Material& mat = *r.DrawnMaterial();
+            if (mesh.Indices().empty()) return;
+            m.EnsureMesh(mesh);
+            const glm::mat4& model = r.GetTransform().LocalToWorldMatrix();
+            glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+            glUniformMatrix4fv(m.mesh.model, 1, GL_FALSE, glm::value_ptr(model));
+            glUniformMatrix3fv(m.mesh.normalMat, 1, GL_FALSE, glm::value_ptr(normal));
+            const Color& c = mat.GetColor();
+            glUniform4f(m.mesh.color, c.r, c.g, c.b, c.a);
+            int mode = mat.shader == MaterialShader::Unlit ? 1 : mat.shader == MaterialShader::Rainbow ? 2 : 0;
+            glUniform1i(m.mesh.mode, mode);
+            glUniform3f(m.mesh.rainbow, mat.rainbowSpeed, mat.rainbowSpread, mat.rainbowSaturation);
+            bool alpha = false;
+            glBindTexture(GL_TEXTURE_2D, m.Texture(mat.GetTexture(), alpha));
+            glBindVertexArray(mesh.GpuState().vao);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.Indices().size()), GL_UNSIGNED_INT, nullptr);
+            ++_stats.drawCalls;
+            ++_stats.meshes;
+            _stats.triangles += static_cast<int>(mesh.Indices().size() / 3);
+        };
+        glDisable(GL_BLEND);
+        m.transparent.clear();
+        for (const MeshRenderer* r : RenderWorld::Instance().meshRenderers) {
+            if (!r->GetMesh() || !r->DrawnMaterial() || r->DrawnMaterial()->shader == MaterialShader::Sky) continue;
+            if (r->DrawnMaterial()->IsTransparent()) m.transparent.push_back(r);
+            else drawMesh(*r);
+        }
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (!m.transparent.empty()) {
+            // Far to near, so overlapping transparent objects blend in order.
+            std::sort(m.transparent.begin(), m.transparent.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
+                return glm::dot(a->GetTransform().GetPosition() - camPos, a->GetTransform().GetPosition() - camPos) >
+                       glm::dot(b->GetTransform().GetPosition() - camPos, b->GetTransform().GetPosition() - camPos);
+            });
+            glDepthMask(GL_FALSE);
+            for (const MeshRenderer* r : m.transparent) drawMesh(*r);
+        }
+
+        // Camera-facing geometry: trails, particles, labels. Blended, depth-tested, not written.
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glUseProgram(m.sprite.id);
+        glUniformMatrix4fv(m.sprite.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform1i(m.sprite.tex, 0);
+        auto flush = [&](GLuint texture, bool alphaTex) {
+            if (m.spriteIndices.empty()) return;
+            m.Upload(m.spriteVao, m.spriteVbo, m.spriteIbo, m.spriteVboSize, m.spriteIboSize, m.spriteVertices.data(),
+                     static_cast<GLsizeiptr>(m.spriteVertices.size() * sizeof(SpriteVertex)), m.spriteIndices.data(),
+                     static_cast<GLsizeiptr>(m.spriteIndices.size() * sizeof(uint32_t)));
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glUniform1i(m.sprite.alphaTex, alphaTex ? 1 : 0);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.spriteIndices.size()), GL_UNSIGNED_INT, nullptr);
+            ++_stats.drawCalls;
+            _stats.triangles += static_cast<int>(m.spriteIndices.size() / 3);
+            m.spriteVertices.clear();
+            m.spriteIndices.clear();
+        };
+
+        float now = static_cast<float>(Time::GameTime());
+        for (const TrailRenderer* trail : RenderWorld::Instance().trails) {
+            const auto& pts = trail->Points();
+            size_t n = pts.size();
+            if (n < 2) continue;
+            const Material* mat = trail->material.get();
+            Color tint = mat ? mat->GetColor() : Color::White();
+            for (size_t i = 0; i < n; ++i) {
+                const auto& p = pts[i];
+                Vector3 dir = i + 1 < n ? pts[i + 1].position - p.position : p.position - pts[i - 1].position;
+                Vector3 normal = trail->alignment == TrailAlignment::View ? camPos - p.position : p.up;
+                Vector3 side = Vec::Normalized(glm::cross(normal, dir));
+                float t = trail->time > 0 ? Mathf::Clamp01((trail->Clock() - p.birth) / trail->time) : 0.f;
+                float w = Mathf::LerpUnclamped(trail->startWidth, trail->endWidth, t) * 0.5f;
+                Color c = Lerp(trail->startColor, trail->endColor, t) * tint;
+                if (mat && mat->shader == MaterialShader::Rainbow) c = Lerp(trail->startColor, trail->endColor, t) * RainbowColor(*mat, now, p.position.y + p.birth);
+                uint32_t base = static_cast<uint32_t>(m.spriteVertices.size());
+                float v = static_cast<float>(i) / static_cast<float>(n - 1);
+                m.spriteVertices.push_back({p.position - side * w, {0, v}, c});
+                m.spriteVertices.push_back({p.position + side * w, {1, v}, c});
+                if (i + 1 < n)
+                    for (uint32_t k : {0u, 2u, 3u, 0u, 3u, 1u}) m.spriteIndices.push_back(base + k);
+            }
+            flush(m.white, false);
+        }
+
+        for (const ParticleSystem* ps : RenderWorld::Instance().particleSystems) {
+            if (ps->Particles().empty()) continue;
+            bool local = ps->simulationSpace == ParticleSpace::Local;
+            const glm::mat4& toWorld = ps->GetTransform().LocalToWorldMatrix();
+            for (const Particle& p : ps->Particles()) {
+                Vector3 pos = local ? Vector3(toWorld * glm::vec4(p.position, 1)) : p.position;
+                float half = p.size * 0.5f;
+                float a = p.rotation * Mathf::Deg2Rad;
+                Vector3 r = (camRight * std::cos(a) + camUp * std::sin(a)) * half;
+                Vector3 u = (camUp * std::cos(a) - camRight * std::sin(a)) * half;
+                Color c = p.color;
+                c.a *= Mathf::LerpUnclamped(1, ps->endAlpha, p.age / p.lifetime);
+                m.AddSpriteQuad(pos - r - u, pos + r - u, pos + r + u, pos - r + u, {0, 0}, {1, 1}, c);
+            }
+            _stats.particles += ps->ParticleCount();
+            flush(ps->look == ParticleLook::Circle ? m.circle : m.white, false);
+        }
+
+        for (const TextLabel* label : RenderWorld::Instance().labels) {
+            const std::string& text = label->GetText();
+            if (text.empty()) continue;
+            std::shared_ptr<Font> font = label->font ? label->font : Font::Default();
+            if (!font) continue;
+            const Transform& t = label->GetTransform();
+            Vector3 scale = t.GetLossyScale();
+            Vector3 right = (label->billboard ? camRight : t.Right()) * scale.x;
+            Vector3 up = (label->billboard ? camUp : t.Up()) * scale.y;
+            Vector3 origin = t.GetPosition();
+            float size = label->fontSize;
+            // Lines stacked downwards, the block centred vertically on the origin.
+            int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+            float lineHeight = font->LineHeight(size);
+            float top = lines * lineHeight * 0.5f;
+            size_t start = 0;
+            for (int line = 0; line < lines; ++line) {
+                size_t end = text.find('\n', start);
+                std::string_view piece(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
+                float width = font->MeasureWidth(piece, size);
+                float x = label->alignment == TextAnchor::Left ? 0 : label->alignment == TextAnchor::Right ? -width : -width * 0.5f;
+                float baseline = top - line * lineHeight - font->Ascent(size);
+                m.glyphs.clear();
+                font->LayoutLine(piece, size, {x, baseline}, m.glyphs);
+                for (const GlyphQuad& g : m.glyphs) {
+                    auto at = [&](float gx, float gy) { return origin + right * gx + up * gy; };
+                    m.AddSpriteQuad(at(g.min.x, g.min.y), at(g.max.x, g.min.y), at(g.max.x, g.max.y), at(g.min.x, g.max.y), g.uvMin, g.uvMax,
+                                    label->color);
+                }
+                start = end == std::string::npos ? text.size() : end + 1;
+            }
+            bool alpha = false;
+            GLuint tex = m.Texture(font->Atlas(), alpha);
+            flush(tex, alpha);
+        }
+        glDepthMask(GL_TRUE);
+    }
+
+    // Screen-space layer.
+    for (const UiLayer::Entry& e : UiLayer::Lists()) DrawList(*e.list, width, height);
+
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        ++_stats.drawCalls;
+    }
+    glViewport(0, 0, windowWidth, windowHeight);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawList(const DrawList2D& list, int targetWidth, int targetHeight) {
+    if (list.Commands().empty()) return;
+    Impl& m = *_impl;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m.sprite.id);
+    glm::mat4 ortho = glm::ortho(0.f, static_cast<float>(targetWidth), 0.f, static_cast<float>(targetHeight), -1.f, 1.f);
+    glUniformMatrix4fv(m.sprite.viewProj, 1, GL_FALSE, glm::value_ptr(ortho));
+    glUniform1i(m.sprite.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    m.Upload(m.uiVao, m.uiVbo, m.uiIbo, m.uiVboSize, m.uiIboSize, list.Vertices().data(),
+             static_cast<GLsizeiptr>(list.Vertices().size() * sizeof(UiVertex)), list.Indices().data(),
+             static_cast<GLsizeiptr>(list.Indices().size() * sizeof(uint32_t)));
+    for (const DrawCommand2D& cmd : list.Commands()) {
+        if (cmd.indexCount == 0) continue;
+        if (cmd.clip) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<GLint>(std::floor(cmd.clipRect.x)), static_cast<GLint>(std::floor(cmd.clipRect.y)),
+                      static_cast<GLsizei>(std::max(0.f, std::ceil(cmd.clipRect.z))), static_cast<GLsizei>(std::max(0.f, std::ceil(cmd.clipRect.w))));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        bool alpha = false;
+        GLuint tex = m.Texture(TextureId{cmd.texture}, alpha);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glUniform1i(m.sprite.alphaTex, (alpha || cmd.alphaTexture) && tex != m.white ? 1 : 0);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.firstIndex) * sizeof(uint32_t)));
+        ++_stats.drawCalls;
+        _stats.triangles += static_cast<int>(cmd.indexCount / 3);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    width = viewport[2];
+    height = viewport[3];
+    if (width <= 0 || height <= 0) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    size_t row = static_cast<size_t>(width) * 4;
+    rgba.resize(row * height);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL rows run from the bottom; images from the top.
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = rgba.data() + y * row;
+        uint8_t* b = rgba.data() + (height - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
+        Debug::LogError("[Screenshot] nothing to write to '" + path + "'");
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Debug::LogError("[Screenshot] cannot write '" + path + "'");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/mathf.h"
+#include "engine/render/draw_list_2d.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+class Camera;
+class Font;
+
+// Counts of the last drawn frame.
+struct DrawStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int meshes = 0;
+    int particles = 0;
+};
+
+// The OpenGL ES 3.0 backend. Exists only while a GL context is current (never headless).
+// A frame: the main camera's view (sky, opaque meshes, transparent meshes, trails, particles,
+// 3D labels), then the UI layer's draw lists, at the screen's drawing resolution; when that is
+// smaller than the window the picture is scaled up to the window at the end.
+class GlRenderer {
+public:
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    static GlRenderer* Current();
+
+    // Compiles the shaders; false with Error() set when the context cannot run them.
+    bool Initialize();
+    const std::string& Error() const { return _error; }
+
+    // Draws the whole frame into the window's framebuffer of the given size.
+    void DrawFrame(int windowWidth, int windowHeight);
+    // Draws a draw list in screen pixels into the bound framebuffer (UI; also for tools).
+    void DrawList(const DrawList2D& list, int targetWidth, int targetHeight);
+
+    // The window framebuffer as RGBA rows from the top, after DrawFrame (before the swap).
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
+    const DrawStats& Stats() const { return _stats; }
+    const char* GlRendererName() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    std::string _error;
+    DrawStats _stats;
+};
+
+// PNG of RGBA rows from the top; false (and a logged error) when the file cannot be written.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
+
+}  // namespace engine

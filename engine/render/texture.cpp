@@ -1,0 +1,76 @@
+#include "engine/render/texture.h"
+
+#include <cassert>
+#include <cstring>
+#include <memory>
+
+namespace engine {
+
+namespace {
+std::vector<std::unique_ptr<TextureInfo>>& Slots() {
+    static std::vector<std::unique_ptr<TextureInfo>> slots;  // index = id - 1
+    return slots;
+}
+}  // namespace
+
+void (*Textures::OnDestroyed)(TextureId) = nullptr;
+
+TextureId Textures::Create(int width, int height, TextureFormat format, const uint8_t* pixels, bool linearFilter) {
+    assert(width > 0 && height > 0 && "Texture size must be positive");
+    auto info = std::make_unique<TextureInfo>();
+    info->width = width;
+    info->height = height;
+    info->format = format;
+    info->linearFilter = linearFilter;
+    size_t bytes = static_cast<size_t>(width) * height * (format == TextureFormat::Rgba8 ? 4 : 1);
+    info->pixels.resize(bytes);
+    if (pixels) std::memcpy(info->pixels.data(), pixels, bytes);
+    info->version = 1;
+    auto& slots = Slots();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (!slots[i]) {
+            slots[i] = std::move(info);
+            return TextureId{static_cast<uint32_t>(i + 1)};
+        }
+    }
+    slots.push_back(std::move(info));
+    return TextureId{static_cast<uint32_t>(slots.size())};
+}
+
+TextureId Textures::CreateRgba(int width, int height, const uint8_t* rgba, bool linearFilter) {
+    return Create(width, height, TextureFormat::Rgba8, rgba, linearFilter);
+}
+
+TextureId Textures::CreateAlpha(int width, int height, const uint8_t* alpha, bool linearFilter) {
+    return Create(width, height, TextureFormat::Alpha8, alpha, linearFilter);
+}
+
+const TextureInfo* Textures::Get(TextureId id) {
+    auto& slots = Slots();
+    if (id.value == 0 || id.value > slots.size()) return nullptr;
+    return slots[id.value - 1].get();
+}
+
+bool Textures::Update(TextureId id, const uint8_t* pixels) {
+    auto* info = const_cast<TextureInfo*>(Get(id));
+    if (!info || !pixels) return false;
+    std::memcpy(info->pixels.data(), pixels, info->pixels.size());
+    ++info->version;
+    return true;
+}
+
+void Textures::Destroy(TextureId id) {
+    auto& slots = Slots();
+    if (id.value == 0 || id.value > slots.size() || !slots[id.value - 1]) return;
+    slots[id.value - 1].reset();
+    if (OnDestroyed) OnDestroyed(id);
+}
+
+void Textures::Reset() {
+    auto& slots = Slots();
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i]) Destroy(TextureId{static_cast<uint32_t>(i + 1)});
+    slots.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+enum class TextureFormat : uint8_t { Rgba8, Alpha8 };
+
+// A handle to a texture of the texture registry; 0 is plain white (and "none").
+struct TextureId {
+    uint32_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    bool operator==(const TextureId&) const = default;
+};
+
+struct TextureInfo {
+    int width = 0;
+    int height = 0;
+    TextureFormat format = TextureFormat::Rgba8;
+    bool linearFilter = true;
+    std::vector<uint8_t> pixels;  // rows from the top of the image
+    uint32_t version = 0;         // bumped on every change; the GL backend uploads lazily
+};
+
+// Texture coordinates put (0, 0) at the bottom-left of the image and (1, 1) at its top-right.
+// Textures live here as CPU pixels; the GL backend uploads each one the first time it is drawn
+// after a change, so creating textures is free of GL and works headless.
+class Textures {
+public:
+    // Pixels are rows from the top of the image, tightly packed (4 or 1 bytes a pixel).
+    static TextureId CreateRgba(int width, int height, const uint8_t* rgba, bool linearFilter = true);
+    static TextureId CreateAlpha(int width, int height, const uint8_t* alpha, bool linearFilter = true);
+    // Replaces the pixels (same size and format); false for an unknown id or wrong size.
+    static bool Update(TextureId id, const uint8_t* pixels);
+    static void Destroy(TextureId id);
+    // Null for 0 or an unknown id.
+    static const TextureInfo* Get(TextureId id);
+    static bool Exists(TextureId id) { return Get(id) != nullptr; }
+
+    // Backend side: called with each destroyed id so GL objects can be freed.
+    static void (*OnDestroyed)(TextureId id);
+    // Frees every texture (tests).
+    static void Reset();
+
+private:
+    static TextureId Create(int width, int height, TextureFormat format, const uint8_t* pixels, bool linearFilter);
+};
+
+}  // namespace engine

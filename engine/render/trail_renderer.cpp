@@ -1,0 +1,30 @@
+#include "engine/render/trail_renderer.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/render/render_world.h"
+
+namespace engine {
+
+TrailRenderer::TrailRenderer() { _points.reserve(64); }
+
+void TrailRenderer::LateUpdate() {
+    _clock += Time::DeltaTime();
+    // Drop expired points from the tail (oldest first).
+    size_t expired = 0;
+    while (expired < _points.size() && _clock - _points[expired].birth >= time) ++expired;
+    if (expired) _points.erase(_points.begin(), _points.begin() + static_cast<std::ptrdiff_t>(expired));
+    if (!emitting) return;
+    const Transform& t = GetTransform();
+    Point head{t.GetPosition(), t.Up(), _clock};
+    if (_points.empty() || glm::length(head.position - _points.back().position) >= minVertexDistance) {
+        if (static_cast<int>(_points.size()) >= maxPoints && !_points.empty()) _points.erase(_points.begin());
+        _points.push_back(head);
+    }
+}
+
+void TrailRenderer::OnEnable() { RenderWorld::Add(RenderWorld::Instance().trails, this); }
+void TrailRenderer::OnDisable() { RenderWorld::Remove(RenderWorld::Instance().trails, this); }
+void TrailRenderer::OnDestroy() { RenderWorld::Remove(RenderWorld::Instance().trails, this); }
+
+}  // namespace engine

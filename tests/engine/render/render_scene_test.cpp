@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/app/application.h"
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/screen.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/render/ui_layer.h"
+#include "tests/support/test_app.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 120;
+constexpr int kHeight = 200;
+const Color kSkyTop{0.8f, 0.2f, 0.1f};
+const Color kSkyBottom{0.1f, 0.3f, 0.9f};
+const Color kBoxColor{0.5f, 0.25f, 0.1f};
+const Color kAmbient{0.2f, 0.2f, 0.2f};
+constexpr float kLightIntensity = 0.6f;
+
+struct Pixel {
+    int r, g, b;
+};
+
+// An offscreen application on the test clock with a small known scene: a camera at the origin
+// looking along +z, a light shining along +z (so faces turned towards the camera get it fully),
+// a box straight ahead, a cylinder to the right, particles and a trail on the left.
+class RenderSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppConfig config = testing_support::HeadlessTestConfig();
+        config.mode = AppMode::Offscreen;
+        config.width = kWidth;
+        config.height = kHeight;
+        config.vsync = false;
+        app = std::make_unique<Application>(config);
+        ASSERT_TRUE(app->IsDrawing()) << app->PlatformError();
+        Scene& scene = app->GetScene();
+        RenderSettings::SetSkybox(Material::Sky(kSkyTop, kSkyBottom));
+        RenderSettings::SetAmbientLight(kAmbient);
+
+        auto& cam = scene.CreateGameObject("Camera");
+        cam.SetTag("MainCamera");
+        camera = &cam.AddComponent<Camera>();
+        camera->fieldOfView = 60;
+        auto& lightObject = scene.CreateGameObject("Light");
+        auto& light = lightObject.AddComponent<Light>();
+        light.intensity = kLightIntensity;
+
+        box = &scene.CreateGameObject("Box");
+        box->GetTransform().SetPosition({0, 0, 5});
+        boxMaterial = Material::Create(MaterialShader::Lit, kBoxColor, "Box");
+        boxRenderer = &box->AddComponent<MeshRenderer>(Mesh::Box(), boxMaterial);
+
+        auto& cylinder = scene.CreateGameObject("Cylinder");
+        cylinder.GetTransform().SetPosition({1.6f, 0, 6});
+        cylinder.AddComponent<MeshRenderer>(Mesh::Cylinder(0.4f, 2), Material::Create(MaterialShader::Unlit, Color(0, 1, 0)));
+
+        auto& emitter = scene.CreateGameObject("Particles");
+        emitter.GetTransform().SetPosition({-1.2f, 1.0f, 5});
+        particles = &emitter.AddComponent<ParticleSystem>();
+        particles->simulationSpace = ParticleSpace::World;
+        particles->shape = ParticleEmitShape::Sphere;
+        particles->startSpeed = {0.2f, 0.5f};
+        particles->startSize = 0.3f;
+        particles->startColor = Color(1, 1, 0);
+        particles->rateOverTime = 40;
+
+        auto& mover = scene.CreateGameObject("Trail");
+        mover.GetTransform().SetPosition({-1.5f, -1.2f, 4});
+        trail = &mover.AddComponent<TrailRenderer>();
+        trail->time = 2;
+        trail->startWidth = 0.3f;
+        trail->endWidth = 0.3f;
+        trail->startColor = trail->endColor = Color(1, 0, 1);
+        trailObject = &mover;
+    }
+
+    void StepMovingTrail(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            trailObject->GetTransform().Translate({0.05f, 0, 0}, Space::World);
+            app->Step();
+        }
+    }
+
+    Pixel At(int x, int yFromTop) const { return {rgba[(yFromTop * w + x) * 4], rgba[(yFromTop * w + x) * 4 + 1], rgba[(yFromTop * w + x) * 4 + 2]}; }
+    static int Byte(float v) { return static_cast<int>(std::lround(std::fmin(1.f, v) * 255)); }
+    static void ExpectNear(Pixel p, Color c, int tolerance = 3) {
+        EXPECT_NEAR(p.r, Byte(c.r), tolerance);
+        EXPECT_NEAR(p.g, Byte(c.g), tolerance);
+        EXPECT_NEAR(p.b, Byte(c.b), tolerance);
+    }
+    void Capture() { ASSERT_TRUE(app->CaptureFrame(rgba, w, h)); }
+
+    std::unique_ptr<Application> app;
+    Camera* camera = nullptr;
+    GameObject* box = nullptr;
+    MeshRenderer* boxRenderer = nullptr;
+    std::shared_ptr<Material> boxMaterial;
+    ParticleSystem* particles = nullptr;
+    TrailRenderer* trail = nullptr;
+    GameObject* trailObject = nullptr;
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+};
+
+Color LitBox(const Color& c) {
+    float k = kAmbient.r + kLightIntensity;
+    return {c.r * k, c.g * k, c.b * k};
+}
+
+TEST_F(RenderSceneTest, DrawsSkyLitBoxCylinderParticlesAndTrail) {
+    StepMovingTrail(20);
+    Capture();
+    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(h, kHeight);
+    auto png = testing_support::TestOutputDir() / "render_scene.png";
+    ASSERT_TRUE(WritePng(png.string(), rgba, w, h));
+    EXPECT_TRUE(std::filesystem::file_size(png) > 0);
+
+    ExpectNear(At(2, 0), kSkyTop);
+    ExpectNear(At(2, h - 1), kSkyBottom);
+    ExpectNear(At(w / 2, h / 2), LitBox(kBoxColor));
+
+    Vector3 cyl = camera->WorldToScreenPoint({1.6f, 0, 5.6f});
+    ExpectNear(At(static_cast<int>(cyl.x), h - 1 - static_cast<int>(cyl.y)), Color(0, 1, 0));
+
+    EXPECT_GT(particles->ParticleCount(), 10);
+    EXPECT_GT(trail->PositionCount(), 5);
+    // Somewhere around the emitter there is particle yellow; along the trail, its magenta.
+    auto findColour = [&](Vector3 world, int radius, auto pred) {
+        Vector3 s = camera->WorldToScreenPoint(world);
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) {
+                int x = static_cast<int>(s.x) + dx, y = h - 1 - static_cast<int>(s.y) + dy;
+                if (x >= 0 && y >= 0 && x < w && y < h && pred(At(x, y))) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(findColour({-1.2f, 1.0f, 5}, 10, [](Pixel p) { return p.r > 200 && p.g > 200 && p.b < 80; }));
+    EXPECT_TRUE(findColour({-1.0f, -1.2f, 4}, 6, [](Pixel p) { return p.r > 200 && p.g < 60 && p.b > 200; }));
+    EXPECT_GT(app->Renderer()->Stats().drawCalls, 4);
+}
+
+TEST_F(RenderSceneTest, ColourOnOneRendererLeavesTheSharedMaterialAlone) {
+    auto& other = app->GetScene().CreateGameObject("Other");
+    other.GetTransform().SetPosition({0, 1.6f, 6});
+    other.AddComponent<MeshRenderer>(Mesh::Box(), boxMaterial);
+    boxRenderer->GetMaterial().SetColor(Color(0.2f, 0.6f, 0.4f));
+    app->Step();
+    Capture();
+    ExpectNear(At(w / 2, h / 2), LitBox(Color(0.2f, 0.6f, 0.4f)));
+    Vector3 top = camera->WorldToScreenPoint({0, 1.6f, 5.5f});
+    ExpectNear(At(static_cast<int>(top.x), h - 1 - static_cast<int>(top.y)), LitBox(kBoxColor));
+    EXPECT_EQ(boxMaterial->GetColor(), kBoxColor);
+}
+
+TEST_F(RenderSceneTest, DisabledRendererAndInactiveObjectAreNotDrawn) {
+    boxRenderer->SetEnabled(false);
+    app->Step();
+    Capture();
+    Pixel p = At(w / 2, h / 2);
+    EXPECT_GT(std::abs(p.r - Byte(LitBox(kBoxColor).r)) + std::abs(p.b - Byte(LitBox(kBoxColor).b)), 30);
+    boxRenderer->SetEnabled(true);
+    box->SetActive(false);
+    app->Step();
+    Capture();
+    Pixel q = At(w / 2, h / 2);
+    EXPECT_EQ(q.r, p.r);
+    box->SetActive(true);
+    app->Step();
+    Capture();
+    ExpectNear(At(w / 2, h / 2), LitBox(kBoxColor));
+}
+
+TEST_F(RenderSceneTest, LowerResolutionIsScaledUpToTheWindow) {
+    Screen::SetResolution(kWidth / 2, kHeight / 2);
+    app->Step();
+    Capture();
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    ExpectNear(At(w / 2, h / 2), LitBox(kBoxColor));
+    ExpectNear(At(w / 2, 0), kSkyTop, 6);
+}
+
+TEST_F(RenderSceneTest, UiDrawListIsDrawnOverTheScene) {
+    DrawList2D list;
+    list.AddRect({0, 0, 20, 10}, Color(1, 1, 1));
+    uint8_t alpha[4] = {0, 255, 255, 0};
+    TextureId glyphs = Textures::CreateAlpha(2, 2, alpha, false);
+    list.SetTexture(glyphs.value, true);
+    list.AddRect({kWidth - 20.f, 0, 20, 20}, Color(1, 0, 0));
+    int frames = 0;
+    EventToken token = UiLayer::BuildingFrame().Add([&] { ++frames; });
+    UiLayer::Register(&list, 5);
+    app->Step();
+    Capture();
+    UiLayer::Unregister(&list);
+    UiLayer::BuildingFrame().Remove(token);
+    EXPECT_GE(frames, 1);
+    ExpectNear(At(5, h - 3), Color(1, 1, 1));
+    // The coverage texture's rows run from the top: its top-left texel is clear (sky shows),
+    // its bottom-left and top-right texels are covered (red).
+    ExpectNear(At(w - 15, h - 5), Color(1, 0, 0));
+    ExpectNear(At(w - 5, h - 15), Color(1, 0, 0));
+    ExpectNear(At(w - 15, h - 15), Color(At(w - 25, h - 15).r / 255.f, At(w - 25, h - 15).g / 255.f, At(w - 25, h - 15).b / 255.f));
+    Textures::Destroy(glyphs);
+}
+
+}  // namespace
