@@ -170,3 +170,19 @@ TEST_F(TweenTest, SequenceCannotChangeOnceStarted) {
     EXPECT_FLOAT_EQ(s.Duration(), 1.f);
     EXPECT_TRUE(capture.Contains(LogType::Warning, "cannot be changed"));
 }
+
+TEST_F(TweenTest, NestedDelaysShiftAndNestedSequencesPlay) {
+    float a, b, c;
+    Sequence inner = Sequence::Create().Append(Track(b, 1.f)).Append(Track(c, 1.f));
+    Sequence outer = Sequence::Create();
+    outer.Append(Track(a, 1.f).SetDelay(0.5f))  // [0.5, 1.5]
+        .Append(inner);                          // [1.5, 3.5]
+    EXPECT_FLOAT_EQ(outer.Duration(), 3.5f);
+    outer.Goto(1.f);
+    EXPECT_NEAR(a, 0.5f, 1e-5f);
+    EXPECT_EQ(b, -1.f);
+    outer.Goto(3.f);
+    EXPECT_NEAR(a, 1.f, 1e-5f);
+    EXPECT_NEAR(b, 1.f, 1e-5f);
+    EXPECT_NEAR(c, 0.5f, 1e-5f);
+}
