@@ -69,15 +69,16 @@ void TweenManager::Step() {
 }
 
 void TweenManager::Advance(TweenCore& t, double dt) {
-    if (t.killed || t.parent || !t.playing) return;
+    if (t.killed || t.parent) return;
     if (t.TargetGone()) {
         KillCore(t);
         return;
     }
-    if (t.complete) {  // finished with auto-kill off, or moved to the end by Goto
+    if (t.complete) {  // finished with auto-kill off, or moved to the end by Goto (even paused)
         if (t.autoKill) KillCore(t);
         return;
     }
+    if (!t.playing) return;
     if (!t.delayComplete) {
         t.elapsedDelay += static_cast<float>(dt);
         if (t.elapsedDelay < t.delay) return;
