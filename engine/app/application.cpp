@@ -32,6 +32,7 @@ Application::Application(AppConfig config) : _config(std::move(config)) {
 
 Application::~Application() {
     Shutdown();
+    HttpClient::CancelShared();
     RoutineScheduler::Instance().Reset();
     Time::SetClock(nullptr);
     g_current = nullptr;

@@ -291,6 +291,25 @@ TEST_F(HttpClientTest, AClientShutDownWithRequestsInFlightEndsThemAsCancelled) {
     EXPECT_FALSE(called);
 }
 
+TEST(HttpClientSharedTest, RequestsOfTheSharedClientEndWithTheFrameDriver) {
+    DevServerHarness service;
+    service.server.Failures().Add({"initialize", gmdev::FailureMode::Delay, 3000, 1});
+    HttpClient::Shared().SetSettings(TrustTestCa());
+    bool called = false;
+    HttpRequestPtr request;
+    {
+        Application app(HeadlessTestConfig());
+        request = HttpClient::Shared().Post(service.Url("initialize"), InitializeForm("left"), {0},
+                                            [&](const HttpRequest&) { called = true; });
+        app.StepFrames(5);
+        EXPECT_FALSE(request->Done());
+    }
+    EXPECT_TRUE(request->Cancelled());
+    EXPECT_EQ(HttpClient::Shared().PendingCount(), 0u);
+    EXPECT_FALSE(called);
+    HttpClient::Shared().SetSettings({});
+}
+
 TEST_F(HttpClientTest, CallbacksMayPostFollowUpRequests) {
     DevServerHarness service;
     HttpRequestPtr followUp;
