@@ -41,5 +41,5 @@ function(crayon_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} crayon_test_support GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;CRAYON_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;CRAYON_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;CRAYON_DATA_DIR=${CMAKE_BINARY_DIR}/test-data")
 endfunction()

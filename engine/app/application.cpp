@@ -146,6 +146,7 @@ void Application::DrawAndPresent() {
 
 Application::~Application() {
     Shutdown();
+    HttpClient::CancelShared();
     _renderer.reset();
     _window.reset();
     RoutineScheduler::Instance().Reset();

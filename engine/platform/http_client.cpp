@@ -176,6 +176,10 @@ void HttpClient::PollShared() {
     if (g_shared) g_shared->Poll();
 }
 
+void HttpClient::CancelShared() {
+    if (g_shared) g_shared->CancelAll();
+}
+
 HttpRequestPtr HttpClient::Post(std::string url, const HttpForm& form, HttpRequestOptions options,
                                 Completion onComplete) {
     assert(options.timeoutSeconds >= 0 && "HttpRequestOptions::timeoutSeconds must not be negative");

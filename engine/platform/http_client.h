@@ -111,6 +111,9 @@ public:
     static HttpClient& Shared();
     // Polls the process-wide client when it exists; the frame driver's hook.
     static void PollShared();
+    // Cancels what the process-wide client has in flight, so no callback outlives the frame
+    // driver whose objects it may reach. The frame driver calls it when it goes away.
+    static void CancelShared();
 
     // Applies to requests posted afterwards.
     void SetSettings(HttpClientSettings settings) { _settings = std::move(settings); }

@@ -26,7 +26,7 @@ constexpr int kIntMax = std::numeric_limits<int>::max();
 class PlayerStatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlayerPrefs::DeleteAll();
+        ASSERT_TRUE(PlayerPrefs::Open(dataDir.Str()));
         PlayerData::Instance().Stats = PlayerData::DefaultStats();
         TalLog::IsDebugModeOn = true;
         app.GetScene().CreateGameObject("Game").AddComponent<PlayerStatsSaveHook>();
@@ -34,7 +34,9 @@ protected:
     void TearDown() override {
         PlayerStats::Reset();
         TalLog::IsDebugModeOn = false;
+        PlayerPrefs::Close();
     }
+    testing_support::TempDir dataDir;
     void InitializeDefaults() { PlayerStats::Initialize(PlayerData::Instance().Stats); }
     IntStat& Int(const char* key) { return dynamic_cast<IntStat&>(PlayerData::Instance().Stats[key]); }
 

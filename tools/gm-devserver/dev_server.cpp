@@ -214,17 +214,30 @@ bool DevServer::Start(std::string* error) {
     _server = std::make_unique<httplib::SSLServer>(_config.certFile.c_str(), _config.keyFile.c_str());
     if (!_server->is_valid())
         return fail("cannot load the certificate " + _config.certFile + " and key " + _config.keyFile);
-    _server->set_keep_alive_timeout(2);
+    // One request per connection: a connection kept open would hold up Stop() until it times out.
+    _server->set_keep_alive_max_count(1);
     _server->set_payload_max_length(4 * 1024 * 1024);
 
     _server->Get("/", [this](const httplib::Request&, httplib::Response& res) { HandleStatusPage(res); });
     _server->Get("/requests.json",
                  [this](const httplib::Request& req, httplib::Response& res) { HandleRequestsJson(req, res); });
-    _server->Post(R"(/control/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
-        HandleControl(req.matches[1].str(), req, res);
+    // Bodies are read through a content reader: the plain handler refuses forms above 8 KB,
+    // and session data and progress reports can be larger.
+    auto readBody = [](const httplib::ContentReader& reader) {
+        std::string body;
+        reader([&](const char* data, size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        return body;
+    };
+    _server->Post(R"(/control/(\w+))", [this, readBody](const httplib::Request& req, httplib::Response& res,
+                                                        const httplib::ContentReader& reader) {
+        HandleControl(req.matches[1].str(), readBody(reader), res);
     });
-    _server->Post(R"(/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
-        HandleClient(req.matches[1].str(), req, res);
+    _server->Post(R"(/(\w+))", [this, readBody](const httplib::Request& req, httplib::Response& res,
+                                                const httplib::ContentReader& reader) {
+        HandleClient(req.matches[1].str(), req, readBody(reader), res);
     });
 
     if (_config.port == 0) {
@@ -238,6 +251,8 @@ bool DevServer::Start(std::string* error) {
     _stopping = false;
     _running = true;
     _thread = std::thread([this] { _server->listen_after_bind(); });
+    // stop() only takes effect once the server loop runs, so wait for it before returning.
+    while (!_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
@@ -260,7 +275,8 @@ void DevServer::Sleep(int milliseconds) {
     _sleepWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return _stopping.load(); });
 }
 
-void DevServer::HandleClient(const std::string& path, const httplib::Request& req, httplib::Response& res) {
+void DevServer::HandleClient(const std::string& path, const httplib::Request& req, const std::string& body,
+                             httplib::Response& res) {
     RecordedRequest record;
     record.receivedAtMs = NowMs();
     record.path = path;
@@ -272,7 +288,7 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
     }
 
     Answer answer;
-    auto parsed = ParseForm(req.body);
+    auto parsed = ParseForm(body);
     std::string contentType = req.get_header_value("Content-Type");
     if (contentType.rfind(kFormType, 0) != 0) {
         answer = {400, {{"ServerReturnCode", kBadEnvelope}, {"message", "a form is expected"}},
@@ -291,9 +307,9 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
         }
         const std::string* secret = FindField(*parsed, kSecretField);
         bool valid = secret && SecretMatches(*secret, _config.secretKey);
-        record.rawBody = RedactFormField(req.body, kSecretField, valid ? "(valid)" : "(invalid)");
+        record.rawBody = RedactFormField(body, kSecretField, valid ? "(valid)" : "(invalid)");
     } else {
-        record.rawBody = RedactFormField(req.body, kSecretField, "(hidden)");
+        record.rawBody = RedactFormField(body, kSecretField, "(hidden)");
     }
 
     bool isClientPath = FieldsOf(path) != nullptr;
@@ -470,7 +486,7 @@ void DevServer::HandleRequestsJson(const httplib::Request& req, httplib::Respons
     res.set_content(Dump(out), "application/json");
 }
 
-void DevServer::HandleControl(const std::string& action, const httplib::Request& req, httplib::Response& res) {
+void DevServer::HandleControl(const std::string& action, const std::string& body, httplib::Response& res) {
     auto reply = [&](int status, const std::string& message) {
         res.status = status;
         res.set_content(Dump({{"ok", status == 200}, {"message", message}}), "application/json");
@@ -480,7 +496,7 @@ void DevServer::HandleControl(const std::string& action, const httplib::Request&
         return reply(200, "failure rules cleared");
     }
     if (action != "fail") return reply(404, "unknown control action " + action);
-    auto fields = ParseForm(req.body);
+    auto fields = ParseForm(body);
     if (!fields) return reply(400, "malformed form");
     auto get = [&](const char* name, const char* fallback) {
         const std::string* value = FindField(*fields, name);

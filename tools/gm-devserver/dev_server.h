@@ -71,11 +71,12 @@ public:
 
 private:
     struct Answer;
-    void HandleClient(const std::string& path, const httplib::Request& req, httplib::Response& res);
+    void HandleClient(const std::string& path, const httplib::Request& req, const std::string& body,
+                      httplib::Response& res);
     Answer Respond(const std::string& path, const FormFields& fields);
     void HandleStatusPage(httplib::Response& res);
     void HandleRequestsJson(const httplib::Request& req, httplib::Response& res);
-    void HandleControl(const std::string& action, const httplib::Request& req, httplib::Response& res);
+    void HandleControl(const std::string& action, const std::string& body, httplib::Response& res);
     void Sleep(int milliseconds);
 
     DevServerConfig _config;
