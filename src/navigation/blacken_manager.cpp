@@ -32,10 +32,12 @@ void BlackenManager::Awake() {
         if (engine::Transform* object = info.Object.Get()) info.OriginalParent.Reset(object->GetParent());
     if (engine::Image* image = _backgroundObjectImage.Get()) _initialAlphaValue = image->GetColor().a;
     if (OverlayManager* overlays = Nav::Overlay()) {
+        _overlays.Reset(overlays);
         _overlayOpening = overlays->Opening.Add([this](const std::string& type) { OnOverlayOpening(type); });
         _overlayClosed = overlays->Closed.Add([this](const std::string& type) { OnOverlayClosed(type); });
     }
     if (PopupManager* popups = Nav::Popup()) {
+        _popups.Reset(popups);
         _popupOpening = popups->Opening.Add([this](const std::string& type) { OnPopupOpening(type); });
         _popupClosed = popups->Closed.Add([this](const std::string& type) { OnPopupClosed(type); });
         _allPopupsClosed = popups->AllPopupsClosed.Add([this] { OnAllPopupsClosed(); });
@@ -43,11 +45,11 @@ void BlackenManager::Awake() {
 }
 
 void BlackenManager::OnDestroy() {
-    if (OverlayManager* overlays = Nav::Overlay()) {
+    if (auto* overlays = static_cast<OverlayManager*>(_overlays.Get())) {
         overlays->Opening.Remove(_overlayOpening);
         overlays->Closed.Remove(_overlayClosed);
     }
-    if (PopupManager* popups = Nav::Popup()) {
+    if (auto* popups = static_cast<PopupManager*>(_popups.Get())) {
         popups->Opening.Remove(_popupOpening);
         popups->Closed.Remove(_popupClosed);
         popups->AllPopupsClosed.Remove(_allPopupsClosed);

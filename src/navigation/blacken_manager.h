@@ -54,6 +54,7 @@ private:
     void SetBackgroundAlpha(float alpha);
 
     float _initialAlphaValue = 1;
+    engine::ObjectRef<engine::Behaviour> _overlays, _popups;  // the managers subscribed to
     engine::EventToken _overlayOpening, _overlayClosed, _popupOpening, _popupClosed, _allPopupsClosed;
 };
 

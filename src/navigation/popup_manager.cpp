@@ -46,7 +46,8 @@ void PopupManager::OnSceneStart() {
 }
 
 void PopupManager::OnDestroy() {
-    if (PanelManager* panels = Nav::Panel(); panels && _panelOpeningToken) panels->Opening.Remove(_panelOpeningToken);
+    if (auto* panels = static_cast<PanelManager*>(_panelManager.Get()); panels && _panelOpeningToken)
+        panels->Opening.Remove(_panelOpeningToken);
     _panelOpeningToken = {};
     if (auto* handler = dynamic_cast<IPanelAnimationsHandler*>(_animationsPanel.Get()); handler && _animationsToken)
         handler->AllAnimationsFinished().Remove(_animationsToken);
@@ -111,8 +112,10 @@ bool PopupManager::ShouldOpen(bool shouldRegisterForPanelOpen) {
 
 bool PopupManager::RegisterForPanelOpen() {
     // The wait resumes when the next panel starts opening.
-    if (PanelManager* panels = Nav::Panel(); panels && !_panelOpeningToken)
+    if (PanelManager* panels = Nav::Panel(); panels && !_panelOpeningToken) {
+        _panelManager.Reset(panels);
         _panelOpeningToken = panels->Opening.Add([this](const std::string& type) { PanelOnOpened(type); });
+    }
     if (CoroutineController::Coroutines().count(kOpenFromQueueKey)) CoroutineController::StopCoroutine(kOpenFromQueueKey);
     return false;
 }
@@ -258,7 +261,8 @@ void PopupManager::ContentClosed(bool isSuccess) {
 }
 
 void PopupManager::PanelOnOpened(const std::string& /*contentType*/) {
-    if (PanelManager* panels = Nav::Panel(); panels && _panelOpeningToken) panels->Opening.Remove(_panelOpeningToken);
+    if (auto* panels = static_cast<PanelManager*>(_panelManager.Get()); panels && _panelOpeningToken)
+        panels->Opening.Remove(_panelOpeningToken);
     _panelOpeningToken = {};
     StartOpenFromQueue(false);
 }

@@ -108,6 +108,7 @@ private:
     StackQueue<ViewInfo> _waitStackQueue;
     int _parentOrder = 0;
     engine::EventToken _panelOpeningToken;
+    engine::ObjectRef<engine::Behaviour> _panelManager;  // the one _panelOpeningToken belongs to
     engine::ObjectRef<PanelView> _animationsPanel;
     engine::EventToken _animationsToken;
 };
