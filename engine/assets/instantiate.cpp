@@ -142,7 +142,7 @@ GameObject& Copy(Scene& scene, const SourceNode& source, Transform* parent,
         const ComponentRegistration* registration = ComponentRegistry::FindFor(*c);
         if (!registration || !registration->add) {
             Debug::LogError("Instantiate: object \"" + PathOf(original) + "\", component \"" +
-                            std::string(c->TypeName()) + "\": not a registered component type; not copied");
+                            detail::UnqualifiedTypeName(typeid(*c)) + "\": not a registered component type; not copied");
             continue;
         }
         Component* copy = registration->add(go);

@@ -93,6 +93,7 @@ public:
         Zero   // missing fields take their type's zero value (reading a fresh record)
     };
     JsonFieldReader(const Json& object, Missing missing, ReferenceResolver* resolver = nullptr);
+    JsonFieldReader(Json&&, Missing, ReferenceResolver* = nullptr) = delete;  // keeps a pointer to the object
 
     const std::vector<FieldError>& Errors() const { return _errors; }
     // Top-level keys of the object that no visited field used.

@@ -41,7 +41,8 @@ private:
         Json parsed;
         if (!Parse(text, parsed)) {
             if (missing == JsonFieldReader::Missing::Zero) {
-                JsonFieldReader zero(Json::object(), missing);
+                const Json empty = Json::object();
+                JsonFieldReader zero(empty, missing);
                 fields(zero);
             }
             return false;
