@@ -1,5 +1,6 @@
 #include "engine/assets/json_fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
