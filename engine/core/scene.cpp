@@ -108,6 +108,9 @@ void Scene::RefreshRecursive(GameObject& go, bool parentActive) {
                 }
             }
         }
+    } else if (active) {
+        // Components added to an active object while activation was suspended wake now.
+        DeliverActivation(go);
     }
     if (go._transform->_children.empty()) return;
     std::vector<Transform*> children = go._transform->_children;
