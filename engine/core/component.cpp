@@ -17,6 +17,7 @@ void Behaviour::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
     GameObject& go = GetGameObject();
+    if (go.GetScene().ActivationSuspended()) go.GetScene().NoteSuspended(go);
     if (go.GetScene().ActivationSuspended() || !go._activatedState) return;
     if (enabled) {
         if (!_enabledState) {

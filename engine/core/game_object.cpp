@@ -32,6 +32,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     auto* behaviour = dynamic_cast<Behaviour*>(raw);
     if (!behaviour) return;
     _scene->Track(*behaviour);
+    if (_scene->ActivationSuspended()) _scene->NoteSuspended(*this);
     if (_scene->ActivationSuspended() || !_activatedState) return;
     ObjectRef<Behaviour> ref(behaviour);
     behaviour->_awoken = true;

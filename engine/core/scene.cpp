@@ -62,14 +62,33 @@ void Scene::StopRoutines(Behaviour& behaviour) {
 }
 
 void Scene::RefreshActivation(GameObject& object) {
-    if (_activationSuspended > 0) return;
+    if (_activationSuspended > 0) {
+        NoteSuspended(object);
+        return;
+    }
     Transform* parent = object.GetTransform().GetParent();
     RefreshRecursive(object, parent ? parent->GetGameObject().ActiveInHierarchy() : true);
 }
 
+void Scene::NoteSuspended(GameObject& object) {
+    if (_touchedWhileSuspended.empty() || _touchedWhileSuspended.back().Get() != &object)
+        _touchedWhileSuspended.emplace_back(&object);
+}
+
 void Scene::ResumeActivation(GameObject* root) {
     assert(_activationSuspended > 0 && "ResumeActivation without SuspendActivation");
-    if (--_activationSuspended == 0 && root) RefreshActivation(*root);
+    if (root) NoteSuspended(*root);
+    if (--_activationSuspended > 0) return;
+    // Objects that were already active may have gained components or enabled behaviours while
+    // suspended, so their callbacks are delivered again (each is delivered at most once).
+    std::vector<ObjectRef<GameObject>> touched;
+    touched.swap(_touchedWhileSuspended);
+    for (auto& ref : touched) {
+        GameObject* go = ref.Get();
+        if (!go) continue;
+        Transform* parent = go->GetTransform().GetParent();
+        RefreshRecursive(*go, parent ? parent->GetGameObject().ActiveInHierarchy() : true, true);
+    }
 }
 
 void Scene::DeliverActivation(GameObject& go) {
@@ -90,9 +109,18 @@ void Scene::DeliverActivation(GameObject& go) {
     }
 }
 
-void Scene::RefreshRecursive(GameObject& go, bool parentActive) {
+void Scene::RefreshRecursive(GameObject& go, bool parentActive, bool redeliver) {
     bool active = parentActive && go._activeSelf && !(go.IsDestroyRequested() && !go._activatedState);
-    if (active != go._activatedState) {
+    if (redeliver && active && go._activatedState) {
+        for (size_t i = 0; i < go._components.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(go._components[i].get());
+            if (b && !b->_enabled && b->_enabledState) {
+                b->_enabledState = false;
+                b->OnDisable();
+            }
+        }
+        DeliverActivation(go);
+    } else if (active != go._activatedState) {
         go._activatedState = active;
         if (active) {
             go._everActive = true;
@@ -117,7 +145,7 @@ void Scene::RefreshRecursive(GameObject& go, bool parentActive) {
     std::vector<Transform*> children = go._transform->_children;
     for (Transform* child : children) {
         // A callback above may have moved or freed it.
-        if (child->_parent == go._transform) RefreshRecursive(child->GetGameObject(), go._activatedState);
+        if (child->_parent == go._transform) RefreshRecursive(child->GetGameObject(), go._activatedState, redeliver);
     }
 }
 

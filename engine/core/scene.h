@@ -35,6 +35,7 @@ public:
 
     // While suspended, components added and objects created receive no Awake/OnEnable; they
     // get them (for what is active) at Resume. Used while a template is being filled in.
+    // Suspensions nest; the last Resume activates `root` and everything touched meanwhile.
     void SuspendActivation() { ++_activationSuspended; }
     void ResumeActivation(GameObject* root);
     bool ActivationSuspended() const { return _activationSuspended > 0; }
@@ -84,7 +85,8 @@ private:
     void QueueStart(Behaviour& behaviour);
     void StopRoutines(Behaviour& behaviour);
     void DeliverActivation(GameObject& object);
-    void RefreshRecursive(GameObject& object, bool parentActive);
+    void RefreshRecursive(GameObject& object, bool parentActive, bool redeliver = false);
+    void NoteSuspended(GameObject& object);
     void MarkDestroy(GameObject& object);
     void FreeObject(GameObject& object);
     void DisableAndDestroyCallbacks(GameObject& object);
@@ -100,6 +102,7 @@ private:
     std::vector<ObjectRef<Component>> _componentDestroyQueue;
     int _activationSuspended = 0;
     int _walking = 0;  // behaviour walks in progress; the list is not compacted meanwhile
+    std::vector<ObjectRef<GameObject>> _touchedWhileSuspended;
     bool _needsCompaction = false;
     bool _quitting = false;
 };

@@ -93,9 +93,12 @@ void RoutineScheduler::AfterStep(RoutineRecord* record, bool alive) {
 
 void RoutineScheduler::Finish(RoutineRecord* record) {
     if (record->child) {
-        record->child->parent = nullptr;
+        record->finishing = true;
         StopRecord(record->child);
-        record->child = nullptr;
+        record->finishing = false;
+        // The inner routine is inside its own step and may still read this routine's frame:
+        // this one is freed when that step returns.
+        if (record->child) return;
     }
     RoutineRecord* parent = record->parent;
     auto slot = std::find(_records.begin(), _records.end(), record);
@@ -113,7 +116,10 @@ void RoutineScheduler::Finish(RoutineRecord* record) {
     if (_phaseDepth == 0) Compact();
     if (parent) {
         parent->child = nullptr;
-        if (parent->stopped) return;
+        if (parent->stopped) {
+            if (!parent->finishing) Finish(parent);  // it was waiting for this step to end
+            return;
+        }
         if (stopped || starting) {
             // A stopped inner routine lets its waiting outer routine go on next frame.
             parent->routine.RawHandle().promise().current = WaitForNextFrame();

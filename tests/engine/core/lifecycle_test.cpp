@@ -75,6 +75,17 @@ TEST_F(LifecycleTest, AddComponentOnActiveObjectRunsAwakeAndOnEnableAtOnceAndSta
     EXPECT_THAT(journal.Take(), ElementsAre("a.Update"));
 }
 
+TEST_F(LifecycleTest, ComponentAddedToAnActiveObjectWhileSuspendedWakesAtResume) {
+    GameObject& go = scene.CreateGameObject("a");
+    scene.SuspendActivation();
+    go.AddComponent<Probe>(journal, "a");
+    EXPECT_THAT(journal.Take(), IsEmpty());
+    scene.ResumeActivation(&go);
+    EXPECT_THAT(journal.Take(), ElementsAre("a.Awake", "a.Pause(false)", "a.OnEnable"));
+    app.Step();
+    EXPECT_THAT(journal.Take(), ElementsAre("a.Start", "a.Update"));
+}
+
 TEST_F(LifecycleTest, ObjectAuthoredInactiveIsAwokenAtItsFirstActivationOnly) {
     GameObject& parent = scene.CreateGameObject("parent");
     parent.SetActive(false);

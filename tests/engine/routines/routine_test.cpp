@@ -315,6 +315,30 @@ TEST_F(RoutineTest, StoppingTheOuterRoutineStopsTheRoutineItWaitsFor) {
     EXPECT_EQ(engine::RoutineScheduler::Instance().RunningCount(), 0u);
 }
 
+// The inner routine deactivates the object that owns both routines, then keeps using a local of
+// the outer routine's frame within the same step: that frame must still be there.
+Routine InnerThatDeactivates(engine::GameObject& owner, int& outerLocal) {
+    co_await engine::WaitForNextFrame();
+    owner.SetActive(false);
+    ++outerLocal;
+    co_await engine::WaitForNextFrame();
+    ++outerLocal;  // never reached: the routine stopped
+}
+
+Routine OuterWithLocal(engine::GameObject& owner, int& seen) {
+    int local = 41;
+    co_await InnerThatDeactivates(owner, local);
+    seen = local;  // never reached
+}
+
+TEST_F(RoutineTest, InnerRoutineThatStopsItsOwnerMidStepKeepsTheOuterFrameUntilItsStepEnds) {
+    int seen = 0;
+    host.StartCoroutine(OuterWithLocal(host.GetGameObject(), seen));
+    app.StepFrames(3);
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(engine::RoutineScheduler::Instance().RunningCount(), 0u);
+}
+
 TEST_F(RoutineTest, NamedRoutineGivesItsDefaultKey) {
     int count = 0;
     Routine r = CountFrames(count).Named("Spawner", "SpawnLoop");

@@ -1,0 +1,30 @@
+#include "app/gm_setup.h"
+
+#include <cstdio>
+
+#include "engine/core/game_object.h"
+#include "src/gm/tal_gm.h"
+#include "src/gm/tal_gm_controller.h"
+
+namespace crayon {
+
+std::string ClientReadyLine() {
+    if (TalGm::IsInitialized()) return "[crayon] client ready: player id " + std::to_string(TalGm::PlayerId);
+    return "[crayon] client ready: offline";
+}
+
+TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings& settings) {
+    engine::GmSettings::SetCurrent(settings);
+    scene.SuspendActivation();
+    engine::GameObject& object = scene.CreateGameObject("TalGmController");
+    TalGmController& controller = object.AddComponent<TalGmController>();
+    controller.Configure(settings.gameId, settings.secretKey, GameSettings{});
+    scene.ResumeActivation(&object);
+    TalGmControllerBase::DoAfterInitialized([] {
+        std::puts(ClientReadyLine().c_str());
+        std::fflush(stdout);
+    });
+    return controller;
+}
+
+}  // namespace crayon

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/scene.h"
+#include "engine/platform/settings.h"
+
+namespace crayon {
+
+class TalGmController;
+
+// Adds the game-management client's lifecycle object "TalGmController" to the scene, set up
+// from the engine's game-management settings (service address, CA file, game id, secret key),
+// and prints one line when the client becomes ready:
+//   "[crayon] client ready: player id N"   after a successful handshake
+//   "[crayon] client ready: offline"       when it started from stored or default settings
+TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings& settings);
+
+// The line printed when the client becomes ready, for the current client state.
+std::string ClientReadyLine();
+
+}  // namespace crayon

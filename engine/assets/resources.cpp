@@ -1,0 +1,694 @@
+#include "engine/assets/resources.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/assets/asset_errors.h"
+#include "engine/assets/component_registry.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+namespace {
+
+struct DataEntry {
+    std::type_index type;
+    std::shared_ptr<void> asset;
+};
+
+struct State {
+    std::filesystem::path root = std::filesystem::path(CRAYON_SOURCE_DIR) / "assets";
+    std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates;
+    std::map<std::string, DataEntry, std::less<>> data;
+    std::vector<std::string> loading;  // asset paths being loaded, outermost first
+    std::string lastError;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+// Asset paths come from content; they stay inside the resource root.
+bool CheckPath(std::string_view path, std::string& error) {
+    if (path.empty()) {
+        error = "empty asset path";
+        return false;
+    }
+    std::filesystem::path p{std::string(path)};
+    if (p.is_absolute() || path.find('\\') != std::string_view::npos) {
+        error = "asset path \"" + std::string(path) + "\" must be relative to the resource root";
+        return false;
+    }
+    for (const auto& part : p)
+        if (part == "..") {
+            error = "asset path \"" + std::string(path) + "\" may not leave the resource root";
+            return false;
+        }
+    return true;
+}
+
+std::string FileOf(std::string_view path) { return (S().root / (std::string(path) + ".json")).string(); }
+
+void Fail(std::string_view path, const AssetErrors& errors) {
+    for (const std::string& line : errors.lines) Debug::LogError(line);
+    S().lastError = errors.lines.empty() ? "Asset \"" + std::string(path) + "\" could not be loaded" : errors.lines.front();
+}
+
+void Fail(std::string_view file, std::string message) {
+    AssetErrors errors;
+    errors.Add(file, {}, {}, {}, message);
+    Fail(file, errors);
+}
+
+// Reads and parses one asset file; false with the error logged.
+bool ReadJson(std::string_view path, std::string& file, Json& out) {
+    std::string error;
+    if (!CheckPath(path, error)) {
+        Fail(path, error);
+        return false;
+    }
+    file = FileOf(path);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Fail(file, "no such asset (\"" + std::string(path) + "\")");
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        out = Json::parse(text.str());
+    } catch (const Json::parse_error& e) {
+        Fail(file, std::string("malformed JSON: ") + e.what());
+        return false;
+    }
+    if (!out.is_object()) {
+        Fail(file, "expected a JSON object at the top, found " + std::string(JsonKindName(out)));
+        return false;
+    }
+    return true;
+}
+
+std::string TopField(const std::string& fieldPath) { return fieldPath.substr(0, fieldPath.find_first_of(".[")); }
+
+int Segments(std::string_view path) {
+    if (path.empty()) return 0;
+    return 1 + static_cast<int>(std::count(path.begin(), path.end(), '/'));
+}
+
+std::string Join(const std::string& parent, const std::string& name) { return parent.empty() ? name : parent + "/" + name; }
+
+// ---- parsing a template file into an expanded node tree ----
+
+struct ParseContext {
+    std::string file;
+    AssetErrors& errors;
+};
+
+bool ReadEuler(const Json& value, Quaternion& out, std::string& error) {
+    Json holder = Json::object();
+    holder["e"] = value;
+    Vector3 euler{0};
+    JsonFieldReader reader(holder, JsonFieldReader::Missing::Keep);
+    reader.Visit("e", euler);
+    if (!reader.Errors().empty()) {
+        error = reader.Errors().front().message;
+        return false;
+    }
+    out = Quat::Euler(euler);
+    return true;
+}
+
+// Node-level values: name, tag, active, layer, transform. Used by nodes and overrides.
+void ParseNodeValues(const Json& j, const std::string& objectPath, TemplateNode& node, ParseContext& ctx) {
+    auto str = [&](const char* key, std::string& out) {
+        auto it = j.find(key);
+        if (it == j.end()) return;
+        if (it->is_string()) out = it->get<std::string>();
+        else ctx.errors.Add(ctx.file, objectPath, {}, key, "expected a string, found " + std::string(JsonKindName(*it)));
+    };
+    str("name", node.name);
+    str("tag", node.tag);
+    if (auto it = j.find("active"); it != j.end()) {
+        if (it->is_boolean()) node.active = it->get<bool>();
+        else ctx.errors.Add(ctx.file, objectPath, {}, "active", "expected true or false, found " + std::string(JsonKindName(*it)));
+    }
+    if (auto it = j.find("layer"); it != j.end()) {
+        if (it->is_number_integer()) node.layer = it->get<int>();
+        else ctx.errors.Add(ctx.file, objectPath, {}, "layer", "expected an integer, found " + std::string(JsonKindName(*it)));
+    }
+    if (auto it = j.find("transform"); it != j.end()) {
+        if (!it->is_object()) {
+            ctx.errors.Add(ctx.file, objectPath, "Transform", {}, "expected an object, found " + std::string(JsonKindName(*it)));
+            return;
+        }
+        for (auto m = it->begin(); m != it->end(); ++m) {
+            if (m.key() == "localEulerAngles") {
+                Quaternion q;
+                std::string error;
+                if (!ReadEuler(m.value(), q, error)) {
+                    ctx.errors.Add(ctx.file, objectPath, "Transform", "localEulerAngles", error);
+                    continue;
+                }
+                node.transform["localRotation"] = Json::array({q.x, q.y, q.z, q.w});
+            } else {
+                node.transform[m.key()] = m.value();
+            }
+        }
+        node.file = ctx.file;
+    }
+}
+
+void SetFields(ComponentNode& component, const Json& fields, const std::string& file, int scopeUp) {
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        component.fields[it.key()] = it.value();
+        component.origins[it.key()] = FieldOrigin{file, scopeUp};
+    }
+}
+
+bool ParseNode(const Json& j, const std::string& parentPath, int depth, std::string defaultName, TemplateNode& node,
+               ParseContext& ctx);
+
+void ParseComponents(const Json& list, const std::string& objectPath, int depth, TemplateNode& node, ParseContext& ctx) {
+    if (!list.is_array()) {
+        ctx.errors.Add(ctx.file, objectPath, {}, "components", "expected an array, found " + std::string(JsonKindName(list)));
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& c = list[i];
+        std::string where = "components[" + std::to_string(i) + "]";
+        if (!c.is_object()) {
+            ctx.errors.Add(ctx.file, objectPath, {}, where, "expected an object, found " + std::string(JsonKindName(c)));
+            continue;
+        }
+        auto type = c.find("type");
+        if (type == c.end() || !type->is_string()) {
+            ctx.errors.Add(ctx.file, objectPath, {}, where, "a component needs a \"type\" (its registered name)");
+            continue;
+        }
+        ComponentNode component;
+        component.type = type->get<std::string>();
+        component.registration = ComponentRegistry::Find(component.type);
+        if (!component.registration) {
+            ctx.errors.Add(ctx.file, objectPath, component.type, {},
+                           "unknown component type \"" + component.type + "\" (not registered)");
+            continue;
+        }
+        if (component.type == "Transform") {
+            ctx.errors.Add(ctx.file, objectPath, component.type, {},
+                           "every object has its transform; give its values under \"transform\"");
+            continue;
+        }
+        if (!component.registration->add) {
+            ctx.errors.Add(ctx.file, objectPath, component.type, {}, "component type \"" + component.type + "\" cannot be created");
+            continue;
+        }
+        if (auto enabled = c.find("enabled"); enabled != c.end()) {
+            if (enabled->is_boolean()) component.enabled = enabled->get<bool>();
+            else ctx.errors.Add(ctx.file, objectPath, component.type, "enabled", "expected true or false");
+        }
+        if (auto fields = c.find("fields"); fields != c.end()) {
+            if (!fields->is_object()) {
+                ctx.errors.Add(ctx.file, objectPath, component.type, "fields",
+                               "expected an object, found " + std::string(JsonKindName(*fields)));
+                continue;
+            }
+            SetFields(component, *fields, ctx.file, depth);
+        }
+        node.components.push_back(std::move(component));
+    }
+}
+
+void ParseOverrides(const Json& list, const std::string& objectPath, int depth, TemplateNode& node, ParseContext& ctx) {
+    if (!list.is_array()) {
+        ctx.errors.Add(ctx.file, objectPath, {}, "overrides", "expected an array, found " + std::string(JsonKindName(list)));
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& o = list[i];
+        std::string where = "overrides[" + std::to_string(i) + "]";
+        if (!o.is_object()) {
+            ctx.errors.Add(ctx.file, objectPath, {}, where, "expected an object, found " + std::string(JsonKindName(o)));
+            continue;
+        }
+        std::string path;
+        if (auto p = o.find("path"); p != o.end()) {
+            if (!p->is_string()) {
+                ctx.errors.Add(ctx.file, objectPath, {}, where + ".path", "expected a string");
+                continue;
+            }
+            path = p->get<std::string>();
+        }
+        TemplateNode* target = node.Find(path);
+        std::string targetPath = path.empty() ? objectPath : objectPath + "/" + path;
+        if (!target) {
+            ctx.errors.Add(ctx.file, targetPath, {}, where + ".path", "the override names no object of the template");
+            continue;
+        }
+        ParseNodeValues(o, targetPath, *target, ctx);
+        auto type = o.find("type");
+        auto fields = o.find("fields");
+        if (fields == o.end()) continue;
+        if (type == o.end() || !type->is_string() || !fields->is_object()) {
+            ctx.errors.Add(ctx.file, targetPath, {}, where, "a field override needs a \"type\" and a \"fields\" object");
+            continue;
+        }
+        int index = 0;
+        if (auto n = o.find("index"); n != o.end() && n->is_number_integer()) index = n->get<int>();
+        ComponentNode* component = nullptr;
+        for (ComponentNode& c : target->components)
+            if (c.type == type->get<std::string>() && index-- == 0) {
+                component = &c;
+                break;
+            }
+        if (!component) {
+            ctx.errors.Add(ctx.file, targetPath, type->get<std::string>(), {}, "the override names no such component");
+            continue;
+        }
+        SetFields(*component, *fields, ctx.file, depth + Segments(path));
+    }
+}
+
+bool ParseNode(const Json& j, const std::string& parentPath, int depth, std::string defaultName, TemplateNode& node,
+               ParseContext& ctx) {
+    if (!j.is_object()) {
+        ctx.errors.Add(ctx.file, parentPath, {}, {}, "expected an object, found " + std::string(JsonKindName(j)));
+        return false;
+    }
+    node.file = ctx.file;
+    node.name = std::move(defaultName);
+    if (auto t = j.find("template"); t != j.end()) {
+        if (!t->is_string()) {
+            ctx.errors.Add(ctx.file, parentPath, {}, "template", "expected an asset path");
+            return false;
+        }
+        std::shared_ptr<const Template> nested = Resources::LoadTemplate(t->get<std::string>());
+        if (!nested) {
+            ctx.errors.Add(ctx.file, parentPath, {}, "template",
+                           "template \"" + t->get<std::string>() + "\" could not be loaded: " + Resources::LastError());
+            return false;
+        }
+        node = nested->Root();
+    }
+    std::string objectPath = Join(parentPath, node.name);
+    ParseNodeValues(j, objectPath, node, ctx);
+    objectPath = Join(parentPath, node.name);
+    if (auto o = j.find("overrides"); o != j.end()) ParseOverrides(*o, objectPath, depth, node, ctx);
+    if (auto c = j.find("components"); c != j.end()) ParseComponents(*c, objectPath, depth, node, ctx);
+    if (auto c = j.find("children"); c != j.end()) {
+        if (!c->is_array()) {
+            ctx.errors.Add(ctx.file, objectPath, {}, "children", "expected an array, found " + std::string(JsonKindName(*c)));
+        } else {
+            for (const Json& child : *c) {
+                TemplateNode childNode;
+                if (ParseNode(child, objectPath, depth + 1, "GameObject", childNode, ctx))
+                    node.children.push_back(std::move(childNode));
+            }
+        }
+    }
+    return true;
+}
+
+// ---- checking the expanded tree with free-standing components ----
+
+struct Proto {
+    const TemplateNode* node = nullptr;
+    Proto* parent = nullptr;
+    std::string path;
+    std::unique_ptr<Component> transform;
+    std::vector<std::unique_ptr<Component>> components;
+    std::vector<std::unique_ptr<Proto>> children;
+};
+
+std::unique_ptr<Proto> BuildProto(const TemplateNode& node, Proto* parent, const std::string& parentPath) {
+    auto proto = std::make_unique<Proto>();
+    proto->node = &node;
+    proto->parent = parent;
+    proto->path = Join(parentPath, node.name);
+    proto->transform = std::make_unique<Transform>();
+    for (const ComponentNode& c : node.components) proto->components.push_back(c.registration->create());
+    for (const TemplateNode& child : node.children) proto->children.push_back(BuildProto(child, proto.get(), proto->path));
+    return proto;
+}
+
+const Proto* FindProto(const Proto& scope, std::string_view path) {
+    if (path.empty()) return &scope;
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (const auto& child : scope.children) {
+        if (child->node->name != head) continue;
+        if (slash == std::string_view::npos) return child.get();
+        if (const Proto* found = FindProto(*child, path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+// Resolves reference paths against the description, so that a dangling one fails the load.
+class CheckResolver final : public ReferenceResolver {
+public:
+    CheckResolver(const Proto& proto, const ComponentNode& component) : _proto(proto), _component(component) {}
+
+    bool ResolveObject(std::string_view field, const Json& value, ObjectRef<GameObject>&, std::string& error) override {
+        return Target(field, value, error) != nullptr || (value.is_null() && error.empty());
+    }
+    bool ResolveComponent(std::string_view field, const Json& value, const ComponentType& type, ObjectRef<Component>&,
+                          std::string& error) override {
+        const Proto* target = Target(field, value, error);
+        if (!target) return value.is_null() && error.empty();
+        if (ComponentRegistry::Accepts(type, *target->transform)) return true;
+        for (const auto& c : target->components)
+            if (ComponentRegistry::Accepts(type, *c)) return true;
+        error = "reference \"" + value.get<std::string>() + "\": object \"" + target->path + "\" has no " +
+                std::string(type.name) + " component";
+        return false;
+    }
+    bool ResolveAsset(std::string_view, const Json& value, std::type_index type, AssetRefBase& out,
+                      std::string& error) override {
+        if (value.is_null()) return true;
+        if (!value.is_string()) {
+            error = "expected an asset path, found " + std::string(JsonKindName(value));
+            return false;
+        }
+        std::shared_ptr<void> asset = Resources::LoadAsset(value.get<std::string>(), type);
+        if (!asset) {
+            error = "asset \"" + value.get<std::string>() + "\" could not be loaded";
+            return false;
+        }
+        out.Assign(value.get<std::string>(), std::move(asset));
+        return true;
+    }
+
+private:
+    const Proto* Target(std::string_view field, const Json& value, std::string& error) {
+        if (value.is_null()) return nullptr;
+        if (!value.is_string()) {
+            error = "expected an object path, found " + std::string(JsonKindName(value));
+            return nullptr;
+        }
+        auto origin = _component.origins.find(field);
+        int up = origin == _component.origins.end() ? 0 : origin->second.scopeUp;
+        const Proto* scope = &_proto;
+        for (int i = 0; i < up && scope; ++i) scope = scope->parent;
+        if (!scope) {
+            error = "reference scope lies outside the tree";
+            return nullptr;
+        }
+        std::string path = value.get<std::string>();
+        const Proto* target = FindProto(*scope, path);
+        if (!target) error = "dangling reference \"" + path + "\": no such object under \"" + scope->path + "\"";
+        return target;
+    }
+
+    const Proto& _proto;
+    const ComponentNode& _component;
+};
+
+void CheckProto(Proto& proto, AssetErrors& errors) {
+    const TemplateNode& node = *proto.node;
+    {
+        JsonFieldReader reader(node.transform, JsonFieldReader::Missing::Keep);
+        proto.transform->Fields(reader);
+        for (const FieldError& e : reader.Errors()) errors.Add(node.file, proto.path, "Transform", e.field, e.message);
+        for (const std::string& key : reader.UnusedKeys())
+            errors.Add(node.file, proto.path, "Transform", key, "no such field");
+    }
+    for (size_t i = 0; i < node.components.size(); ++i) {
+        const ComponentNode& c = node.components[i];
+        CheckResolver resolver(proto, c);
+        JsonFieldReader reader(c.fields, JsonFieldReader::Missing::Keep, &resolver);
+        proto.components[i]->Fields(reader);
+        auto fileOf = [&](const std::string& field) {
+            auto it = c.origins.find(TopField(field));
+            return it == c.origins.end() ? node.file : it->second.file;
+        };
+        for (const FieldError& e : reader.Errors()) errors.Add(fileOf(e.field), proto.path, c.type, e.field, e.message);
+        // A key that names no field is most likely a typo in the content: worth a warning, not a
+        // failed level.
+        for (const std::string& key : reader.UnusedKeys())
+            Debug::LogWarning(AssetErrorText(fileOf(key), proto.path, c.type, key, "no such field (ignored)"));
+    }
+    for (auto& child : proto.children) CheckProto(*child, errors);
+}
+
+// ---- data assets ----
+
+class DataResolver final : public ReferenceResolver {
+public:
+    bool ResolveObject(std::string_view, const Json& value, ObjectRef<GameObject>&, std::string& error) override {
+        return NoObjects(value, error);
+    }
+    bool ResolveComponent(std::string_view, const Json& value, const ComponentType&, ObjectRef<Component>&,
+                          std::string& error) override {
+        return NoObjects(value, error);
+    }
+    bool ResolveAsset(std::string_view, const Json& value, std::type_index type, AssetRefBase& out,
+                      std::string& error) override {
+        if (value.is_null()) {
+            out.Reset();
+            return true;
+        }
+        if (!value.is_string()) {
+            error = "expected an asset path, found " + std::string(JsonKindName(value));
+            return false;
+        }
+        std::shared_ptr<void> asset = Resources::LoadAsset(value.get<std::string>(), type);
+        if (!asset) {
+            error = "asset \"" + value.get<std::string>() + "\" could not be loaded";
+            return false;
+        }
+        out.Assign(value.get<std::string>(), std::move(asset));
+        return true;
+    }
+
+private:
+    static bool NoObjects(const Json& value, std::string& error) {
+        if (value.is_null()) return true;
+        error = "a data asset cannot reference scene objects";
+        return false;
+    }
+};
+
+// Tracks the asset being loaded so that a template that contains itself fails instead of
+// recursing without end.
+class LoadingScope {
+public:
+    explicit LoadingScope(std::string path) { S().loading.push_back(std::move(path)); }
+    ~LoadingScope() { S().loading.pop_back(); }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+};
+
+bool IsLoading(std::string_view path) {
+    auto& loading = S().loading;
+    return std::find(loading.begin(), loading.end(), path) != loading.end();
+}
+
+std::string LoadingChain(std::string_view path) {
+    std::string chain;
+    for (const std::string& p : S().loading) chain += p + " -> ";
+    return chain + std::string(path);
+}
+
+std::string StemOf(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::shared_ptr<void> LoadData(std::string_view path, std::type_index type) {
+    State& s = S();
+    if (auto it = s.data.find(path); it != s.data.end()) {
+        if (it->second.type == type) return it->second.asset;
+        const DataAssetRegistration* wanted = ComponentRegistry::FindDataAsset(type);
+        Fail(FileOf(path), "the asset is not a " + (wanted ? wanted->name : std::string("requested type")));
+        return nullptr;
+    }
+    std::string file;
+    Json j;
+    if (!ReadJson(path, file, j)) return nullptr;
+    AssetErrors errors;
+    auto typeName = j.find("type");
+    if (typeName == j.end() || !typeName->is_string()) {
+        errors.Add(file, {}, {}, "type", "a data asset needs a \"type\" (its registered name)");
+        Fail(path, errors);
+        return nullptr;
+    }
+    const DataAssetRegistration* registration = ComponentRegistry::FindDataAsset(typeName->get<std::string>());
+    if (!registration) {
+        errors.Add(file, {}, typeName->get<std::string>(), "type",
+                   "unknown data asset type \"" + typeName->get<std::string>() + "\" (not registered)");
+        Fail(path, errors);
+        return nullptr;
+    }
+    if (registration->type != type) {
+        const DataAssetRegistration* wanted = ComponentRegistry::FindDataAsset(type);
+        errors.Add(file, {}, registration->name, "type",
+                   "the asset is a " + registration->name + ", not a " + (wanted ? wanted->name : std::string("requested type")));
+        Fail(path, errors);
+        return nullptr;
+    }
+    if (IsLoading(path)) {
+        errors.Add(file, {}, registration->name, {}, "circular asset reference: " + LoadingChain(path));
+        Fail(path, errors);
+        return nullptr;
+    }
+    LoadingScope scope{std::string(path)};
+    std::shared_ptr<void> asset = registration->create();
+    Json empty = Json::object();
+    auto fields = j.find("fields");
+    if (fields != j.end() && !fields->is_object()) {
+        errors.Add(file, {}, registration->name, "fields", "expected an object, found " + std::string(JsonKindName(*fields)));
+        Fail(path, errors);
+        return nullptr;
+    }
+    DataResolver resolver;
+    JsonFieldReader reader(fields == j.end() ? empty : *fields, JsonFieldReader::Missing::Keep, &resolver);
+    registration->fields(asset.get(), reader);
+    for (const FieldError& e : reader.Errors()) errors.Add(file, {}, registration->name, e.field, e.message);
+    if (!errors.Empty()) {
+        Fail(path, errors);
+        return nullptr;
+    }
+    for (const std::string& key : reader.UnusedKeys())
+        Debug::LogWarning(AssetErrorText(file, {}, registration->name, key, "no such field (ignored)"));
+    s.data.emplace(std::string(path), DataEntry{type, asset});
+    s.lastError.clear();
+    return asset;
+}
+
+}  // namespace
+
+// ---- TemplateNode ----
+
+const TemplateNode* TemplateNode::Find(std::string_view path) const {
+    if (path.empty()) return this;
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (const TemplateNode& child : children) {
+        if (child.name != head) continue;
+        if (slash == std::string_view::npos) return &child;
+        if (const TemplateNode* found = child.Find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+TemplateNode* TemplateNode::Find(std::string_view path) {
+    return const_cast<TemplateNode*>(static_cast<const TemplateNode*>(this)->Find(path));
+}
+
+// ---- Resources ----
+
+void Resources::SetRoot(std::filesystem::path root) {
+    UnloadAll();
+    S().root = std::move(root);
+}
+
+const std::filesystem::path& Resources::Root() { return S().root; }
+
+void Resources::UnloadAll() {
+    S().templates.clear();
+    S().data.clear();
+}
+
+const std::string& Resources::LastError() { return S().lastError; }
+
+std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
+    State& s = S();
+    if (auto it = s.templates.find(path); it != s.templates.end()) return it->second;
+    if (IsLoading(path)) {
+        Fail(FileOf(path), "circular template reference: " + LoadingChain(path));
+        return nullptr;
+    }
+    std::string file;
+    Json j;
+    if (!ReadJson(path, file, j)) return nullptr;
+    if (j.contains("type") && !j.contains("components")) {
+        Fail(file, "the asset is a data asset, not a template");
+        return nullptr;
+    }
+    LoadingScope scope{std::string(path)};
+    AssetErrors errors;
+    ParseContext ctx{file, errors};
+    TemplateNode root;
+    ParseNode(j, {}, 0, StemOf(path), root, ctx);
+    if (errors.Empty()) {
+        std::unique_ptr<Proto> proto = BuildProto(root, nullptr, {});
+        CheckProto(*proto, errors);
+    }
+    if (!errors.Empty()) {
+        Fail(path, errors);
+        return nullptr;
+    }
+    auto loaded = std::make_shared<const Template>(std::string(path), file, std::move(root));
+    s.templates.emplace(std::string(path), loaded);
+    s.lastError.clear();
+    return loaded;
+}
+
+std::shared_ptr<void> Resources::LoadAsset(std::string_view path, std::type_index type) {
+    if (type == std::type_index(typeid(Template)))
+        return std::const_pointer_cast<Template>(LoadTemplate(path));
+    return LoadData(path, type);
+}
+
+std::vector<std::string> Resources::List(std::string_view folder) {
+    std::vector<std::string> paths;
+    std::string error;
+    if (!folder.empty() && !CheckPath(folder, error)) {
+        Fail(folder, error);
+        return paths;
+    }
+    std::filesystem::path dir = S().root / std::string(folder);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return paths;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+        std::filesystem::path relative = std::filesystem::relative(it->path(), S().root, ec);
+        relative.replace_extension();
+        paths.push_back(relative.generic_string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::vector<std::shared_ptr<const Template>> Resources::LoadAllTemplates(std::string_view folder) {
+    std::vector<std::shared_ptr<const Template>> out;
+    for (const std::string& path : List(folder)) {
+        std::string file;
+        Json j;
+        if (auto it = S().templates.find(path); it == S().templates.end()) {
+            if (!ReadJson(path, file, j) || (j.contains("type") && !j.contains("components"))) continue;
+        }
+        if (auto t = LoadTemplate(path)) out.push_back(std::move(t));
+    }
+    return out;
+}
+
+std::vector<std::shared_ptr<void>> Resources::LoadAllAssets(std::string_view folder, std::type_index type) {
+    if (type == std::type_index(typeid(Template))) {
+        std::vector<std::shared_ptr<void>> out;
+        for (auto& t : LoadAllTemplates(folder)) out.push_back(std::const_pointer_cast<Template>(t));
+        return out;
+    }
+    const DataAssetRegistration* wanted = ComponentRegistry::FindDataAsset(type);
+    std::vector<std::shared_ptr<void>> out;
+    if (!wanted) return out;
+    for (const std::string& path : List(folder)) {
+        if (auto it = S().data.find(path); it != S().data.end()) {
+            if (it->second.type == type) out.push_back(it->second.asset);
+            continue;
+        }
+        std::string file;
+        Json j;
+        if (!ReadJson(path, file, j)) continue;
+        auto typeName = j.find("type");
+        if (typeName == j.end() || !typeName->is_string() || typeName->get<std::string>() != wanted->name) continue;
+        if (auto asset = LoadData(path, type)) out.push_back(std::move(asset));
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/assets/template.h"
+
+namespace engine {
+
+// Assets by path under the resource root: "Levels/Level_7" is <root>/Levels/Level_7.json.
+// Templates (object trees) and data assets (plain records: {"type": "<registered name>",
+// "fields": {...}}) are loaded once and shared until UnloadAll. A missing or malformed asset
+// logs an error naming the file, the object path and the field, and gives null (or skips the
+// asset in a folder load).
+class Resources {
+public:
+    // The root folder; default CRAYON_SOURCE_DIR "/assets". Changing it unloads everything.
+    static void SetRoot(std::filesystem::path root);
+    static const std::filesystem::path& Root();
+    static void UnloadAll();
+
+    static std::shared_ptr<const Template> LoadTemplate(std::string_view path);
+    template <class T>
+    static std::shared_ptr<T> Load(std::string_view path) {
+        return std::static_pointer_cast<T>(LoadAsset(path, typeid(T)));
+    }
+
+    // Every asset of the folder and its subfolders, in sorted path order; assets of another
+    // kind are skipped.
+    static std::vector<std::shared_ptr<const Template>> LoadAllTemplates(std::string_view folder);
+    template <class T>
+    static std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder) {
+        std::vector<std::shared_ptr<T>> out;
+        for (auto& asset : LoadAllAssets(folder, typeid(T))) out.push_back(std::static_pointer_cast<T>(asset));
+        return out;
+    }
+    // Asset paths of the folder's files ("EndGame/Mat_1", ...), sorted.
+    static std::vector<std::string> List(std::string_view folder);
+
+    // Untyped forms (asset reference fields). A Template is loaded as a template.
+    static std::shared_ptr<void> LoadAsset(std::string_view path, std::type_index type);
+    static std::vector<std::shared_ptr<void>> LoadAllAssets(std::string_view folder, std::type_index type);
+
+    // The first error of the most recent failed load ("" when the last load succeeded).
+    static const std::string& LastError();
+};
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/json_fields.h"
+
+namespace engine {
+
+struct ComponentRegistration;
+
+// Where a field value was written: the file (for messages) and how many levels above the
+// component's object the tree lies that the value's reference paths start from. A template's own
+// fields start at its root; an outer template's override starts at the outer root.
+struct FieldOrigin {
+    std::string file;
+    int scopeUp = 0;
+};
+
+struct ComponentNode {
+    std::string type;
+    const ComponentRegistration* registration = nullptr;
+    bool enabled = true;
+    Json fields = Json::object();
+    std::map<std::string, FieldOrigin, std::less<>> origins;  // one per key of `fields`
+};
+
+// One object of a template, with nested templates already expanded and their overrides applied.
+struct TemplateNode {
+    std::string name = "GameObject";
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool active = true;
+    Json transform = Json::object();  // Transform fields
+    std::string file;                 // where the node (or its last transform override) was written
+    std::vector<ComponentNode> components;
+    std::vector<TemplateNode> children;
+
+    // Transform::Find semantics over the description: a direct child by name or an "a/b" path;
+    // the empty path is the node itself.
+    const TemplateNode* Find(std::string_view path) const;
+    TemplateNode* Find(std::string_view path);
+};
+
+// A loaded, checked object-tree asset (a level, a part, a screen): instantiate it with
+// engine::Instantiate. Immutable and shared by every instance; Resources caches it by path.
+class Template {
+public:
+    Template(std::string path, std::string file, TemplateNode root)
+        : _path(std::move(path)), _file(std::move(file)), _root(std::move(root)) {}
+
+    const std::string& Path() const { return _path; }  // "Levels/Level_7"
+    const std::string& File() const { return _file; }  // the JSON file it came from
+    const TemplateNode& Root() const { return _root; }
+
+private:
+    std::string _path;
+    std::string _file;
+    TemplateNode _root;
+};
+
+}  // namespace engine
