@@ -16,6 +16,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/screen.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/render/ui_layer.h"
 #include "engine/render/window.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -201,6 +202,32 @@ TEST_F(UiSceneTest, CanvasIsDrawnOverTheLitScene) {
     EXPECT_GT(app->Renderer()->Stats().drawCalls, 6);
 }
 
+TEST_F(UiSceneTest, MasksClipAndHigherCanvasesDrawOnTop) {
+    Scene& scene = app->GetScene();
+    // A mask in the middle of the screen and an image twice its width inside it.
+    Canvas& masked = UiBuilder::CreateCanvas(scene, "Masked", 1);
+    GameObject& window = UiBuilder::CreateElement(scene, "Window", masked.GetTransform(), {0, 0}, {300, 300});
+    window.AddComponent<RectMask>();
+    Image& wide = UiBuilder::CreateElement(scene, "Wide", window.GetTransform(), {0, 0}, {600, 150}).AddComponent<Image>();
+    wide.SetColor(Color(1, 1, 1));
+    // Two canvases over the same spot: the higher sorting order is drawn last, whatever the
+    // order they were made in.
+    Canvas& high = UiBuilder::CreateCanvas(scene, "High", 5);
+    Canvas& low = UiBuilder::CreateCanvas(scene, "Low", 2);
+    UiBuilder::CreateElement(scene, "HighImage", high.GetTransform(), {0, 300}, {200, 100}).AddComponent<Image>().SetColor(Color(1, 0, 0));
+    UiBuilder::CreateElement(scene, "LowImage", low.GetTransform(), {0, 300}, {200, 100}).AddComponent<Image>().SetColor(Color(0, 0, 1));
+    app->Step();
+    Capture();
+    Vector4 mask = window.GetComponent<RectTransform>()->GetScreenRect();
+    int y = h - 1 - static_cast<int>(mask.y + mask.w / 2);
+    EXPECT_TRUE(Near(At(static_cast<int>(mask.x + mask.z / 2), y), Color(1, 1, 1), 2));
+    EXPECT_TRUE(Near(At(static_cast<int>(mask.x + 2), y), Color(1, 1, 1), 2));
+    Pixel outside = At(static_cast<int>(mask.x - 4), y);  // inside the image, outside the mask
+    EXPECT_FALSE(Near(outside, Color(1, 1, 1), 40)) << outside.r << " " << outside.g << " " << outside.b;
+    Vector2 c = WindowCentre(*high.GetTransform().Children()[0]->GetGameObject().GetComponent<Image>());
+    EXPECT_TRUE(Near(At(static_cast<int>(c.x), static_cast<int>(c.y)), Color(1, 0, 0), 2));
+}
+
 TEST_F(UiSceneTest, SdlMouseEventsClickTheButtonUnderThem) {
     app->Step();
     Vector2 at = WindowCentre(*right);
@@ -233,6 +260,34 @@ TEST_F(UiSceneTest, SdlFingerEventsClickTheButtonUnderThemAtALowerResolution) {
     // The picture still shows the button where the finger went.
     Capture();
     EXPECT_TRUE(Near(At(static_cast<int>(at.x), static_cast<int>(at.y)), kLeftButton, 6));
+}
+
+}  // namespace
+
+namespace {
+
+bool UiListRegistered() {
+    for (const UiLayer::Entry& e : UiLayer::Lists())
+        if (e.list == &UiSystem::Instance().GetDrawList()) return true;
+    return false;
+}
+
+TEST(UiLayerRegistration, TheUiJoinsTheLayerOnlyWhileAnApplicationDraws) {
+    {
+        Application headless(testing_support::HeadlessTestConfig());
+        EXPECT_FALSE(UiListRegistered());
+    }
+    AppConfig config = testing_support::HeadlessTestConfig();
+    config.mode = AppMode::Offscreen;
+    config.width = 64;
+    config.height = 96;
+    {
+        Application drawing(config);
+        ASSERT_TRUE(drawing.IsDrawing()) << drawing.PlatformError();
+        EXPECT_TRUE(UiListRegistered());
+        EXPECT_EQ(UiSystem::Instance().ScreenWidth(), 64);
+    }
+    EXPECT_FALSE(UiListRegistered());
 }
 
 }  // namespace
