@@ -1,7 +1,9 @@
 #include "app/demo_scene.h"
 
 #include <cstdio>
+#include <string>
 
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -10,6 +12,12 @@
 #include "engine/render/text_label.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/routines/routine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_builder.h"
 #include "src/gameplay/models/player_data.h"
 #include "src/gameplay/models/player_stats.h"
 #include "src/gameplay/models/player_stats_save_hook.h"
@@ -33,6 +41,48 @@ private:
         }
     }
 };
+
+// How often the demo's button was clicked.
+class DemoClickCounter : public engine::Behaviour {
+public:
+    std::string_view TypeName() const override { return "DemoClickCounter"; }
+    int clicks = 0;
+};
+
+// A rounded panel near the bottom of the screen (below the 3D scene) with a title and a button that logs its clicks.
+void BuildDemoCanvas(engine::Scene& scene) {
+    using namespace engine;
+    Canvas& canvas = UiBuilder::CreateCanvas(scene, "Demo Canvas");
+    const Vector2 bottom(0.5f, 0);
+    Image& panel = UiBuilder::CreateElement(scene, "Panel", canvas.GetTransform(), {0, 330}, {860, 360}, bottom).AddComponent<Image>();
+    panel.SetSprite(Sprite::FromShape(SpriteShape::RoundedRect));
+    panel.SetType(ImageType::Sliced);
+    panel.SetColor(Color(0.1f, 0.12f, 0.2f, 0.82f));
+
+    Text& title = UiBuilder::CreateElement(scene, "Title", panel.GetTransform(), {0, 90}, {780, 110}).AddComponent<Text>();
+    title.SetText("<b>Crayon</b> Runner");
+    title.SetFontSize(80);
+    title.SetAlignment(TextAlignment::MiddleCenter);
+    title.SetRaycastTarget(false);
+
+    GameObject& buttonObject = UiBuilder::CreateElement(scene, "Play Button", panel.GetTransform(), {0, -70}, {420, 130});
+    Image& face = buttonObject.AddComponent<Image>();
+    face.SetSprite(Sprite::FromShape(SpriteShape::RoundedRect));
+    face.SetType(ImageType::Sliced);
+    face.SetColor(Color(0.98f, 0.55f, 0.15f));
+    Button& button = buttonObject.AddComponent<Button>();
+    int* clicks = &buttonObject.AddComponent<DemoClickCounter>().clicks;
+    button.AddClickListener([clicks] {
+        ++*clicks;
+        Debug::Log("[Demo] play button clicked (" + std::to_string(*clicks) + ")");
+    });
+    Text& label = UiBuilder::CreateElement(scene, "Label", buttonObject.GetTransform(), {0, 0}, {400, 120}).AddComponent<Text>();
+    label.SetText("Play");
+    label.SetFontSize(64);
+    label.SetBold(true);
+    label.SetAlignment(TextAlignment::MiddleCenter);
+    label.SetRaycastTarget(false);
+}
 
 }  // namespace
 
@@ -103,6 +153,8 @@ void BuildDemoScene(engine::Scene& scene) {
     auto& text = label.AddComponent<TextLabel>();
     text.SetText("Crayon");
     text.fontSize = 1.2f;
+
+    BuildDemoCanvas(scene);
 }
 
 std::string DemoSummary(engine::Scene& scene, int frames) {

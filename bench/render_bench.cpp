@@ -1,3 +1,4 @@
+#include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,8 +11,8 @@
 
 namespace {
 
-// The demo scene (sky, lit boxes, a rainbow cylinder, particles, a trail, a label) offscreen at
-// 720x1280 on the software renderer.
+// The demo scene (sky, lit boxes, a rainbow cylinder, particles, a trail, a label, and a canvas
+// with a rounded panel, a title and a button) offscreen at 720x1280 on the software renderer.
 std::unique_ptr<engine::Application> MakeApp() {
     engine::AppConfig config;
     config.mode = engine::AppMode::Offscreen;
@@ -24,7 +25,9 @@ std::unique_ptr<engine::Application> MakeApp() {
     return app;
 }
 
-// Whole frames, swap included; items per second is frames per second.
+// Whole frames, swap included; items per second is frames per second. Each frame waits for the
+// GL to finish (the software renderer otherwise keeps working after the swap returns), so the
+// time is what the frame really costs.
 void BM_OffscreenFrame720x1280(benchmark::State& state) {
     auto app = MakeApp();
     if (!app->IsDrawing()) {
@@ -32,13 +35,17 @@ void BM_OffscreenFrame720x1280(benchmark::State& state) {
         return;
     }
     app->StepFrames(10);
-    for (auto _ : state) app->Step();
+    for (auto _ : state) {
+        app->Step();
+        glFinish();
+    }
     state.SetItemsProcessed(state.iterations());
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OffscreenFrame720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The draw calls of one frame and its swap, without the frame's simulation.
+// The draw calls of one frame (the UI rebuilt and drawn over the scene) and its swap, without
+// the frame's simulation.
 void BM_DrawCalls720x1280(benchmark::State& state) {
     auto app = MakeApp();
     if (!app->IsDrawing()) {
@@ -51,7 +58,9 @@ void BM_DrawCalls720x1280(benchmark::State& state) {
     for (auto _ : state) {
         r.DrawFrame(w.DrawableWidth(), w.DrawableHeight());
         w.SwapBuffers();
+        glFinish();
     }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = r.Stats().drawCalls;
     state.counters["triangles"] = r.Stats().triangles;
 }

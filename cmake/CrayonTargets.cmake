@@ -6,6 +6,8 @@ target_compile_options(crayon_options INTERFACE -Wall -Wextra -Wpedantic -Werror
 target_compile_definitions(crayon_options INTERFACE
   CRAYON_APP_VERSION="${CRAYON_APP_VERSION}"
   CRAYON_PACKAGE_ID="${CRAYON_PACKAGE_ID}"
+  CRAYON_GM_DEFAULT_URL="${CRAYON_GM_DEFAULT_URL}"
+  CRAYON_GM_DEFAULT_GAME_ID=${CRAYON_GM_DEFAULT_GAME_ID}
   CRAYON_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 if(CRAYON_SANITIZE)
   target_compile_options(crayon_options INTERFACE -fsanitize=address,undefined

@@ -11,12 +11,14 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/screen.h"
+#include "engine/render/ui_layer.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/render/window.h"
 #include "engine/routines/routine_scheduler.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/input/event_system.h"
 #include "engine/input/input.h"
+#include "engine/input/sdl_input.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -46,11 +48,11 @@ Application::Application(AppConfig config) : _config(std::move(config)) {
     // the window reports its real size.
     Input::Reset();
     EventSystem::Instance().Reset();
-    UiSystem::Instance().SetScreen(_config.width, _config.height);
     AddHook(FrameStage::PointerEvents, [] { EventSystem::Instance().Step(); });
     RenderSettings::Reset();
     Screen::Initialize(_config.width, _config.height, _config.dpi);
     Screen::SetVSyncCount(_config.vsync ? 1 : 0);
+    SyncUiScreen();
     if (_config.mode != AppMode::Headless) OpenPlatform();
 }
 
@@ -69,7 +71,20 @@ void Application::OpenPlatform() {
     }
     Screen::Initialize(window->DrawableWidth(), window->DrawableHeight(), _config.dpi > 0 ? _config.dpi : window->Dpi());
     Screen::SetVSyncCount(_config.vsync ? 1 : 0);
-    window->EventReceived.Add([this](const SDL_Event& e) { OnPlatformEvent(&e); });
+    SyncUiScreen();
+    // Real pointer and key input: every SDL event goes to the input kit, which maps positions
+    // into the UI's screen pixels from the bottom-left.
+    SdlInput::Install();
+    SdlInput::Reset();
+    window->EventReceived.Add([this](const SDL_Event& e) {
+        SdlInput::HandleEvent(e);
+        OnPlatformEvent(&e);
+    });
+    // The UI joins every drawn frame: rebuilt just before drawing, drawn after the scene. Its
+    // one list holds every canvas in sorting order.
+    UiLayer::Register(&UiSystem::Instance().GetDrawList(), 0);
+    _uiBuildToken = UiLayer::BuildingFrame().Add([] { UiSystem::Instance().BuildDrawList(); });
+    _uiRegistered = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     Debug::Log(std::string("[Application] drawing ") + std::to_string(window->DrawableWidth()) + "x" +
                std::to_string(window->DrawableHeight()) + " with the " + (driver ? driver : "?") + " video driver on " +
@@ -144,9 +159,26 @@ void Application::DrawAndPresent() {
     _window->SwapBuffers();
 }
 
+void Application::SyncUiScreen() {
+    // The UI lays out in the drawing resolution (the window's drawable size unless a smaller
+    // one was chosen) and measures distances with the density of those pixels. It follows the
+    // screen when the screen changes, and otherwise keeps what it was given (tests).
+    Vector2 scale = Screen::RenderScale();
+    float dpi = Screen::Dpi() * scale.y;
+    if (Screen::Width() == _uiScreenWidth && Screen::Height() == _uiScreenHeight && dpi == _uiScreenDpi) return;
+    _uiScreenWidth = Screen::Width();
+    _uiScreenHeight = Screen::Height();
+    _uiScreenDpi = dpi;
+    UiSystem::Instance().SetScreen(_uiScreenWidth, _uiScreenHeight, dpi);
+}
+
 Application::~Application() {
     Shutdown();
     HttpClient::CancelShared();
+    if (_uiRegistered) {
+        UiLayer::Unregister(&UiSystem::Instance().GetDrawList());
+        UiLayer::BuildingFrame().Remove(_uiBuildToken);
+    }
     _renderer.reset();
     _window.reset();
     RoutineScheduler::Instance().Reset();
@@ -174,6 +206,7 @@ void Application::Step() {
         _window->ApplyVSync(Screen::VSyncCount());
         _window->PumpEvents();
     }
+    SyncUiScreen();
     RunHooks(FrameStage::PlatformEvents);
     Time::BeginFrame(Time::GetClock().Now());
     _scene.RunPendingStarts();

@@ -113,6 +113,7 @@ private:
     void OpenPlatform();
     void OnPlatformEvent(const void* sdlEvent);
     void DrawAndPresent();
+    void SyncUiScreen();
 
     AppConfig _config;
     std::unique_ptr<TestClock> _testClock;
@@ -128,6 +129,10 @@ private:
     bool _focused = true;
     bool _backgrounded = false;
     bool _screenshotTaken = false;
+    int _uiScreenWidth = 0, _uiScreenHeight = 0;
+    float _uiScreenDpi = 0;
+    bool _uiRegistered = false;
+    EventToken _uiBuildToken{};
 };
 
 }  // namespace engine

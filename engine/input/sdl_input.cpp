@@ -28,27 +28,31 @@ int FingerSlot(SDL_FingerID id, bool create) {
     return -1;
 }
 
-// Window coordinates (top-left origin, window points) to screen pixels from the bottom-left.
-Vector2 MouseToScreen(Uint32 windowId, int x, int y) {
-    float sx = 1, sy = 1;
-    int screenHeight = UiSystem::Instance().ScreenHeight();
-    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
-        int w = 0, h = 0, dw = 0, dh = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        SDL_GL_GetDrawableSize(window, &dw, &dh);
-        if (w > 0 && h > 0 && dw > 0 && dh > 0) {
-            sx = static_cast<float>(dw) / static_cast<float>(w);
-            sy = static_cast<float>(dh) / static_cast<float>(h);
-            screenHeight = dh;
-        }
-    }
-    return {static_cast<float>(x) * sx, static_cast<float>(screenHeight) - static_cast<float>(y) * sy};
+// The one place where SDL's top-left window coordinates become the screen pixels from the
+// bottom-left that input and the UI use. A position is taken as a fraction of the window and
+// scaled to the UI's screen, which in window and offscreen mode follows the drawing resolution:
+// the same as window points -> drawable pixels -> Screen::WindowToScreen, so a lowered render
+// resolution or a high-density display maps right.
+Vector2 WindowFractionToScreen(float fx, float fy) {
+    UiSystem& ui = UiSystem::Instance();
+    return {fx * static_cast<float>(ui.ScreenWidth()), (1.f - fy) * static_cast<float>(ui.ScreenHeight())};
 }
 
-Vector2 TouchToScreen(float x, float y) {
-    UiSystem& ui = UiSystem::Instance();
-    return {x * static_cast<float>(ui.ScreenWidth()), (1.f - y) * static_cast<float>(ui.ScreenHeight())};
+// Mouse positions are whole window points (the pixel's top-left corner); the pixel's centre is
+// what was pointed at.
+Vector2 MouseToScreen(Uint32 windowId, int x, int y) {
+    int w = 0, h = 0;
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0) {
+        UiSystem& ui = UiSystem::Instance();
+        w = ui.ScreenWidth();
+        h = ui.ScreenHeight();
+    }
+    return WindowFractionToScreen((static_cast<float>(x) + 0.5f) / static_cast<float>(w), (static_cast<float>(y) + 0.5f) / static_cast<float>(h));
 }
+
+// Touch positions are already fractions of the window.
+Vector2 TouchToScreen(float x, float y) { return WindowFractionToScreen(x, y); }
 
 int MapKey(SDL_Keycode key) {
     if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9)) return static_cast<int>(key);

@@ -15,7 +15,7 @@ namespace engine {
 struct Font::Impl {
     std::vector<unsigned char> bytes;
     stbtt_fontinfo info{};
-    float scale = 1;  // font units to pixels at the bake size
+    int offset = 0;
 };
 
 namespace {
@@ -27,13 +27,14 @@ constexpr Range kRanges[] = {
     {0x2122, 1},   {0x2190, 4},  {0x25CF, 1},  {0x2605, 2},  {0x2713, 2},
 };
 constexpr int kAtlasSizes[] = {1024, 2048};
+uint32_t g_nextFontId = 1;
 }  // namespace
 
 uint32_t DecodeUtf8(std::string_view s, size_t& i) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = byte(i++);
     if (c < 0x80) return c;
-    int extra = (c >= 0xF0 && c < 0xF8) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : -1;
+    int extra = c >= 0xF8 ? -1 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
     if (extra < 0) return 0xFFFD;
     uint32_t cp = c & (0x3F >> extra);
     for (int k = 0; k < extra; ++k) {
@@ -69,30 +70,80 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float bakePixelSize) {
         Debug::LogError("[Font] cannot read font file '" + path + "'");
         return nullptr;
     }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return LoadFromMemory(std::move(bytes), bakePixelSize, "'" + path + "'");
+}
+
+std::shared_ptr<Font> Font::LoadFromMemory(std::vector<uint8_t> bytes, float bakePixelSize, const std::string& what) {
     std::shared_ptr<Font> font(new Font());
     font->_impl = std::make_unique<Impl>();
     Impl& impl = *font->_impl;
-    impl.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    int offset = impl.bytes.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl.bytes.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&impl.info, impl.bytes.data(), offset)) {
-        Debug::LogError("[Font] '" + path + "' is not a TrueType font");
+    impl.bytes = std::move(bytes);
+    impl.offset = impl.bytes.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(impl.bytes.data(), 0);
+    if (impl.offset < 0 || !stbtt_InitFont(&impl.info, impl.bytes.data(), impl.offset)) {
+        Debug::LogError("[Font] " + what + " is not a TrueType font");
         return nullptr;
     }
-    font->_bakeSize = bakePixelSize;
-    impl.scale = stbtt_ScaleForPixelHeight(&impl.info, bakePixelSize);
+    font->_id = g_nextFontId++;
+    font->_bakeSize = bakePixelSize > 0 ? bakePixelSize : 48;
+    font->_emScale = stbtt_ScaleForMappingEmToPixels(&impl.info, 1.f);
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&impl.info, &ascent, &descent, &gap);
-    font->_ascent = ascent * impl.scale / bakePixelSize;
-    font->_descent = descent * impl.scale / bakePixelSize;
-    font->_lineHeight = (ascent - descent + gap) * impl.scale / bakePixelSize;
+    font->_ascent = static_cast<float>(ascent) * font->_emScale;
+    font->_descent = static_cast<float>(descent) * font->_emScale;
+    font->_lineHeight = static_cast<float>(ascent - descent + gap) * font->_emScale;
+    int question = stbtt_FindGlyphIndex(&impl.info, '?');
+    int space = stbtt_FindGlyphIndex(&impl.info, ' ');
+    for (int c = 0; c < 128; ++c) {
+        int glyph = stbtt_FindGlyphIndex(&impl.info, c);
+        font->_asciiGlyph[static_cast<size_t>(c)] = glyph ? glyph : question ? question : space;
+    }
+    return font;
+}
 
+int Font::GlyphIndex(uint32_t codepoint) const {
+    if (codepoint < 128) return _asciiGlyph[codepoint];
+    int glyph = stbtt_FindGlyphIndex(&_impl->info, static_cast<int>(codepoint));
+    return glyph ? glyph : _asciiGlyph['?'];
+}
+
+float Font::Advance(uint32_t codepoint, float size) const {
+    int advance = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&_impl->info, GlyphIndex(codepoint), &advance, &lsb);
+    return static_cast<float>(advance) * _emScale * size;
+}
+
+float Font::Kerning(uint32_t left, uint32_t right, float size) const {
+    int k = stbtt_GetGlyphKernAdvance(&_impl->info, GlyphIndex(left), GlyphIndex(right));
+    return static_cast<float>(k) * _emScale * size;
+}
+
+bool Font::Rasterize(int glyph, int pixelSize, std::vector<uint8_t>& out, int& width, int& height, int& offsetX,
+                     int& offsetY) const {
+    float scale = _emScale * static_cast<float>(pixelSize);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&_impl->info, glyph, scale, scale, &x0, &y0, &x1, &y1);
+    width = x1 - x0;
+    height = y1 - y0;
+    offsetX = x0;
+    offsetY = y0;
+    if (width <= 0 || height <= 0) return false;
+    out.assign(static_cast<size_t>(width) * height, 0);
+    stbtt_MakeGlyphBitmap(&_impl->info, out.data(), width, height, width, scale, scale, glyph);
+    return true;
+}
+
+void Font::Bake() const {
+    if (_baked) return;
+    _baked = true;
+    _ascii.assign(256, Glyph{});
     constexpr int rangeCount = static_cast<int>(std::size(kRanges));
     std::vector<std::vector<stbtt_packedchar>> packed(rangeCount);
     std::vector<stbtt_pack_range> ranges(rangeCount);
     for (int r = 0; r < rangeCount; ++r) {
         packed[r].resize(static_cast<size_t>(kRanges[r].count));
         ranges[r] = {};
-        ranges[r].font_size = bakePixelSize;
+        ranges[r].font_size = STBTT_POINT_SIZE(_bakeSize);  // the em square, like every size here
         ranges[r].first_unicode_codepoint_in_range = kRanges[r].first;
         ranges[r].num_chars = kRanges[r].count;
         ranges[r].chardata_for_range = packed[r].data();
@@ -104,7 +155,7 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float bakePixelSize) {
         stbtt_pack_context ctx;
         if (!stbtt_PackBegin(&ctx, pixels.data(), candidate, candidate, 0, 1, nullptr)) continue;
         stbtt_PackSetOversampling(&ctx, 1, 1);
-        int ok = stbtt_PackFontRanges(&ctx, impl.bytes.data(), offset, ranges.data(), rangeCount);
+        int ok = stbtt_PackFontRanges(&ctx, _impl->bytes.data(), _impl->offset, ranges.data(), rangeCount);
         stbtt_PackEnd(&ctx);
         if (ok) {
             size = candidate;
@@ -112,15 +163,14 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float bakePixelSize) {
         }
     }
     if (!size) {
-        Debug::LogError("[Font] '" + path + "' does not fit in a font atlas");
-        return nullptr;
+        Debug::LogError("[Font] '" + _name + "' does not fit in a font atlas");
+        return;
     }
-    font->_ascii.assign(256, Glyph{});
     float inv = 1.f / static_cast<float>(size);
     for (int r = 0; r < rangeCount; ++r) {
         for (int k = 0; k < kRanges[r].count; ++k) {
             uint32_t cp = static_cast<uint32_t>(kRanges[r].first + k);
-            if (stbtt_FindGlyphIndex(&impl.info, static_cast<int>(cp)) == 0) continue;
+            if (stbtt_FindGlyphIndex(&_impl->info, static_cast<int>(cp)) == 0) continue;
             const stbtt_packedchar& pc = packed[r][static_cast<size_t>(k)];
             Glyph g;
             g.codepoint = cp;
@@ -129,16 +179,21 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float bakePixelSize) {
             g.max = {pc.xoff2, -pc.yoff};
             g.uvMin = {pc.x0 * inv, 1 - pc.y1 * inv};
             g.uvMax = {pc.x1 * inv, 1 - pc.y0 * inv};
-            if (cp < 256) font->_ascii[cp] = g;
-            else font->_others.push_back(g);
+            if (cp < 256) _ascii[cp] = g;
+            else _others.push_back(g);
         }
     }
-    std::sort(font->_others.begin(), font->_others.end(), [](const Glyph& a, const Glyph& b) { return a.codepoint < b.codepoint; });
-    font->_atlas = Textures::CreateAlpha(size, size, pixels.data());
-    return font;
+    std::sort(_others.begin(), _others.end(), [](const Glyph& a, const Glyph& b) { return a.codepoint < b.codepoint; });
+    _atlas = Textures::CreateAlpha(size, size, pixels.data());
+}
+
+TextureId Font::Atlas() const {
+    Bake();
+    return _atlas;
 }
 
 const Glyph* Font::FindGlyph(uint32_t cp) const {
+    Bake();
     if (cp < 256) return _ascii[cp].codepoint == cp && (cp != 0) ? &_ascii[cp] : nullptr;
     auto it = std::lower_bound(_others.begin(), _others.end(), cp, [](const Glyph& g, uint32_t c) { return g.codepoint < c; });
     return it != _others.end() && it->codepoint == cp ? &*it : nullptr;
@@ -150,18 +205,13 @@ const Glyph& Font::GlyphOrFallback(uint32_t cp) const {
     return _ascii[' '];
 }
 
-float Font::Kerning(uint32_t left, uint32_t right, float size) const {
-    int k = stbtt_GetCodepointKernAdvance(&_impl->info, static_cast<int>(left), static_cast<int>(right));
-    return k * _impl->scale * size / _bakeSize;
-}
-
 float Font::MeasureWidth(std::string_view text, float size) const {
     float x = 0;
     uint32_t prev = 0;
     for (size_t i = 0; i < text.size();) {
         uint32_t cp = DecodeUtf8(text, i);
         if (prev) x += Kerning(prev, cp, size);
-        x += Advance(cp, size);
+        x += GlyphOrFallback(cp).advance * size / _bakeSize;
         prev = cp;
     }
     return x;
@@ -175,8 +225,8 @@ float Font::LayoutLine(std::string_view text, float size, Vector2 origin, std::v
         uint32_t cp = DecodeUtf8(text, i);
         if (prev) x += Kerning(prev, cp, size);
         const Glyph& g = GlyphOrFallback(cp);
-        if (g.max.x > g.min.x && g.max.y > g.min.y)
-            out.push_back({origin + Vector2(x - origin.x, 0) + g.min * k, origin + Vector2(x - origin.x, 0) + g.max * k, g.uvMin, g.uvMax, cp});
+        Vector2 pen(x, origin.y);
+        if (g.max.x > g.min.x && g.max.y > g.min.y) out.push_back({pen + g.min * k, pen + g.max * k, g.uvMin, g.uvMax, cp});
         x += g.advance * k;
         prev = cp;
     }

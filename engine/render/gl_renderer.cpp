@@ -601,7 +601,8 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
             Vector3 right = (label->billboard ? camRight : t.Right()) * scale.x;
             Vector3 up = (label->billboard ? camUp : t.Up()) * scale.y;
             Vector3 origin = t.GetPosition();
-            float size = label->fontSize;
+            // fontSize is the height of one line; the font's sizes are em squares.
+            float size = label->fontSize / std::max(1e-6f, font->LineHeight(1));
             // Lines stacked downwards, the block centred vertically on the origin.
             int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
             float lineHeight = font->LineHeight(size);

@@ -8,8 +8,9 @@ namespace engine {
 
 namespace {
 std::vector<std::unique_ptr<TextureInfo>>& Slots() {
-    static std::vector<std::unique_ptr<TextureInfo>> slots;  // index = id - 1
-    return slots;
+    // Never destroyed: fonts and other statics free their textures at exit, in any order.
+    static auto* slots = new std::vector<std::unique_ptr<TextureInfo>>();  // index = id - 1
+    return *slots;
 }
 }  // namespace
 

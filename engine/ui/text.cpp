@@ -7,34 +7,14 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/draw_list_2d.h"
-#include "engine/ui/font.h"
+#include "engine/render/font.h"
+#include "engine/render/glyph_atlas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
 
 namespace {
-
-// Decodes one UTF-8 sequence at i; malformed bytes read as U+FFFD.
-char32_t DecodeUtf8(std::string_view s, size_t& i) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = byte(i);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xe ? 2 : (c >> 3) == 0x1e ? 3 : -1;
-    if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
-        ++i;
-        return 0xfffd;
-    }
-    char32_t cp = extra == 0 ? c : (c & (0x3f >> extra));
-    for (int k = 1; k <= extra; ++k) {
-        if (i + k >= s.size() || (byte(i + k) & 0xc0) != 0x80) {
-            ++i;
-            return 0xfffd;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3f);
-    }
-    i += extra + 1;
-    return cp;
-}
 
 bool StartsWith(std::string_view s, size_t at, std::string_view prefix) { return s.substr(at, prefix.size()) == prefix; }
 
@@ -117,7 +97,7 @@ void Text::SetAutoSize(bool enabled, float minSize, float maxSize) {
     MarkDirty();
 }
 
-UiFont* Text::FontFor(bool bold) const { return bold && _boldFont ? _boldFont : _regular; }
+Font* Text::FontFor(bool bold) const { return bold && _boldFont ? _boldFont : _regular; }
 
 // Reads a tag at text[i] ('<'); on success moves i past it and applies it.
 bool Text::ParseTag(std::string_view text, size_t& i) {
@@ -176,7 +156,7 @@ Vector2 Text::BreakLines(float size, float maxWidth) {
     auto advance = [&](int k) {
         char32_t cp = _chars[k].codepoint;
         if (cp == '\n') return 0.f;
-        UiFont* font = FontFor(_chars[k].bold);
+        Font* font = FontFor(_chars[k].bold);
         return font->Advance(cp, size);
     };
     bool wrap = _horizontalOverflow == HorizontalOverflow::Wrap;
@@ -363,14 +343,13 @@ void Text::Populate(DrawList2D& list, const UiDrawContext& context) {
     if (base.a <= 0) return;
     bool clipped = BeginClip(list, context);
     list.SetTexture(ui.AtlasTexture(), true);
-    int regularIndex = ui.FontIndex(_regular), boldIndex = _boldFont ? ui.FontIndex(_boldFont) : regularIndex;
     for (int l = 0; l < _visibleLines; ++l) {
         const Line& line = _lines[l];
         for (int i = line.begin; i < line.end; ++i) {
             const Char& c = _chars[i];
             if (c.codepoint == ' ' || c.codepoint == '\t') continue;
             bool bold = c.bold && _boldFont;
-            const GlyphAtlas::Glyph* g = atlas.Get(bold ? *_boldFont : *_regular, bold ? boldIndex : regularIndex, c.codepoint, pixelSize);
+            const GlyphAtlas::Glyph* g = atlas.Get(bold ? *_boldFont : *_regular, c.codepoint, pixelSize);
             if (!g || g->empty) continue;
             const Placed& p = _placed[i];
             float x0 = p.x + g->offsetX * k, x1 = x0 + g->width * k;

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class UiFont;
+class Font;
 
 enum class TextAlignment {
     UpperLeft, UpperCenter, UpperRight,
@@ -29,7 +29,7 @@ public:
 
     const std::string& GetText() const { return _text; }
     void SetText(std::string_view text);
-    // UiFont by name under the font folder; "<name>-Bold" serves bold runs.
+    // Font by name under the font folder; "<name>-Bold" serves bold runs.
     const std::string& GetFontName() const { return _fontName; }
     void SetFontName(std::string_view name);
     float GetFontSize() const { return _fontSize; }
@@ -91,7 +91,7 @@ private:
     void EnsureLayout();
     // Breaks lines at `size`; returns the size the text needs (widest line, total height).
     Vector2 BreakLines(float size, float maxWidth);
-    UiFont* FontFor(bool bold) const;
+    Font* FontFor(bool bold) const;
 
     std::string _text;
     std::string _fontName = "DejaVuSans";
@@ -120,8 +120,8 @@ private:
     int _parseBold = 0;
     std::vector<Color> _parseColors;
     int16_t _parseLink = -1;
-    UiFont* _regular = nullptr;
-    UiFont* _boldFont = nullptr;
+    Font* _regular = nullptr;
+    Font* _boldFont = nullptr;
 };
 
 }  // namespace engine

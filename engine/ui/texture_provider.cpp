@@ -5,30 +5,26 @@
 
 namespace engine {
 
-uint32_t MemoryTextureProvider::CreateTexture(TextureFormat format, int width, int height, const uint8_t* pixels) {
+const uint8_t* RegistryTextureProvider::Flip(const uint8_t* pixels, int width, int height, int bytesPerPixel) {
+    size_t row = static_cast<size_t>(width) * bytesPerPixel;
+    _flipped.resize(row * height);
+    for (int y = 0; y < height; ++y) std::memcpy(_flipped.data() + row * (height - 1 - y), pixels + row * y, row);
+    return _flipped.data();
+}
+
+uint32_t RegistryTextureProvider::CreateTexture(TextureFormat format, int width, int height, const uint8_t* pixels) {
     assert(width > 0 && height > 0 && "Texture size must be positive");
-    uint32_t id = _nextId++;
-    Bitmap& bitmap = _textures[id];
-    bitmap.format = format;
-    bitmap.width = width;
-    bitmap.height = height;
-    bitmap.pixels.assign(static_cast<size_t>(width) * height * BytesPerPixel(format), 0);
-    if (pixels) std::memcpy(bitmap.pixels.data(), pixels, bitmap.pixels.size());
-    return id;
+    const uint8_t* rows = pixels ? Flip(pixels, width, height, BytesPerPixel(format)) : nullptr;
+    TextureId id = format == TextureFormat::Rgba8 ? Textures::CreateRgba(width, height, rows) : Textures::CreateAlpha(width, height, rows);
+    return id.value;
 }
 
-void MemoryTextureProvider::UpdateTexture(uint32_t id, const uint8_t* pixels) {
-    auto it = _textures.find(id);
-    if (it == _textures.end() || !pixels) return;
-    std::memcpy(it->second.pixels.data(), pixels, it->second.pixels.size());
-    ++it->second.updates;
+void RegistryTextureProvider::UpdateTexture(uint32_t id, const uint8_t* pixels) {
+    const TextureInfo* info = Textures::Get(TextureId{id});
+    if (!info || !pixels) return;
+    Textures::Update(TextureId{id}, Flip(pixels, info->width, info->height, BytesPerPixel(info->format)));
 }
 
-void MemoryTextureProvider::DestroyTexture(uint32_t id) { _textures.erase(id); }
-
-const MemoryTextureProvider::Bitmap* MemoryTextureProvider::Find(uint32_t id) const {
-    auto it = _textures.find(id);
-    return it == _textures.end() ? nullptr : &it->second;
-}
+void RegistryTextureProvider::DestroyTexture(uint32_t id) { Textures::Destroy(TextureId{id}); }
 
 }  // namespace engine

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <filesystem>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/font.h"
+#include "engine/render/font.h"
+#include "engine/render/glyph_atlas.h"
 #include "engine/ui/procedural_sprites.h"
 #include "engine/ui/rect_transform.h"
 
@@ -20,7 +22,7 @@ namespace engine {
 
 struct UiSystem::FontSlot {
     std::string name;
-    std::unique_ptr<UiFont> font;  // null when loading failed
+    std::shared_ptr<Font> font;  // null when loading failed
 };
 
 namespace {
@@ -68,8 +70,7 @@ void UiSystem::Reset() {
     _sorted.clear();
     _drawList.Clear();
     DropTextures();
-    _provider = &_memoryProvider;
-    _memoryProvider = MemoryTextureProvider();
+    _provider = &_registryProvider;
 }
 
 void UiSystem::SetScreen(int width, int height, float dpi) {
@@ -88,7 +89,7 @@ void UiSystem::DropTextures() {
 }
 
 void UiSystem::SetTextureProvider(ITextureProvider* provider) {
-    ITextureProvider* next = provider ? provider : &_memoryProvider;
+    ITextureProvider* next = provider ? provider : &_registryProvider;
     if (next == _provider) return;
     DropTextures();
     _provider = next;
@@ -114,34 +115,37 @@ void UiSystem::SetFontDirectory(std::string path) {
     // Fonts already read stay (texts hold them); the ones that could not be read are tried again.
     _fonts.erase(std::remove_if(_fonts.begin(), _fonts.end(), [](const std::unique_ptr<FontSlot>& f) { return !f->font; }),
                  _fonts.end());
-    if (_atlas) _atlas->Clear();  // glyphs are keyed by font position, which may have moved
 }
 
-UiFont* UiSystem::GetFont(std::string_view name) {
+Font* UiSystem::GetFont(std::string_view name) {
     for (auto& slot : _fonts)
         if (slot->name == name) return slot->font.get();
     auto slot = std::make_unique<FontSlot>();
     slot->name.assign(name);
-    auto font = std::make_unique<UiFont>();
     std::string path = _fontDirectory + "/" + slot->name + ".ttf";
-    if (font->Load(path)) {
-        font->SetName(slot->name);
-        slot->font = std::move(font);
-    } else if (name.size() < 5 || name.substr(name.size() - 5) != "-Bold") {
-        Debug::LogError("[UiSystem] UiFont \"" + slot->name + "\" could not be read from " + path);
+    // A missing bold face is no error (bold runs use the regular one), and Font::Load would
+    // log one, so only files that are there are read.
+    bool optional = name.size() >= 5 && name.substr(name.size() - 5) == "-Bold";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        if (path == Font::DefaultFontPath(false)) slot->font = Font::Default();
+        else if (path == Font::DefaultFontPath(true)) slot->font = Font::DefaultBold();
+        else slot->font = Font::Load(path);
+        if (slot->font && slot->font->Name().empty()) slot->font->SetName(slot->name);
     }
-    UiFont* result = slot->font.get();
+    if (!slot->font && !optional) Debug::LogError("[UiSystem] Font \"" + slot->name + "\" could not be read from " + path);
+    Font* result = slot->font.get();
     _fonts.push_back(std::move(slot));
     return result;
 }
 
-int UiSystem::FontIndex(const UiFont* font) const {
+int UiSystem::FontIndex(const Font* font) const {
     for (size_t i = 0; i < _fonts.size(); ++i)
         if (_fonts[i]->font.get() == font) return static_cast<int>(i);
     return -1;
 }
 
-UiFont* UiSystem::FontAt(int index) const {
+Font* UiSystem::FontAt(int index) const {
     return index >= 0 && index < static_cast<int>(_fonts.size()) ? _fonts[index]->font.get() : nullptr;
 }
 

@@ -14,7 +14,7 @@
 namespace engine {
 
 class Canvas;
-class UiFont;
+class Font;
 class GlyphAtlas;
 class Transform;
 
@@ -42,19 +42,19 @@ public:
     int ScreenHeight() const { return _screenHeight; }
     float Dpi() const { return _dpi; }
 
-    // Textures. The provider stays owned by the caller; null returns to the in-memory one.
+    // Textures. The provider stays owned by the caller; null returns to the texture registry
+    // (the default), whose pixels tests read back with Textures::Get.
     void SetTextureProvider(ITextureProvider* provider);
     ITextureProvider& TextureProvider() { return *_provider; }
-    MemoryTextureProvider& MemoryTextures() { return _memoryProvider; }
     ResolvedSprite Resolve(const Sprite& sprite);
 
     // Fonts, by file name without extension under the font folder ("DejaVuSans"). Null and an
     // error in the log when the file cannot be read; tried once per folder. A font once read
-    // lives as long as the process.
+    // lives as long as the process; the shipped default faces are the very fonts 3D labels use.
     void SetFontDirectory(std::string path);
-    UiFont* GetFont(std::string_view name);
-    int FontIndex(const UiFont* font) const;
-    UiFont* FontAt(int index) const;
+    Font* GetFont(std::string_view name);
+    int FontIndex(const Font* font) const;
+    Font* FontAt(int index) const;
     GlyphAtlas& Atlas();
     uint32_t AtlasTexture();
 
@@ -94,8 +94,8 @@ private:
 
     int _screenWidth = 720, _screenHeight = 1280;
     float _dpi = 160;
-    MemoryTextureProvider _memoryProvider;
-    ITextureProvider* _provider = &_memoryProvider;
+    RegistryTextureProvider _registryProvider;
+    ITextureProvider* _provider = &_registryProvider;
     std::vector<Canvas*> _canvases;
     std::vector<Canvas*> _sorted;
     bool _sortDirty = true;

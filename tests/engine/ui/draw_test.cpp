@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/transform.h"
@@ -183,23 +184,57 @@ TEST_F(UiFixture, SlicedRoundedRectKeepsItsCorners) {
     EXPECT_NE(list.Commands()[0].texture, 0u);
 }
 
-TEST_F(UiFixture, GeneratedSpritesAreMadeOncePerProvider) {
-    Canvas& canvas = MakeCanvas("Canvas");
-    Image& coin = MakeImage("Coin", canvas.GetTransform(), Color(1, 0.8f, 0));
-    coin.SetSprite(Sprite::FromShape(SpriteShape::Coin));
-    auto& memory = UiSystem::Instance().MemoryTextures();
-    UiSystem::Instance().BuildDrawList();
-    size_t count = memory.Count();
-    uint32_t texture = UiSystem::Instance().GetDrawList().Commands()[0].texture;
-    UiSystem::Instance().BuildDrawList();
-    EXPECT_EQ(memory.Count(), count);
-    EXPECT_EQ(UiSystem::Instance().GetDrawList().Commands()[0].texture, texture);
+// Counts what the UI asks of a provider and keeps the textures in the registry.
+class CountingProvider final : public ITextureProvider {
+public:
+    uint32_t CreateTexture(TextureFormat format, int width, int height, const uint8_t* pixels) override {
+        ++created;
+        return registry.CreateTexture(format, width, height, pixels);
+    }
+    void UpdateTexture(uint32_t id, const uint8_t* pixels) override { registry.UpdateTexture(id, pixels); }
+    void DestroyTexture(uint32_t id) override {
+        ++destroyed;
+        registry.DestroyTexture(id);
+    }
+    RegistryTextureProvider registry;
+    int created = 0, destroyed = 0;
+};
 
-    MemoryTextureProvider other;
-    UiSystem::Instance().SetTextureProvider(&other);
+TEST_F(UiFixture, GeneratedSpritesAreMadeOncePerProviderInTheTextureRegistry) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    Image& lock = MakeImage("Lock", canvas.GetTransform(), Color(1, 0.8f, 0));
+    lock.SetSprite(Sprite::FromShape(SpriteShape::Lock));
     UiSystem::Instance().BuildDrawList();
-    EXPECT_EQ(other.Count(), 1u);
+    uint32_t texture = UiSystem::Instance().GetDrawList().Commands()[0].texture;
+    const TextureInfo* info = Textures::Get(TextureId{texture});
+    ASSERT_NE(info, nullptr);
+    UiSystem::Instance().BuildDrawList();
+    EXPECT_EQ(UiSystem::Instance().GetDrawList().Commands()[0].texture, texture);
+    EXPECT_EQ(info->version, 1u);
+
+    // The generated bitmap's bottom row is the registry's last row (rows from the top); the
+    // lock is not symmetric top to bottom, so a missing or doubled flip shows.
+    ShapeBitmap bitmap = GenerateShape(SpriteShape::Lock);
+    ASSERT_EQ(info->width, bitmap.width);
+    ASSERT_EQ(info->height, bitmap.height);
+    size_t row = static_cast<size_t>(bitmap.width) * 4;
+    bool flipped = true, same = true;
+    for (int y = 0; y < bitmap.height; ++y) {
+        flipped = flipped && std::equal(bitmap.rgba.begin() + row * y, bitmap.rgba.begin() + row * (y + 1),
+                                        info->pixels.begin() + row * (bitmap.height - 1 - y));
+        same = same && std::equal(bitmap.rgba.begin() + row * y, bitmap.rgba.begin() + row * (y + 1), info->pixels.begin() + row * y);
+    }
+    EXPECT_TRUE(flipped);
+    EXPECT_FALSE(same);
+
+    // Another provider gets its own copy; going back drops it and the old registry textures.
+    CountingProvider other;
+    UiSystem::Instance().SetTextureProvider(&other);
+    EXPECT_FALSE(Textures::Exists(TextureId{texture}));
+    UiSystem::Instance().BuildDrawList();
+    EXPECT_EQ(other.created, 1);
     UiSystem::Instance().SetTextureProvider(nullptr);
+    EXPECT_EQ(other.destroyed, 1);
 }
 
 TEST(ProceduralSprites, ShapesAreOpaqueInsideAndClearAtTheCorners) {

@@ -3,7 +3,8 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/render/draw_list_2d.h"
-#include "engine/ui/font.h"
+#include "engine/render/font.h"
+#include "engine/render/texture.h"
 #include "engine/ui/text.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -39,7 +40,7 @@ TEST_F(TextTest, RichTextTagsStyleRunsAndUnknownTagsStayVisible) {
     EXPECT_EQ(list.Vertices()[2 * 4].color, Color(1, 0, 0, 1));
     EXPECT_EQ(list.Vertices()[5 * 4].color, Color::White());
     // Bold runs come from the bold face.
-    UiFont* bold = UiSystem::Instance().GetFont("DejaVuSans-Bold");
+    Font* bold = UiSystem::Instance().GetFont("DejaVuSans-Bold");
     ASSERT_NE(bold, nullptr);
     EXPECT_GT(text.GetCharacterRect(0).z, 0);
     EXPECT_NEAR(text.GetCharacterRect(0).z, bold->Advance('H', 40), 1e-3f);
@@ -132,19 +133,34 @@ TEST_F(TextTest, AutoSizeTakesTheLargestSizeThatFits) {
     EXPECT_TRUE(text.GetPreferredWidth() > 300 || text.GetPreferredHeight() > 100);
 }
 
-TEST_F(TextTest, GlyphAtlasIsUploadedThroughTheProvider) {
+TEST_F(TextTest, GlyphAtlasIsAnAlphaTextureOfTheRegistry) {
     MakeText("Coins");
     const DrawList2D& list = UiSystem::Instance().BuildDrawList();
     uint32_t atlas = list.Commands()[0].texture;
-    const MemoryTextureProvider::Bitmap* bitmap = UiSystem::Instance().MemoryTextures().Find(atlas);
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(bitmap->format, TextureFormat::Alpha8);
-    EXPECT_EQ(bitmap->updates, 1);
+    const TextureInfo* info = Textures::Get(TextureId{atlas});
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->format, TextureFormat::Alpha8);
+    uint32_t version = info->version;
     int lit = 0;
-    for (uint8_t a : bitmap->pixels) lit += a > 128;
+    for (uint8_t a : info->pixels) lit += a > 128;
     EXPECT_GT(lit, 100);
     UiSystem::Instance().BuildDrawList();  // nothing new: no upload
-    EXPECT_EQ(bitmap->updates, 1);
+    EXPECT_EQ(info->version, version);
+
+    // A glyph's uv rectangle names its pixels in the registry's image (rows from the top,
+    // v = 0 at the bottom): the 'C' has ink inside its rectangle.
+    const UiVertex* quad = &list.Vertices()[0];
+    Vector2 uvMin = glm::min(quad[0].uv, quad[2].uv), uvMax = glm::max(quad[0].uv, quad[2].uv);
+    int ink = 0;
+    for (int y = static_cast<int>(uvMin.y * info->height); y < static_cast<int>(uvMax.y * info->height); ++y)
+        for (int x = static_cast<int>(uvMin.x * info->width); x < static_cast<int>(uvMax.x * info->width); ++x)
+            ink += info->pixels[static_cast<size_t>(info->height - 1 - y) * info->width + x] > 128;
+    EXPECT_GT(ink, 20);
+}
+
+TEST_F(TextTest, TheUiAndLabelsShareTheShippedFont) {
+    EXPECT_EQ(UiSystem::Instance().GetFont("DejaVuSans"), Font::Default().get());
+    EXPECT_EQ(UiSystem::Instance().GetFont("DejaVuSans-Bold"), Font::DefaultBold().get());
 }
 
 TEST_F(TextTest, MissingFontIsLoggedAndDrawsNothing) {

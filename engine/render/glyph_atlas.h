@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/mathf.h"
+
+namespace engine {
+
+class Font;
+
+// One single-channel bitmap holding every glyph drawn so far at the pixel size it is shown at,
+// packed in shelves; screen text drawn from it is pixel-exact at any size. When full it starts
+// over (the caller redraws the frame). Row 0 of the bitmap is at v = 0 (bottom row first, as
+// the UI's texture provider takes it).
+class GlyphAtlas {
+public:
+    struct Glyph {
+        Vector4 uvRect{0};  // u0, v0 (the glyph's top row), u1, v1
+        int width = 0, height = 0;  // pixels
+        int offsetX = 0, offsetY = 0;  // top-left from the pen, y down, pixels
+        bool empty = true;
+    };
+
+    explicit GlyphAtlas(int size = 1024);
+
+    // Null only when the glyph does not fit even in an empty atlas.
+    const Glyph* Get(const Font& font, uint32_t codepoint, int pixelSize);
+
+    int Size() const { return _size; }
+    const std::vector<uint8_t>& Pixels() const { return _pixels; }
+    bool Dirty() const { return _dirty; }
+    void ClearDirty() { _dirty = false; }
+    // Set when the atlas started over since the flag was last cleared.
+    bool Overflowed() const { return _overflowed; }
+    void ClearOverflowed() { _overflowed = false; }
+    size_t GlyphCount() const { return _glyphs.size(); }
+    void Clear();
+
+private:
+    bool Place(int width, int height, int& x, int& y);
+
+    int _size;
+    std::vector<uint8_t> _pixels;
+    std::unordered_map<uint64_t, Glyph> _glyphs;
+    std::vector<uint8_t> _scratch;
+    int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
+    bool _dirty = true;
+    bool _overflowed = false;
+};
+
+}  // namespace engine
