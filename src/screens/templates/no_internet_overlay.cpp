@@ -1,0 +1,33 @@
+#include "src/screens/templates/no_internet_overlay.h"
+
+#include "src/utils/connectivity/internet_connection_controller.h"
+
+namespace crayon {
+
+void NoInternetOverlay::Open(OverlayParamsPtr overlayParams) {
+    OverlayView::Open(std::move(overlayParams));
+    if (!_statusToken)
+        _statusToken = InternetConnectionController::StatusChanged.Add(
+            [this](bool hasConnection) { OnInternetStatusChanged(hasConnection); });
+}
+
+void NoInternetOverlay::Close() {
+    OverlayView::Close();
+    Unsubscribe();
+}
+
+void NoInternetOverlay::OnInternetStatusChanged(bool hasConnection) {
+    if (hasConnection) CloseOverlay();
+}
+
+void NoInternetOverlay::Unsubscribe() {
+    if (_statusToken) InternetConnectionController::StatusChanged.Remove(_statusToken);
+    _statusToken = {};
+}
+
+void NoInternetOverlay::OnDestroy() {
+    Unsubscribe();
+    OverlayView::OnDestroy();
+}
+
+}  // namespace crayon

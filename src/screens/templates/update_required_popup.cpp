@@ -1,0 +1,12 @@
+#include "src/screens/templates/update_required_popup.h"
+
+#include "src/gm/tal_gm.h"
+
+namespace crayon {
+
+void UpdateRequiredPopup::OnOkButtonClicked() {
+    if (StorePageOpener) StorePageOpener();
+    else TalGm::OpenStorePage();
+}
+
+}  // namespace crayon
