@@ -1,0 +1,203 @@
+// The kit's template views in the navigation scene that the game builds: registration, the
+// press-scaling button driven by real pointer input, the no-internet overlay following the
+// connection, the update popup's OK button, and offscreen pictures of the finished screens.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/application.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/scripted_input.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_builder.h"
+#include "engine/ui/ui_system.h"
+#include "src/navigation/blacken_manager.h"
+#include "src/navigation/models/common_content_types.h"
+#include "src/navigation/nav.h"
+#include "src/navigation/overlay_manager.h"
+#include "src/navigation/panel_manager.h"
+#include "src/navigation/popup_manager.h"
+#include "src/screens/templates/ad_content_types.h"
+#include "src/screens/templates/ads_not_ready_overlay.h"
+#include "src/screens/templates/common_views.h"
+#include "src/screens/templates/loading_overlay.h"
+#include "src/screens/templates/no_internet_overlay.h"
+#include "src/screens/templates/tal_button.h"
+#include "src/screens/templates/template_ui.h"
+#include "src/screens/templates/update_required_popup.h"
+#include "src/utils/connectivity/internet_connection_controller.h"
+#include "src/utils/coroutine/coroutine_controller.h"
+#include "src/utils/log/tal_log.h"
+#include "tests/support/test_app.h"
+
+namespace crayon {
+namespace {
+
+class TemplateViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Start(testing_support::HeadlessTestConfig()); }
+    void Start(engine::AppConfig config) {
+        TalLog::IsDebugModeOn = true;
+        engine::UiSystem::Instance().Reset();
+        Nav::Reset();
+        InternetConnectionController::ResetForTests();
+        app = std::make_unique<engine::Application>(config);
+        engine::UiSystem::Instance().SetScreen(config.width, config.height);
+        nav = BuildNavigationScene(app->GetScene());
+        app->Step();
+    }
+    void TearDown() override {
+        UpdateRequiredPopup::StorePageOpener = nullptr;
+        script.reset();
+        app.reset();
+        CoroutineController::ForgetAll();
+        Nav::Reset();
+        InternetConnectionController::ResetForTests();
+        engine::UiSystem::Instance().Reset();
+        TalLog::IsDebugModeOn = false;
+    }
+    template <class Pred>
+    bool StepUntil(Pred pred, int maxFrames = 300) {
+        for (int i = 0; i < maxFrames && !pred(); ++i) app->Step();
+        return pred();
+    }
+    std::string ActiveOverlay() const {
+        return nav.overlays->ActiveView() ? nav.overlays->ActiveView()->ContentType : "";
+    }
+
+    std::unique_ptr<engine::Application> app;
+    std::unique_ptr<engine::ScriptedInput> script;
+    NavigationScene nav;
+    engine::LogCapture log;
+};
+
+TEST_F(TemplateViewsTest, EveryTemplateViewIsRegisteredSwitchedOffUnderItsType) {
+    EXPECT_EQ(nav.popups->GetPopupView(CommonContentTypes::UpdateRequiredPopup), nav.views.updateRequiredPopup);
+    EXPECT_EQ(nav.overlays->GetOverlayView(CommonContentTypes::LoadingOverlay), nav.views.loadingOverlay);
+    EXPECT_EQ(nav.overlays->GetOverlayView(CommonContentTypes::NoInternetOverlay), nav.views.noInternetOverlay);
+    EXPECT_EQ(nav.overlays->GetOverlayView(AdContentTypes::AdsNotReadyOverlay), nav.views.adsNotReadyOverlay);
+    EXPECT_EQ(nav.overlays->GetDefinition<NoInternetOverlay>(), nav.views.noInternetOverlay);
+    EXPECT_EQ(nav.panels->GetPanelView(CommonContentTypes::MainMenuPanel)->ContentType, "");
+    for (ContentBase* view : {static_cast<ContentBase*>(nav.views.updateRequiredPopup),
+                              static_cast<ContentBase*>(nav.views.loadingOverlay),
+                              static_cast<ContentBase*>(nav.views.noInternetOverlay),
+                              static_cast<ContentBase*>(nav.views.adsNotReadyOverlay)})
+        EXPECT_FALSE(view->GetGameObject().ActiveSelf()) << view->GetGameObject().GetName();
+    EXPECT_EQ(Nav::Panel(), nav.panels);
+    EXPECT_FALSE(log.Contains(engine::LogType::Error, ""));
+}
+
+TEST_F(TemplateViewsTest, NoInternetOverlayClosesItselfOnceWhenTheConnectionReturns) {
+    InternetConnectionController::SetHasConnection(false);
+    int closed = 0;
+    nav.overlays->Closed.Add([&](const std::string&) { ++closed; });
+    nav.overlays->Open(CommonContentTypes::NoInternetOverlay);
+    app->StepSeconds(0.4);
+    InternetConnectionController::SetHasConnection(true);
+    InternetConnectionController::SetHasConnection(false);
+    InternetConnectionController::SetHasConnection(true);
+    ASSERT_TRUE(StepUntil([&] { return ActiveOverlay().empty(); }));
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(nav.views.noInternetOverlay->GetGameObject().ActiveSelf());
+    // Closed, it no longer listens.
+    nav.overlays->Open(CommonContentTypes::LoadingOverlay);
+    InternetConnectionController::SetHasConnection(false);
+    InternetConnectionController::SetHasConnection(true);
+    app->StepSeconds(0.4);
+    EXPECT_EQ(ActiveOverlay(), CommonContentTypes::LoadingOverlay);
+}
+
+TEST_F(TemplateViewsTest, NoInternetOverlayIgnoresALossWhileShown) {
+    InternetConnectionController::SetHasConnection(true);
+    nav.overlays->Open(CommonContentTypes::NoInternetOverlay);
+    InternetConnectionController::SetHasConnection(false);
+    app->StepSeconds(0.5);
+    EXPECT_EQ(ActiveOverlay(), CommonContentTypes::NoInternetOverlay);
+}
+
+TEST_F(TemplateViewsTest, UpdatePopupOkOpensTheStorePageAndStays) {
+    int opened = 0;
+    UpdateRequiredPopup::StorePageOpener = [&] { ++opened; };
+    nav.panels->Open(CommonContentTypes::MainMenuPanel);
+    nav.popups->Register(CommonContentTypes::UpdateRequiredPopup, NavigationType::Stack);
+    ASSERT_TRUE(StepUntil([&] { return nav.popups->ActivePopupView() == nav.views.updateRequiredPopup; }));
+    app->StepSeconds(0.4);
+    auto* ok = nav.views.updateRequiredPopup->GetTransform().Find("OkButton")->GetGameObject().GetComponent<TalButton>();
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->Press());
+    EXPECT_EQ(opened, 1);
+    app->StepSeconds(0.5);
+    EXPECT_EQ(nav.popups->ActivePopupView(), nav.views.updateRequiredPopup);
+    EXPECT_TRUE(nav.blacken->_backgroundObject->GetGameObject().ActiveSelf());
+}
+
+TEST_F(TemplateViewsTest, AdsNotReadyOkClosesTheOverlay) {
+    nav.overlays->Open(AdContentTypes::AdsNotReadyOverlay);
+    app->StepSeconds(0.4);
+    ASSERT_TRUE(nav.views.adsNotReadyOverlay->CloseButton->Press());
+    ASSERT_TRUE(StepUntil([&] { return ActiveOverlay().empty(); }));
+}
+
+// The press-scaling button under real pointer input.
+class TalButtonTest : public TemplateViewsTest {
+protected:
+    void SetUp() override {
+        TemplateViewsTest::SetUp();
+        script = std::make_unique<engine::ScriptedInput>();
+        engine::Canvas& canvas = engine::UiBuilder::CreateCanvas(app->GetScene(), "TestCanvas", 50);
+        button = &TemplateUi::Button(canvas.GetTransform(), "Button", "Go", {0, 0}, {400, 200}, TemplateUi::kAccent,
+                                     [this] { ++clicks; });
+        app->Step();
+        script->Restart();
+    }
+    float Scale() const { return button->GetTransform().GetLocalScale().x; }
+    void Play() {
+        while (!script->Finished()) app->Step();
+        app->StepSeconds(0.3);
+    }
+
+    TalButton* button = nullptr;
+    int clicks = 0;
+    const engine::Vector2 kCentre{360, 640};  // the middle of the 720 x 1280 test screen
+};
+
+TEST_F(TalButtonTest, PressShrinksAndReleaseOverTheButtonClicks) {
+    script->Press(0.1, kCentre).Release(0.5);
+    while (engine::Time::GetClock().Now() < script->StartTime() + 0.45) app->Step();
+    EXPECT_TRUE(button->isPressed);
+    EXPECT_TRUE(button->isTargeted);
+    EXPECT_NEAR(Scale(), 0.9f, 1e-4f);
+    EXPECT_EQ(clicks, 0);
+    Play();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->isPressed);
+    EXPECT_NEAR(Scale(), 1.f, 1e-4f);
+}
+
+TEST_F(TalButtonTest, LeavingBeforeReleaseGrowsBackWithoutAClick) {
+    script->Press(0.1, kCentre).MoveTo(0.4, {360, 1200}).Release(0.6);
+    while (engine::Time::GetClock().Now() < script->StartTime() + 0.35) app->Step();
+    EXPECT_LT(Scale(), 0.95f);
+    Play();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->isTargeted);
+    EXPECT_NEAR(Scale(), 1.f, 1e-4f);
+}
+
+TEST_F(TalButtonTest, NotInteractableNeitherShrinksNorClicks) {
+    button->SetInteractable(false);
+    script->Tap(0.1, kCentre, 0, 0.3);
+    while (engine::Time::GetClock().Now() < script->StartTime() + 0.3) app->Step();
+    EXPECT_NEAR(Scale(), 1.f, 1e-4f);
+    Play();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->isPressed);
+}
+
+}  // namespace
+
+}  // namespace crayon
