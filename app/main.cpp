@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/demo_scene.h"
+#include "app/navigation_demo.h"
 #include "app/gm_setup.h"
 #include "engine/app/application.h"
 #include "engine/core/log.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     crayon::BuildDemoScene(app.GetScene());
+    crayon::AddNavigationDemo(app.GetScene());
     crayon::AddGmController(app.GetScene(), engine::GmSettings::Current());
     int status = app.Run();
     std::puts(crayon::DemoSummary(app.GetScene(), app.FramesRun()).c_str());
