@@ -10,6 +10,11 @@ namespace {
 // Timeline time before any child, so that children and callbacks at 0 are reached.
 constexpr double kBeforeStart = -1;
 
+// Frame steps are floats: fifty steps of 0.02 s add up to a hair under 1 s. A pass that is
+// short of its end by less than this fraction of its duration counts as finished, so a 1 s
+// tween ends on the 50th frame of 0.02 s as its author expects.
+constexpr double kPassEndTolerance = 1e-6;
+
 float Snap(float v) { return Mathf::Round(v); }
 Vector2 Snap(const Vector2& v) { return {Mathf::Round(v.x), Mathf::Round(v.y)}; }
 Vector3 Snap(const Vector3& v) { return {Mathf::Round(v.x), Mathf::Round(v.y), Mathf::Round(v.z)}; }
@@ -52,7 +57,7 @@ void TweenCore::SplitTime(double seconds, double& pos, int& loopsDone) const {
         loopsDone = IsInfinite() ? completedLoops + 1 : loops;
         return;
     }
-    double passes = std::floor(seconds / duration);
+    double passes = std::floor(seconds / duration + kPassEndTolerance);
     if (!IsInfinite() && passes >= loops) {
         pos = duration;
         loopsDone = loops;
@@ -60,7 +65,7 @@ void TweenCore::SplitTime(double seconds, double& pos, int& loopsDone) const {
     }
     passes = std::min(passes, 1e9);
     loopsDone = static_cast<int>(passes);
-    pos = seconds - passes * duration;
+    pos = std::max(0.0, seconds - passes * duration);
     if (pos >= duration) pos = 0, ++loopsDone;  // rounding at a pass boundary
 }
 

@@ -81,9 +81,9 @@ void TweenManager::Advance(TweenCore& t, double dt) {
     if (!t.playing) return;
     if (!t.delayComplete) {
         t.elapsedDelay += static_cast<float>(dt);
-        if (t.elapsedDelay < t.delay) return;
+        if (t.elapsedDelay + 1e-6f * t.delay < t.delay) return;
         // The time past the delay counts in this very step.
-        dt = t.elapsedDelay - t.delay;
+        dt = std::max(0.0, static_cast<double>(t.elapsedDelay) - t.delay);
         t.elapsedDelay = t.delay;
         t.delayComplete = true;
     }

@@ -39,12 +39,22 @@ TEST_F(TweenTest, CallbackOrderOverLoops) {
     Frames(2);  // 0.06 s: the first pass ends during the third frame
     EXPECT_EQ(log, (std::vector<std::string>{"update", "update", "step"}));
     log.clear();
-    // Frame times are floats: 0.02 s five times falls just short of 0.1 s, so the second pass
-    // ends in the third frame.
-    Frames(3);
-    EXPECT_EQ(log, (std::vector<std::string>{"update", "update", "update", "step", "complete", "kill"}));
+    // Frame times are floats: 0.02 s five times falls a hair short of 0.1 s, which still counts
+    // as the end of the second pass.
+    Frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"update", "update", "step", "complete", "kill"}));
     EXPECT_FLOAT_EQ(box.value, 1.f);
     EXPECT_FALSE(t.IsActive());
+}
+
+TEST_F(TweenTest, OneSecondTweenEndsOnTheFiftiethFrameOfTwentyMilliseconds) {
+    Box box;
+    box.To(1.f, 1.f).SetEase(Ease::Linear).OnComplete(Note("complete"));
+    Frames(49);
+    EXPECT_TRUE(log.empty());
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"complete"}));
+    EXPECT_FLOAT_EQ(box.value, 1.f);
 }
 
 TEST_F(TweenTest, KillWithoutCompleteLeavesTheValue) {
