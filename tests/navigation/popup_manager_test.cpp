@@ -43,8 +43,8 @@ TEST_F(PopupManagerTest, QueuedRequestsShowInOrderEachAfterThePreviousCloses) {
     ASSERT_TRUE(StepUntil([&] { return !Shown(p1); }));
     EXPECT_EQ(ActivePopup(), "");
     ASSERT_TRUE(StepUntil([&] { return ActivePopup() == "P2"; }, 10));
-    ShowAndCloseAll(0);
-    EXPECT_THAT(shownOrder, ElementsAre("P1"));
+    SettlePopup();
+    EXPECT_THAT(shownOrder, ElementsAre("P1", "P2"));
 }
 
 TEST_F(PopupManagerTest, StackRequestGoesInFrontOfEarlierQueuedOnes) {
