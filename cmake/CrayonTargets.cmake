@@ -42,6 +42,7 @@ function(crayon_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} crayon_test_support GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;CRAYON_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;CRAYON_DATA_DIR=${CMAKE_BINARY_DIR}/test-data")
+  # The test presets set the environment: the offscreen video driver, where pictures are kept
+  # (CRAYON_TEST_OUTPUT) and a data folder of the build's own (CRAYON_DATA_DIR).
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
 endfunction()
