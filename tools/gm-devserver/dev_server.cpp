@@ -67,14 +67,14 @@ std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::er
 
 // What each path must carry after the envelope, in order. A name ending in '?' may be left out.
 enum class FieldKind { Text, Int, Decimal, Json };
-struct FieldSpec {
+struct ExpectedField {
     const char* name;
     FieldKind kind;
     bool optional = false;
 };
 
-const std::vector<FieldSpec>* FieldsOf(const std::string& path) {
-    static const std::vector<std::pair<std::string, std::vector<FieldSpec>>> table = {
+const std::vector<ExpectedField>* FieldsOf(const std::string& path) {
+    static const std::vector<std::pair<std::string, std::vector<ExpectedField>>> table = {
         {"initialize",
          {{"platform", FieldKind::Int}, {"environment", FieldKind::Int}, {"deviceId", FieldKind::Text},
           {"userAge", FieldKind::Int}, {"lang", FieldKind::Text}, {"deviceModel", FieldKind::Text},
@@ -100,23 +100,23 @@ const std::vector<FieldSpec>* FieldsOf(const std::string& path) {
 }
 
 // Checks names, order and forms of the fields after the envelope; empty when they are right.
-std::string CheckFields(const std::vector<FieldSpec>& specs, const FormFields& fields, size_t first) {
+std::string CheckFields(const std::vector<ExpectedField>& expected, const FormFields& fields, size_t first) {
     size_t at = first;
-    for (const FieldSpec& spec : specs) {
-        if (at < fields.size() && fields[at].first == spec.name) {
+    for (const ExpectedField& field : expected) {
+        if (at < fields.size() && fields[at].first == field.name) {
             const std::string& value = fields[at].second;
             bool ok = true;
-            switch (spec.kind) {
+            switch (field.kind) {
                 case FieldKind::Text: break;
                 case FieldKind::Int: ok = IsInt(value); break;
                 case FieldKind::Decimal: ok = IsDecimal(value); break;
                 case FieldKind::Json: ok = !json::parse(value, nullptr, false).is_discarded(); break;
             }
-            if (!ok) return std::string("field \"") + spec.name + "\" has the wrong form: " + value;
+            if (!ok) return std::string("field \"") + field.name + "\" has the wrong form: " + value;
             ++at;
-        } else if (!spec.optional) {
+        } else if (!field.optional) {
             std::string found = at < fields.size() ? "\"" + fields[at].first + "\"" : "the end of the form";
-            return std::string("expected field \"") + spec.name + "\", found " + found;
+            return std::string("expected field \"") + field.name + "\", found " + found;
         }
     }
     if (at < fields.size()) return "unexpected field \"" + fields[at].first + "\"";
@@ -355,8 +355,8 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
 }
 
 DevServer::Answer DevServer::Respond(const std::string& path, const FormFields& fields) {
-    const std::vector<FieldSpec>* specs = FieldsOf(path);
-    if (!specs) return {404, {{"ServerReturnCode", kUnknownPath}, {"message", "unknown path"}}, "rejected: unknown path"};
+    const std::vector<ExpectedField>* expected = FieldsOf(path);
+    if (!expected) return {404, {{"ServerReturnCode", kUnknownPath}, {"message", "unknown path"}}, "rejected: unknown path"};
 
     // The envelope: clientApiVersion, secretKey, gameId, first and in this order.
     static const char* const kEnvelope[] = {"clientApiVersion", kSecretField, "gameId"};
@@ -378,7 +378,7 @@ DevServer::Answer DevServer::Respond(const std::string& path, const FormFields& 
         std::string message = "unknown gameId " + fields[2].second;
         return {403, {{"ServerReturnCode", kNotAllowed}, {"message", message}}, "rejected: " + message};
     }
-    std::string problem = CheckFields(*specs, fields, 3);
+    std::string problem = CheckFields(*expected, fields, 3);
     if (!problem.empty()) return {400, {{"ServerReturnCode", kBadFields}, {"message", problem}}, "rejected: " + problem};
 
     auto field = [&](const char* name) -> const std::string& {
@@ -502,12 +502,12 @@ void DevServer::HandleControl(const std::string& action, const std::string& body
         const std::string* value = FindField(*fields, name);
         return value ? *value : std::string(fallback);
     };
-    std::string spec = get("path", "*") + ":" + get("mode", "");
+    std::string ruleText = get("path", "*") + ":" + get("mode", "");
     std::string value = get("value", "");
-    if (!value.empty()) spec += "=" + value;
-    spec += ":" + get("count", "1");
+    if (!value.empty()) ruleText += "=" + value;
+    ruleText += ":" + get("count", "1");
     std::string error;
-    auto rule = ParseFailureRule(spec, &error);
+    auto rule = ParseFailureRule(ruleText, &error);
     if (!rule) return reply(400, error);
     if (rule->path != "*" && !FieldsOf(rule->path)) return reply(400, "unknown client path " + rule->path);
     _failures.Add(*rule);
