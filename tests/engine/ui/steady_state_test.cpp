@@ -1,24 +1,8 @@
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/ui/text.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/allocation_counter.h"
 
-// Counts heap allocations of this test program, so that a steady UI frame can be shown to
-// allocate nothing.
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
+// A steady UI frame (draw list, raycast, link lookup, a changing fill) allocates nothing.
 using namespace engine;
 
 TEST_F(UiFixture, SteadyFramesAllocateNothing) {
@@ -43,7 +27,7 @@ TEST_F(UiFixture, SteadyFramesAllocateNothing) {
         ui.Raycast({540, 960});
         app->Step();
     }
-    long before = g_allocations.load();
+    testing_support::AllocationWatch allocations;
     for (int i = 0; i < 10; ++i) {
         ui.BuildDrawList();
         ui.Raycast({540, 960});
@@ -51,5 +35,5 @@ TEST_F(UiFixture, SteadyFramesAllocateNothing) {
         bar.SetFillAmount(0.4f + i * 0.01f);
         app->Step();
     }
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(allocations.Count(), 0);
 }
