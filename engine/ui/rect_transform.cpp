@@ -8,6 +8,15 @@
 
 namespace engine {
 
+namespace {
+// Moves on whenever a rectangle is made or freed, which is what can change the answer of a
+// parent's GetComponent<RectTransform>() while the parent stays the same object.
+uint64_t g_rectStamp = 1;
+}  // namespace
+
+RectTransform::RectTransform() { ++g_rectStamp; }
+RectTransform::~RectTransform() { ++g_rectStamp; }
+
 void RectTransform::Fields(FieldVisitor& visitor) {
     visitor.Visit("anchorMin", _anchorMin);
     visitor.Visit("anchorMax", _anchorMax);
@@ -74,16 +83,23 @@ void RectTransform::Stretch(const Vector4& insets) {
 Vector3 RectTransform::GetLocalScale() const { return GetTransform().GetLocalScale(); }
 void RectTransform::SetLocalScale(const Vector3& s) { GetTransform().SetLocalScale(s); }
 
+RectTransform* RectTransform::ParentRect() const {
+    const Transform* parent = GetTransform().GetParent();
+    if (parent == _parentRectOf && _parentRectStamp == g_rectStamp && !(_parentRect && _parentRect->IsDestroyRequested()))
+        return _parentRect;
+    _parentRectOf = parent;
+    _parentRectStamp = g_rectStamp;
+    _parentRect = parent ? parent->GetGameObject().GetComponent<RectTransform>() : nullptr;
+    return _parentRect;
+}
+
 Vector2 RectTransform::ParentSize() const {
-    Transform* parent = GetTransform().GetParent();
-    if (!parent) return Vector2(0);
-    RectTransform* rect = parent->GetGameObject().GetComponent<RectTransform>();
+    RectTransform* rect = ParentRect();
     return rect ? rect->GetSize() : Vector2(0);
 }
 
 Vector2 RectTransform::AnchorReference(const Vector2& parentSize) const {
-    Transform* parent = GetTransform().GetParent();
-    RectTransform* parentRect = parent ? parent->GetGameObject().GetComponent<RectTransform>() : nullptr;
+    RectTransform* parentRect = ParentRect();
     Vector2 parentMin = parentRect ? -parentRect->_pivot * parentSize : Vector2(0);
     Vector2 anchorAtPivot = _anchorMin + (_anchorMax - _anchorMin) * _pivot;
     return parentMin + parentSize * anchorAtPivot;

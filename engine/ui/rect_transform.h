@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/mathf.h"
 
@@ -12,6 +14,8 @@ namespace engine {
 // scale stay the Transform's own. Under a screen-space canvas world units are screen pixels.
 class RectTransform : public Component {
 public:
+    RectTransform();
+    ~RectTransform() override;
     std::string_view TypeName() const override { return "RectTransform"; }
     void Fields(FieldVisitor& visitor) override;
 
@@ -50,6 +54,10 @@ public:
     void ApplyLayout();
 
 private:
+    // The parent's rectangle, or null. Sizes are asked for many times a frame and each asks the
+    // whole chain of parents, so the lookup is remembered for as long as the parent stays the
+    // same object and no rectangle anywhere has been made or freed since.
+    RectTransform* ParentRect() const;
     Vector2 ParentSize() const;
     Vector2 AnchorReference(const Vector2& parentSize) const;
     void AdoptTransformMove() const;
@@ -63,6 +71,9 @@ private:
     mutable Vector2 _appliedLocal{0};
     mutable Vector2 _appliedReference{0};
     mutable bool _applied = false;
+    mutable const Transform* _parentRectOf = nullptr;
+    mutable RectTransform* _parentRect = nullptr;
+    mutable uint64_t _parentRectStamp = 0;
 };
 
 }  // namespace engine

@@ -118,3 +118,33 @@ TEST_F(UiFixture, DirectTransformMovesBecomeAnchoredMoves) {
     UiSystem::Instance().UpdateLayout();  // the layout keeps the move
     EXPECT_NEAR(go.GetTransform().GetPosition().x, p.x + 5, 1e-3f);
 }
+
+// A rectangle's size follows its parent's rectangle through every change of who that parent is
+// or whether it has a rectangle at all (the parent's rectangle is looked up once and kept).
+TEST_F(UiFixture, StretchedSizeFollowsReparentingAndTheParentsRectangle) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    GameObject& wide = MakeElement("Wide", canvas.GetTransform(), {0, 0}, {800, 200});
+    GameObject& narrow = MakeElement("Narrow", canvas.GetTransform(), {0, 0}, {300, 100});
+    GameObject& child = MakeElement("Child", wide.GetTransform());
+    RectTransform& rect = *child.GetComponent<RectTransform>();
+    rect.SetAnchors({0, 0}, {1, 1});
+    rect.SetSizeDelta({-20, -20});
+    EXPECT_EQ(rect.GetSize(), Vector2(780, 180));
+
+    child.GetTransform().SetParent(&narrow.GetTransform());
+    EXPECT_EQ(rect.GetSize(), Vector2(280, 80));
+    narrow.GetComponent<RectTransform>()->SetSizeDelta({400, 150});
+    EXPECT_EQ(rect.GetSize(), Vector2(380, 130));
+
+    // Under a plain object the parent's size is zero; once it has a rectangle that counts.
+    GameObject& plain = app->GetScene().CreateGameObject("Plain", &canvas.GetTransform());
+    child.GetTransform().SetParent(&plain.GetTransform());
+    EXPECT_EQ(rect.GetSize(), Vector2(-20, -20));
+    plain.AddComponent<RectTransform>().SetSizeDelta({100, 60});
+    EXPECT_EQ(rect.GetSize(), Vector2(80, 40));
+    // A rectangle marked for destruction no longer counts, before and after it is freed.
+    Destroy(*plain.GetComponent<RectTransform>());
+    EXPECT_EQ(rect.GetSize(), Vector2(-20, -20));
+    app->Step();
+    EXPECT_EQ(rect.GetSize(), Vector2(-20, -20));
+}
