@@ -179,7 +179,21 @@ float Spline::ParameterAtDistance(float distance, size_t& sampleIndex) const {
     float span = b.distance - a.distance;
     float f = span > kTiny ? Mathf::Clamp01((distance - a.distance) / span) : 0.f;
     sampleIndex = lo;
-    return a.u + (b.u - a.u) * f;
+    float u = a.u + (b.u - a.u) * f;
+    if (span <= kTiny || _type == SplineType::Linear) return u;
+    // The speed of the parameter changes within a table interval on tight, unevenly spaced
+    // bends; a Newton step on the chord from the interval's start evens it out.
+    auto world = [&](float v) { return Vector3(_tableMatrix * glm::vec4(LocalPointAt(v), 1)); };
+    constexpr float h = 1e-4f;
+    for (int i = 0; i < 2; ++i) {
+        Vector3 p = world(u);
+        float along = glm::length(p - a.position);
+        float speed = glm::length(world(std::min(u + h, b.u)) - world(std::max(u - h, a.u))) /
+                      (std::min(u + h, b.u) - std::max(u - h, a.u));
+        if (speed <= kTiny) break;
+        u = Mathf::Clamp(u + (distance - a.distance - along) / speed, a.u, b.u);
+    }
+    return u;
 }
 
 SplineSample Spline::SampleAt(float u, size_t k, float distance) const {
