@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 
 #include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/screen.h"
@@ -49,6 +50,9 @@ Application::Application(AppConfig config) : _config(std::move(config)) {
     Input::Reset();
     EventSystem::Instance().Reset();
     AddHook(FrameStage::PointerEvents, [] { EventSystem::Instance().Step(); });
+    // Trigger contacts of the fixed step, after the fixed updates.
+    PhysicsWorld::Instance().Reset();
+    AddHook(FrameStage::FixedStep, [] { PhysicsWorld::Instance().Step(); });
     RenderSettings::Reset();
     Screen::Initialize(_config.width, _config.height, _config.dpi);
     Screen::SetVSyncCount(_config.vsync ? 1 : 0);

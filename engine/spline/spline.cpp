@@ -1,0 +1,323 @@
+#include "engine/spline/spline.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/core/fields.h"
+#include "engine/core/game_object.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kTiny = 1e-6f;
+
+Vector3 MakeUp(const Vector3& hint, const Vector3& forward, const Vector3& fallback) {
+    Vector3 up = hint - forward * glm::dot(hint, forward);
+    float len = glm::length(up);
+    // Nearly parallel to the hint: carry the previous up over so the frame does not flip.
+    if (len < 1e-3f) {
+        up = fallback - forward * glm::dot(fallback, forward);
+        len = glm::length(up);
+        if (len < 1e-6f) {
+            Vector3 any = std::abs(forward.x) < 0.9f ? kVectorRight : kVectorForward;
+            up = glm::normalize(glm::cross(forward, any));
+            return up;
+        }
+    }
+    return up / len;
+}
+
+}  // namespace
+
+void Spline::Fields(FieldVisitor& visitor) {
+    visitor.Visit("_points", _points);
+    visitor.Visit("_closed", _closed);
+    visitor.Visit("_type", _type);
+    visitor.Visit("_upHint", _upHint);
+    visitor.Visit("_samplesPerSegment", _samplesPerSegment);
+    // A visitor may have written any of them (loading, instantiation, the console).
+    if (_samplesPerSegment < 1) _samplesPerSegment = 1;
+    MarkDirty();
+}
+
+void Spline::SetPoints(std::vector<Vector3> points) {
+    _points = std::move(points);
+    MarkDirty();
+}
+
+void Spline::SetPoint(int index, const Vector3& localPosition) {
+    assert(index >= 0 && index < PointCount() && "Spline::SetPoint: index out of range");
+    _points[static_cast<size_t>(index)] = localPosition;
+    MarkDirty();
+}
+
+void Spline::AddPoint(const Vector3& localPosition) {
+    _points.push_back(localPosition);
+    MarkDirty();
+}
+
+void Spline::SetClosed(bool closed) {
+    _closed = closed;
+    MarkDirty();
+}
+
+void Spline::SetSplineType(SplineType type) {
+    _type = type;
+    MarkDirty();
+}
+
+void Spline::SetUpHint(const Vector3& up) {
+    _upHint = up;
+    MarkDirty();
+}
+
+void Spline::SetSamplesPerSegment(int samples) {
+    assert(samples >= 1 && "Spline::SetSamplesPerSegment: at least one sample per segment");
+    _samplesPerSegment = std::max(1, samples);
+    MarkDirty();
+}
+
+int Spline::SegmentCount() const {
+    int n = PointCount();
+    if (n < 2) return 0;
+    return _closed ? n : n - 1;
+}
+
+Vector3 Spline::ControlPoint(int index) const {
+    int n = PointCount();
+    if (_closed) return _points[static_cast<size_t>(((index % n) + n) % n)];
+    if (index < 0) return 2.f * _points[0] - _points[1];
+    if (index >= n) return 2.f * _points[static_cast<size_t>(n - 1)] - _points[static_cast<size_t>(n - 2)];
+    return _points[static_cast<size_t>(index)];
+}
+
+Vector3 Spline::LocalPointAt(float u) const {
+    int segments = SegmentCount();
+    if (segments == 0) return _points.empty() ? Vector3(0) : _points[0];
+    u = Mathf::Clamp(u, 0.f, static_cast<float>(segments));
+    int i = std::min(static_cast<int>(std::floor(u)), segments - 1);
+    float s = u - static_cast<float>(i);
+    Vector3 p1 = ControlPoint(i), p2 = ControlPoint(i + 1);
+    if (_type == SplineType::Linear) return p1 + (p2 - p1) * s;
+
+    // Barry-Goldman pyramid over knots spaced by |chord|^alpha (alpha 0 is uniform).
+    Vector3 p0 = ControlPoint(i - 1), p3 = ControlPoint(i + 2);
+    float alpha = _type == SplineType::Centripetal ? 0.5f : 0.f;
+    auto knot = [alpha](const Vector3& a, const Vector3& b) {
+        float d = std::pow(glm::dot(b - a, b - a), alpha * 0.5f);
+        return d < 1e-4f ? 1.f : d;  // coincident points: keep the pyramid finite
+    };
+    float t0 = 0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
+    float t = t1 + (t2 - t1) * s;
+    Vector3 a1 = (t1 - t) / (t1 - t0) * p0 + (t - t0) / (t1 - t0) * p1;
+    Vector3 a2 = (t2 - t) / (t2 - t1) * p1 + (t - t1) / (t2 - t1) * p2;
+    Vector3 a3 = (t3 - t) / (t3 - t2) * p2 + (t - t2) / (t3 - t2) * p3;
+    Vector3 b1 = (t2 - t) / (t2 - t0) * a1 + (t - t0) / (t2 - t0) * a2;
+    Vector3 b2 = (t3 - t) / (t3 - t1) * a2 + (t - t1) / (t3 - t1) * a3;
+    return (t2 - t) / (t2 - t1) * b1 + (t - t1) / (t2 - t1) * b2;
+}
+
+void Spline::EnsureTable() const {
+    const glm::mat4& m = GetTransform().LocalToWorldMatrix();
+    if (!_dirty && m == _tableMatrix) return;
+    _dirty = false;
+    _tableMatrix = m;
+    _table.clear();
+    int segments = SegmentCount();
+    if (segments == 0) return;
+    size_t count = static_cast<size_t>(segments * _samplesPerSegment) + 1;
+    _table.reserve(count);
+    float step = 1.f / static_cast<float>(_samplesPerSegment);
+    Vector3 prevUp = Vec::Normalized(_upHint);
+    if (prevUp == Vector3(0)) prevUp = kVectorUp;
+    Vector3 hint = prevUp;
+    for (size_t k = 0; k < count; ++k) {
+        float u = k + 1 == count ? static_cast<float>(segments) : static_cast<float>(k) * step;
+        Vector3 world = Vector3(m * glm::vec4(LocalPointAt(u), 1));
+        float distance = k == 0 ? 0.f : _table.back().distance + glm::length(world - _table.back().position);
+        _table.push_back(Sample{u, distance, world, Vector3(0)});
+    }
+    // Ups from the chords around each sample (the tangent direction there).
+    for (size_t k = 0; k < count; ++k) {
+        const Vector3& a = _table[k > 0 ? k - 1 : k].position;
+        const Vector3& b = _table[k + 1 < count ? k + 1 : k].position;
+        Vector3 forward = Vec::Normalized(b - a);
+        if (forward == Vector3(0)) forward = kVectorForward;
+        prevUp = MakeUp(hint, forward, prevUp);
+        _table[k].up = prevUp;
+    }
+}
+
+float Spline::Length() const {
+    if (SegmentCount() == 0) return 0;
+    EnsureTable();
+    return _table.back().distance;
+}
+
+float Spline::NormalizeDistance(float distance) const {
+    float length = Length();
+    if (length <= 0) return 0;
+    if (_closed) {
+        float d = std::fmod(distance, length);
+        return d < 0 ? d + length : d;
+    }
+    return Mathf::Clamp(distance, 0.f, length);
+}
+
+float Spline::ParameterAtDistance(float distance, size_t& sampleIndex) const {
+    // First sample whose distance exceeds `distance`; the answer lies in the interval before it.
+    auto it = std::upper_bound(_table.begin(), _table.end(), distance,
+                               [](float d, const Sample& s) { return d < s.distance; });
+    size_t hi = static_cast<size_t>(it - _table.begin());
+    if (hi == 0) hi = 1;
+    if (hi >= _table.size()) hi = _table.size() - 1;
+    size_t lo = hi - 1;
+    const Sample& a = _table[lo];
+    const Sample& b = _table[hi];
+    float span = b.distance - a.distance;
+    float f = span > kTiny ? Mathf::Clamp01((distance - a.distance) / span) : 0.f;
+    sampleIndex = lo;
+    float u = a.u + (b.u - a.u) * f;
+    if (span <= kTiny || _type == SplineType::Linear) return u;
+    // The speed of the parameter changes within a table interval on tight, unevenly spaced
+    // bends; a Newton step on the chord from the interval's start evens it out.
+    auto world = [&](float v) { return Vector3(_tableMatrix * glm::vec4(LocalPointAt(v), 1)); };
+    constexpr float h = 1e-4f;
+    for (int i = 0; i < 2; ++i) {
+        Vector3 p = world(u);
+        float along = glm::length(p - a.position);
+        float speed = glm::length(world(std::min(u + h, b.u)) - world(std::max(u - h, a.u))) /
+                      (std::min(u + h, b.u) - std::max(u - h, a.u));
+        if (speed <= kTiny) break;
+        u = Mathf::Clamp(u + (distance - a.distance - along) / speed, a.u, b.u);
+    }
+    return u;
+}
+
+SplineSample Spline::SampleAt(float u, size_t k, float distance) const {
+    SplineSample out;
+    const glm::mat4& m = _tableMatrix;
+    out.position = Vector3(m * glm::vec4(LocalPointAt(u), 1));
+    out.distance = distance;
+    float length = _table.back().distance;
+    out.percent = length > 0 ? distance / length : 0.f;
+
+    // Tangent by a central difference on the parameter, kept inside the curve's range.
+    float segments = static_cast<float>(SegmentCount());
+    constexpr float h = 1e-3f;
+    float u0 = u - h, u1 = u + h;
+    if (!_closed) {
+        u0 = std::max(0.f, u0);
+        u1 = std::min(segments, u1);
+    }
+    auto wrapU = [&](float v) { return _closed ? (v < 0 ? v + segments : (v > segments ? v - segments : v)) : v; };
+    Vector3 d = Vector3(m * glm::vec4(LocalPointAt(wrapU(u1)) - LocalPointAt(wrapU(u0)), 0));
+    Vector3 forward = Vec::Normalized(d);
+    if (forward == Vector3(0)) {
+        size_t next = std::min(k + 1, _table.size() - 1);
+        forward = Vec::Normalized(_table[next].position - _table[k].position);
+        if (forward == Vector3(0)) forward = kVectorForward;
+    }
+    out.forward = forward;
+
+    size_t next = std::min(k + 1, _table.size() - 1);
+    const Sample& a = _table[k];
+    const Sample& b = _table[next];
+    float f = b.u > a.u ? Mathf::Clamp01((u - a.u) / (b.u - a.u)) : 0.f;
+    Vector3 up = a.up + (b.up - a.up) * f;
+    out.up = MakeUp(up, forward, a.up);
+    out.right = glm::normalize(glm::cross(out.up, out.forward));
+    out.rotation = Quat::LookRotation(out.forward, out.up);
+    return out;
+}
+
+SplineSample Spline::EvaluateAtDistance(float distance) const {
+    if (SegmentCount() == 0) {
+        SplineSample single;
+        Vector3 local = _points.empty() ? Vector3(0) : _points[0];
+        single.position = GetTransform().TransformPoint(local);
+        return single;
+    }
+    EnsureTable();
+    float d = NormalizeDistance(distance);
+    size_t k = 0;
+    float u = ParameterAtDistance(d, k);
+    return SampleAt(u, k, d);
+}
+
+SplineSample Spline::EvaluateAtPercent(float percent) const {
+    return EvaluateAtDistance((_closed ? percent : Mathf::Clamp01(percent)) * Length());
+}
+
+SplineSample Spline::Project(const Vector3& worldPosition) const {
+    if (SegmentCount() == 0) return EvaluateAtDistance(0);
+    EnsureTable();
+    // Nearest chord of the table, then a golden-section search on the curve around it.
+    float bestD2 = INFINITY;
+    float bestDistance = 0;
+    for (size_t k = 0; k + 1 < _table.size(); ++k) {
+        const Sample& a = _table[k];
+        const Sample& b = _table[k + 1];
+        Vector3 ab = b.position - a.position;
+        float len2 = glm::dot(ab, ab);
+        float t = len2 > kTiny ? Mathf::Clamp01(glm::dot(worldPosition - a.position, ab) / len2) : 0.f;
+        Vector3 p = a.position + ab * t;
+        float d2 = glm::dot(worldPosition - p, worldPosition - p);
+        if (d2 < bestD2) {
+            bestD2 = d2;
+            bestDistance = a.distance + (b.distance - a.distance) * t;
+        }
+    }
+    float length = _table.back().distance;
+    float window = length / static_cast<float>(_table.size() - 1) * 1.5f;
+    float lo = bestDistance - window, hi = bestDistance + window;
+    if (!_closed) {
+        lo = std::max(0.f, lo);
+        hi = std::min(length, hi);
+    }
+    auto cost = [&](float d) {
+        Vector3 p = EvaluateAtDistance(d).position;
+        return glm::dot(worldPosition - p, worldPosition - p);
+    };
+    constexpr float kGolden = 0.618034f;
+    float x1 = hi - (hi - lo) * kGolden, x2 = lo + (hi - lo) * kGolden;
+    float f1 = cost(x1), f2 = cost(x2);
+    for (int i = 0; i < 24; ++i) {
+        if (f1 < f2) {
+            hi = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = hi - (hi - lo) * kGolden;
+            f1 = cost(x1);
+        } else {
+            lo = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = lo + (hi - lo) * kGolden;
+            f2 = cost(x2);
+        }
+    }
+    float refined = (lo + hi) * 0.5f;
+    if (cost(refined) > bestD2) refined = bestDistance;
+    return EvaluateAtDistance(refined);
+}
+
+void Spline::SamplePath(float spacing, std::vector<Vector3>& out, Space space) const {
+    assert(spacing > 0 && "Spline::SamplePath: spacing must be positive");
+    out.clear();
+    float length = Length();
+    if (length <= 0 || spacing <= 0) return;
+    int steps = std::max(1, static_cast<int>(std::ceil(length / spacing)));
+    out.reserve(static_cast<size_t>(steps) + 1);
+    const Transform& t = GetTransform();
+    for (int i = 0; i <= steps; ++i) {
+        // The last point is the exact end (on a closed spline the start again, closing the strip).
+        float d = i == steps ? length : length * static_cast<float>(i) / static_cast<float>(steps);
+        Vector3 p = i == steps && !_closed ? _table.back().position : EvaluateAtDistance(i == steps ? 0.f : d).position;
+        out.push_back(space == Space::World ? p : t.InverseTransformPoint(p));
+    }
+}
+
+}  // namespace engine
