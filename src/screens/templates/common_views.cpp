@@ -15,6 +15,7 @@
 #include "src/navigation/popup_manager.h"
 #include "src/screens/templates/ad_content_types.h"
 #include "src/screens/templates/ads_not_ready_overlay.h"
+#include "src/screens/templates/demo_panels.h"
 #include "src/screens/templates/loading_overlay.h"
 #include "src/screens/templates/loading_spinner.h"
 #include "src/screens/templates/no_internet_overlay.h"
@@ -108,16 +109,6 @@ UpdateRequiredPopup& BuildUpdateRequiredPopup(engine::Transform& layer) {
     Ui::Button(root, "OkButton", "UPDATE", {0, -290}, {560, 140}, Ui::kAccent, [popup] { popup->OnOkButtonClicked(); });
     return view;
 }
-
-// A demo panel: a full-screen background with a header.
-class DemoPanel : public PanelView {
-public:
-    std::string_view TypeName() const override { return "DemoPanel"; }
-};
-class DemoSettingsPanel : public PanelView {
-public:
-    std::string_view TypeName() const override { return "DemoSettingsPanel"; }
-};
 
 template <class T>
 T& DemoPanelObject(engine::Transform& layer, const char* name, const char* title, engine::Color top) {

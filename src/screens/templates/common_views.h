@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
+#include "src/screens/templates/demo_panels.h"
 
 namespace crayon {
 
@@ -38,11 +39,6 @@ struct NavigationScene {
     OverlayManager* overlays = nullptr;
     BlackenManager* blacken = nullptr;
     CommonViews views;
-};
-
-// The demo panels' content types.
-struct DemoContentTypes {
-    static constexpr const char* SettingsPanel = "DemoSettingsPanel";
 };
 
 // The three managers on their canvases (sorting orders 0, 10 and 20 under one "Navigation"
