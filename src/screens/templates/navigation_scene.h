@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
@@ -16,6 +18,7 @@ class PanelManager;
 class PopupManager;
 class UpdateRequiredPopup;
 
+// The kit's template views as registered in the navigation scene.
 struct CommonViews {
     LoadingOverlay* loadingOverlay = nullptr;
     NoInternetOverlay* noInternetOverlay = nullptr;
@@ -23,12 +26,10 @@ struct CommonViews {
     UpdateRequiredPopup* updateRequiredPopup = nullptr;
 };
 
-// Builds the kit's template views, switched off, under the popup and overlay layers and
-// registers each under its content type. Call before the managers wake (while the scene's
-// activation is suspended) so that the managers index them.
-CommonViews BuildCommonViews(engine::Canvas& popupLayer, engine::Canvas& overlayLayer, PopupManager& popups,
-                             OverlayManager& overlays);
-
+// What the navigation scene holds: one "Navigation" object with the three managers on their
+// canvases (sorting orders 0, 10 and 20), the dimming background and the template views, and
+// the demo panels: a main menu ("MainMenuPanel") whose buttons open each template view and a
+// second panel to change to. Members are null when the asset lacks them.
 struct NavigationScene {
     engine::GameObject* root = nullptr;
     engine::Canvas* panelCanvas = nullptr;
@@ -41,10 +42,12 @@ struct NavigationScene {
     CommonViews views;
 };
 
-// The three managers on their canvases (sorting orders 0, 10 and 20 under one "Navigation"
-// object), the dimming background and the template views; with demo panels, also a main-menu
-// panel ("MainMenuPanel") whose buttons open each template view, and a second panel to change
-// to. Nothing is opened.
-NavigationScene BuildNavigationScene(engine::Scene& scene, bool withDemoPanels = true);
+// The scene asset that holds the navigation (its views are templates under "scenes/Views").
+inline constexpr std::string_view kNavigationScenePath = "scenes/Navigation";
+
+// Instantiates the navigation scene asset into `scene` (the active scene) and wires the buttons'
+// click listeners, which assets do not carry. Nothing is opened. A scene asset that cannot be
+// loaded is an error in the log and gives an empty NavigationScene.
+NavigationScene LoadNavigationScene(engine::Scene& scene, std::string_view path = kNavigationScenePath);
 
 }  // namespace crayon
