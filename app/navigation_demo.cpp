@@ -1,13 +1,18 @@
 #include "app/navigation_demo.h"
 
+#include "engine/core/log.h"
 #include "src/navigation/models/common_content_types.h"
 #include "src/navigation/panel_manager.h"
-#include "src/screens/templates/common_views.h"
+#include "src/screens/templates/navigation_scene.h"
 
 namespace crayon {
 
 void AddNavigationDemo(engine::Scene& scene) {
-    NavigationScene nav = BuildNavigationScene(scene, true);
+    NavigationScene nav = LoadNavigationScene(scene);
+    if (!nav.panels) {
+        engine::Debug::LogError("Navigation demo: the navigation scene did not load; no menu is shown");
+        return;
+    }
     nav.panels->Open(CommonContentTypes::MainMenuPanel);
 }
 

@@ -4,7 +4,8 @@
 
 namespace crayon {
 
-// The navigation managers with the kit's template views and the demo main menu, shown at once.
+// Loads the navigation scene asset (the managers, the kit's template views and the demo panels)
+// into the scene and shows the demo main menu at once.
 void AddNavigationDemo(engine::Scene& scene);
 
 }  // namespace crayon

@@ -57,6 +57,18 @@ const ComponentRegistration* ComponentRegistry::Find(std::type_index type) {
     return it == t.nameOfType.end() ? nullptr : Find(it->second);
 }
 
+std::vector<const ComponentRegistration*> ComponentRegistry::Components() {
+    std::vector<const ComponentRegistration*> out;
+    for (const auto& [name, r] : Registry().byName) out.push_back(&r);
+    return out;
+}
+
+std::vector<const DataAssetRegistration*> ComponentRegistry::DataAssets() {
+    std::vector<const DataAssetRegistration*> out;
+    for (const auto& [name, r] : Registry().dataByName) out.push_back(&r);
+    return out;
+}
+
 std::string_view ComponentRegistry::NameOf(const Component& component) {
     if (const ComponentRegistration* r = FindFor(component)) return r->name;
     return component.TypeName();

@@ -49,6 +49,10 @@ public:
     // Whether `component` is of the type that a reference field names.
     static bool Accepts(const ComponentType& type, const Component& component);
 
+    // Every registration, in name order (tests, the debug console).
+    static std::vector<const ComponentRegistration*> Components();
+    static std::vector<const DataAssetRegistration*> DataAssets();
+
     static const DataAssetRegistration* FindDataAsset(std::string_view name);
     static const DataAssetRegistration* FindDataAsset(std::type_index type);
 

@@ -2,11 +2,25 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/fields.h"
 #include "engine/core/game_object.h"
 #include "engine/render/render_world.h"
 #include "engine/render/screen.h"
 
 namespace engine {
+
+void Camera::Fields(FieldVisitor& visitor) {
+    visitor.Visit("fieldOfView", fieldOfView);
+    visitor.Visit("nearClipPlane", nearClipPlane);
+    visitor.Visit("farClipPlane", farClipPlane);
+    visitor.Visit("clearFlags", clearFlags);
+    visitor.Visit("backgroundColor", backgroundColor);
+}
+
+void Light::Fields(FieldVisitor& visitor) {
+    visitor.Visit("color", color);
+    visitor.Visit("intensity", intensity);
+}
 
 Camera* Camera::Main() {
     auto& cams = RenderWorld::Instance().cameras;

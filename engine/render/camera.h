@@ -19,6 +19,7 @@ struct Ray {
 class Camera : public Behaviour {
 public:
     std::string_view TypeName() const override { return "Camera"; }
+    void Fields(FieldVisitor& visitor) override;
     static Camera* Main();
 
     float fieldOfView = 60;  // vertical, degrees
@@ -49,6 +50,7 @@ protected:
 class Light : public Behaviour {
 public:
     std::string_view TypeName() const override { return "Light"; }
+    void Fields(FieldVisitor& visitor) override;
     // The first enabled light, or null (then a default light from above-front is used).
     static Light* Main();
 

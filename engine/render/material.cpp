@@ -25,6 +25,25 @@ std::shared_ptr<Material> Material::Clone() const {
     return m;
 }
 
+namespace {
+constexpr const char* kShaderNames[] = {"Lit", "Unlit", "Rainbow", "Sky"};
+}
+
+void Material::Fields(FieldVisitor& visitor) {
+    visitor.Visit("name", name);
+    std::string shaderName = kShaderNames[static_cast<int>(shader) & 3];
+    visitor.Visit("shader", shaderName);
+    for (int i = 0; i < 4; ++i)
+        if (shaderName == kShaderNames[i]) shader = static_cast<MaterialShader>(i);
+    visitor.Visit("color", _color);
+    visitor.Visit("transparent", transparent);
+    visitor.Visit("rainbowSpeed", rainbowSpeed);
+    visitor.Visit("rainbowSpread", rainbowSpread);
+    visitor.Visit("rainbowSaturation", rainbowSaturation);
+    visitor.Visit("topColor", topColor);
+    visitor.Visit("bottomColor", bottomColor);
+}
+
 Color RainbowColor(const Material& m, double time, float height) {
     double hue = std::fmod(time * m.rainbowSpeed + height * m.rainbowSpread, 1.0);
     if (hue < 0) hue += 1;

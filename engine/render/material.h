@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/fields.h"
 #include "engine/core/mathf.h"
 #include "engine/render/texture.h"
 
@@ -44,6 +45,9 @@ public:
     // Sky gradient.
     Color topColor{0.35f, 0.6f, 0.95f, 1};
     Color bottomColor{0.85f, 0.92f, 1, 1};
+
+    // A material is a data asset: {"type": "Material", "fields": {"shader": 1, "color": "#FF8800"}}.
+    void Fields(FieldVisitor& visitor);
 
 private:
     Color _color;

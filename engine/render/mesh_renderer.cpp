@@ -1,5 +1,6 @@
 #include "engine/render/mesh_renderer.h"
 
+#include "engine/core/log.h"
 #include "engine/render/render_world.h"
 
 namespace engine {
@@ -7,6 +8,43 @@ namespace engine {
 RenderWorld& RenderWorld::Instance() {
     static RenderWorld world;
     return world;
+}
+
+void MeshShape::Fields(FieldVisitor& visitor) {
+    visitor.Visit("kind", kind);
+    visitor.Visit("size", size);
+    visitor.Visit("radius", radius);
+    visitor.Visit("height", height);
+    visitor.Visit("segments", segments);
+    visitor.Visit("rings", rings);
+    visitor.Visit("cells", cells);
+}
+
+std::shared_ptr<Mesh> MeshShape::Build() const {
+    std::shared_ptr<Mesh> mesh;
+    int seg = segments > 2 ? segments : 3, rin = rings > 1 ? rings : 2;
+    if (kind.empty()) return nullptr;
+    if (kind == "Box") mesh = Mesh::Box(size);
+    else if (kind == "Cylinder") mesh = Mesh::Cylinder(radius, height, seg);
+    else if (kind == "Sphere") mesh = Mesh::Sphere(radius, seg, rin);
+    else if (kind == "Plane")
+        mesh = Mesh::Plane(size.x, size.z, cells.x >= 1 ? static_cast<int>(cells.x) : 1, cells.y >= 1 ? static_cast<int>(cells.y) : 1);
+    else if (kind == "Quad") mesh = Mesh::Quad(size.x, size.y);
+    else Debug::LogError("MeshRenderer: unknown mesh kind \"" + kind + "\"");
+    if (mesh) mesh->name = kind;
+    return mesh;
+}
+
+void MeshRenderer::Fields(FieldVisitor& visitor) {
+    visitor.Visit("mesh", _meshShape);
+    if (_meshShape != _builtShape) {
+        _builtShape = _meshShape;
+        _mesh = _meshShape.Build();
+    }
+    // A material given in code is not the asset any more.
+    if (_materialAsset.Get() != _shared.get()) _materialAsset.Reset();
+    visitor.Visit("material", _materialAsset);
+    if (_materialAsset.IsSet() && _materialAsset.Get() != _shared.get()) SetSharedMaterial(_materialAsset.Shared());
 }
 
 MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material)

@@ -1,12 +1,34 @@
 #pragma once
 
 #include <memory>
+#include <string>
+
+#include "engine/core/fields.h"
 
 #include "engine/core/component.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 
 namespace engine {
+
+// How a renderer's procedural mesh is made, so that content can name it: a kind ("Box",
+// "Cylinder", "Sphere", "Plane", "Quad"; empty for a mesh built in code) and its measures.
+// Box: size; Cylinder: radius, height, segments; Sphere: radius, segments, rings; Plane: size.x by
+// size.z in cells.x by cells.y cells; Quad: size.x by size.y.
+struct MeshShape {
+    std::string kind;
+    Vector3 size{1};
+    float radius = 0.5f;
+    float height = 1;
+    int segments = 24;
+    int rings = 16;
+    Vector2 cells{1};
+
+    void Fields(FieldVisitor& visitor);
+    bool operator==(const MeshShape&) const = default;
+    // The mesh it describes; null (and an error) for an unknown kind, null for the empty kind.
+    std::shared_ptr<Mesh> Build() const;
+};
 
 // Draws a mesh with a material at its object's transform while enabled and active.
 // The shared material may be used by many renderers; GetMaterial() gives this renderer its own
@@ -16,9 +38,16 @@ public:
     MeshRenderer() = default;
     MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material);
     std::string_view TypeName() const override { return "MeshRenderer"; }
+    // "mesh": a MeshShape; "material": a Material asset path.
+    void Fields(FieldVisitor& visitor) override;
 
     const std::shared_ptr<Mesh>& GetMesh() const { return _mesh; }
-    void SetMesh(std::shared_ptr<Mesh> mesh) { _mesh = std::move(mesh); }
+    // A mesh from code: the renderer no longer describes it as a procedural shape.
+    void SetMesh(std::shared_ptr<Mesh> mesh) {
+        _mesh = std::move(mesh);
+        _meshShape = _builtShape = MeshShape{};
+    }
+    const MeshShape& GetMeshShape() const { return _meshShape; }
 
     // The material as assigned (possibly shared). Setting it drops this renderer's own copy.
     const std::shared_ptr<Material>& GetSharedMaterial() const { return _shared; }
@@ -38,6 +67,9 @@ private:
     std::shared_ptr<Mesh> _mesh;
     std::shared_ptr<Material> _shared;
     std::shared_ptr<Material> _instance;
+    MeshShape _meshShape;           // as serialized
+    MeshShape _builtShape;          // what _mesh was built from
+    AssetRef<Material> _materialAsset;  // the asset _shared came from, if it did
 };
 
 }  // namespace engine

@@ -10,6 +10,35 @@ namespace engine {
 
 ParticleSystem::ParticleSystem() : _rng(static_cast<uint32_t>(GetInstanceId() * 2654435761u) | 1u) {}
 
+void ParticleSystem::Fields(FieldVisitor& visitor) {
+    visitor.Visit("duration", duration);
+    visitor.Visit("looping", looping);
+    visitor.Visit("playOnAwake", playOnAwake);
+    visitor.Visit("useUnscaledTime", useUnscaledTime);
+    visitor.Visit("startLifetime", startLifetime);
+    visitor.Visit("startSpeed", startSpeed);
+    visitor.Visit("startSize", startSize);
+    visitor.Visit("startRotation", startRotation);
+    visitor.Visit("angularVelocity", angularVelocity);
+    visitor.Visit("startColor", startColor);
+    visitor.Visit("startColor2", startColor2);
+    visitor.Visit("randomBetweenColors", randomBetweenColors);
+    visitor.Visit("gravityModifier", gravityModifier);
+    visitor.Visit("drag", drag);
+    visitor.Visit("simulationSpace", simulationSpace);
+    visitor.Visit("maxParticles", maxParticles);
+    visitor.Visit("rateOverTime", rateOverTime);
+    visitor.Visit("rateOverDistance", rateOverDistance);
+    visitor.Visit("bursts", bursts);
+    visitor.Visit("shape", shape);
+    visitor.Visit("shapeRadius", shapeRadius);
+    visitor.Visit("shapeAngle", shapeAngle);
+    visitor.Visit("boxSize", boxSize);
+    visitor.Visit("endSizeMultiplier", endSizeMultiplier);
+    visitor.Visit("endAlpha", endAlpha);
+    visitor.Visit("look", look);
+}
+
 float ParticleSystem::Random01() {
     // xorshift32: each system has its own stream so effects do not disturb gameplay randomness.
     _rng ^= _rng << 13;

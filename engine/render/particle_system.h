@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/core/mathf.h"
 
 namespace engine {
@@ -20,11 +21,19 @@ struct ParticleRange {
     ParticleRange() = default;
     ParticleRange(float v) : min(v), max(v) {}
     ParticleRange(float lo, float hi) : min(lo), max(hi) {}
+    void Fields(FieldVisitor& visitor) {
+        visitor.Visit("min", min);
+        visitor.Visit("max", max);
+    }
 };
 
 struct ParticleBurst {
     float time = 0;  // seconds into each cycle
     int count = 10;
+    void Fields(FieldVisitor& visitor) {
+        visitor.Visit("time", time);
+        visitor.Visit("count", count);
+    }
 };
 
 struct Particle {
@@ -47,6 +56,7 @@ class ParticleSystem : public Behaviour {
 public:
     ParticleSystem();
     std::string_view TypeName() const override { return "ParticleSystem"; }
+    void Fields(FieldVisitor& visitor) override;
 
     // Main settings
     float duration = 5;

@@ -17,6 +17,8 @@ enum class TextAnchor : uint8_t { Left, Center, Right };
 class TextLabel : public Behaviour {
 public:
     std::string_view TypeName() const override { return "TextLabel"; }
+    // "font" is a font name under the font folder ("DejaVuSans-Bold"); empty for the default.
+    void Fields(FieldVisitor& visitor) override;
 
     const std::string& GetText() const { return _text; }
     void SetText(std::string text) { _text = std::move(text); }
@@ -33,6 +35,7 @@ protected:
 
 private:
     std::string _text;
+    std::string _fontName;  // what `font` was loaded by, if it was
 };
 
 }  // namespace engine

@@ -8,6 +8,22 @@ namespace engine {
 
 TrailRenderer::TrailRenderer() { _points.reserve(64); }
 
+void TrailRenderer::Fields(FieldVisitor& visitor) {
+    visitor.Visit("time", time);
+    visitor.Visit("startWidth", startWidth);
+    visitor.Visit("endWidth", endWidth);
+    visitor.Visit("startColor", startColor);
+    visitor.Visit("endColor", endColor);
+    visitor.Visit("minVertexDistance", minVertexDistance);
+    visitor.Visit("emitting", emitting);
+    visitor.Visit("alignment", alignment);
+    // A material given in code is not the asset any more.
+    if (_materialAsset.Get() != material.get()) _materialAsset.Reset();
+    visitor.Visit("material", _materialAsset);
+    if (_materialAsset.IsSet()) material = _materialAsset.Shared();
+    visitor.Visit("maxPoints", maxPoints);
+}
+
 void TrailRenderer::LateUpdate() {
     _clock += Time::DeltaTime();
     // Drop expired points from the tail (oldest first).

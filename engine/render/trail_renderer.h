@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/core/mathf.h"
 #include "engine/render/material.h"
 
@@ -21,6 +22,8 @@ class TrailRenderer : public Behaviour {
 public:
     TrailRenderer();
     std::string_view TypeName() const override { return "TrailRenderer"; }
+    // "material" is a Material asset path.
+    void Fields(FieldVisitor& visitor) override;
 
     float time = 1;
     float startWidth = 0.3f;
@@ -57,6 +60,7 @@ protected:
 private:
     std::vector<Point> _points;
     float _clock = 0;
+    AssetRef<Material> _materialAsset;  // the asset `material` came from, if it did
 };
 
 }  // namespace engine

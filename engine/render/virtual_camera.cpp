@@ -2,11 +2,22 @@
 
 #include <cmath>
 
+#include "engine/core/fields.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_world.h"
 
 namespace engine {
+
+void VirtualCamera::Fields(FieldVisitor& visitor) {
+    visitor.Visit("priority", priority);
+    visitor.Visit("followOffset", followOffset);
+    visitor.Visit("binding", binding);
+    visitor.Visit("damping", damping);
+    visitor.Visit("lookAtDamping", lookAtDamping);
+    visitor.Visit("follow", _follow);
+    visitor.Visit("lookAt", _lookAt);
+}
 
 namespace {
 uint64_t g_enableCounter = 0;

@@ -20,6 +20,7 @@ enum class FollowBinding : uint8_t {
 class VirtualCamera : public Behaviour {
 public:
     std::string_view TypeName() const override { return "VirtualCamera"; }
+    void Fields(FieldVisitor& visitor) override;
 
     int priority = 10;
     Vector3 followOffset{0, 5, -10};

@@ -14,6 +14,13 @@ void Button::Fields(FieldVisitor& visitor) {
     visitor.Visit("highlightedColor", _colors.highlighted);
     visitor.Visit("pressedColor", _colors.pressed);
     visitor.Visit("disabledColor", _colors.disabled);
+    // Null: the graphic on the button's own object.
+    ObjectRef<Graphic> target = _targetSet ? _targetGraphic : ObjectRef<Graphic>();
+    visitor.Visit("targetGraphic", target);
+    if (target.Get() != _targetGraphic.Get() || (target && !_targetSet)) {
+        _targetGraphic = target;
+        _targetSet = static_cast<bool>(target);
+    }
 }
 
 void Button::SetInteractable(bool value) {

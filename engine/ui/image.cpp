@@ -5,6 +5,7 @@
 
 #include "engine/core/fields.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/render/draw_list_2d.h"
 #include "engine/ui/rect_transform.h"
@@ -14,9 +15,13 @@ namespace engine {
 
 void Image::Fields(FieldVisitor& visitor) {
     Graphic::Fields(visitor);
-    int shape = static_cast<int>(_sprite.shape);
-    visitor.Visit("shape", shape);
-    _sprite.shape = static_cast<SpriteShape>(std::clamp(shape, 0, static_cast<int>(SpriteShape::Wifi)));
+    std::string shape(SpriteShapeName(_sprite.shape));
+    visitor.Visit("sprite", shape);
+    if (shape != SpriteShapeName(_sprite.shape)) {
+        SpriteShape parsed = SpriteShape::None;
+        if (!ParseSpriteShape(shape, parsed)) Debug::LogError("Image: unknown sprite shape \"" + shape + "\"");
+        _sprite = Sprite::FromShape(parsed);
+    }
     int type = static_cast<int>(_type), method = static_cast<int>(_fillMethod);
     visitor.Visit("type", type);
     visitor.Visit("fillMethod", method);
@@ -26,6 +31,8 @@ void Image::Fields(FieldVisitor& visitor) {
     visitor.Visit("fillAmount", _fillAmount);
     visitor.Visit("fillClockwise", _fillClockwise);
     _fillAmount = Mathf::Clamp01(_fillAmount);
+    visitor.Visit("pixelsPerUnit", _pixelsPerUnit);
+    if (_pixelsPerUnit <= 0) _pixelsPerUnit = 1;
 }
 
 void Image::AddLocalQuad(DrawList2D& list, const Vector4& r, const Vector4& uv, const Color& color) const {

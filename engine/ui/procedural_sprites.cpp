@@ -6,6 +6,25 @@
 namespace engine {
 
 namespace {
+constexpr std::string_view kShapeNames[] = {"", "RoundedRect", "Circle", "Coin", "Check", "Cross", "Arrow", "Star", "Lock", "Wifi"};
+}  // namespace
+
+std::string_view SpriteShapeName(SpriteShape shape) {
+    size_t i = static_cast<size_t>(shape);
+    return i < std::size(kShapeNames) ? kShapeNames[i] : std::string_view();
+}
+
+bool ParseSpriteShape(std::string_view name, SpriteShape& out) {
+    if (name == "None") name = "";
+    for (size_t i = 0; i < std::size(kShapeNames); ++i)
+        if (kShapeNames[i] == name) {
+            out = static_cast<SpriteShape>(i);
+            return true;
+        }
+    return false;
+}
+
+namespace {
 
 // Signed distances in pixels (negative inside).
 float Circle(Vector2 p, Vector2 c, float r) { return glm::length(p - c) - r; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/core/mathf.h"
 
@@ -20,6 +21,11 @@ enum class SpriteShape {
     Lock,
     Wifi,
 };
+
+// "RoundedRect", "Circle", ...; "" for None.
+std::string_view SpriteShapeName(SpriteShape shape);
+// False (and `out` unchanged) for a name that is no shape; "" and "None" are None.
+bool ParseSpriteShape(std::string_view name, SpriteShape& out);
 
 // A picture in a texture: the texture's region, its size in sprite pixels and the borders
 // (left, bottom, right, top in sprite pixels) that stay unscaled when sliced.

@@ -19,6 +19,11 @@
 
 namespace crayon {
 
+void TalGmControllerBase::Fields(engine::FieldVisitor& visitor) {
+    visitor.Visit("_gameId", _gameId);
+    visitor.Visit("_gameSettings", _gameSettings);
+}
+
 namespace {
 constexpr const char* kCustomBuildNumberForcedKey = "IsCustomBuildNumberUsageForced";
 constexpr const char* kCustomBuildNumberKey = "CustomBuildNumber";

@@ -31,6 +31,9 @@ public:
 
     std::string_view TypeName() const override { return "TalGmControllerBase"; }
 
+    // Scene setup fields: "_gameId" and "_gameSettings". The secret key is never a serialized
+    // field (scene files and copies must not carry it); it comes from Configure only.
+    void Fields(engine::FieldVisitor& visitor) override;
     // Scene setup: set before the component wakes. The secret key is kept only in memory.
     void Configure(int gameId, std::string secretKey, GameSettings gameSettings);
     int GameId() const { return _gameId; }

@@ -1,5 +1,7 @@
 #include "src/navigation/blacken_manager.h"
 
+#include "engine/core/fields.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -9,6 +11,19 @@
 #include "src/navigation/popup_manager.h"
 
 namespace crayon {
+
+void BlackenManager::NonBlockedObjectInfo::Fields(engine::FieldVisitor& visitor) {
+    visitor.Visit("Object", Object);
+    visitor.Visit("ContentTypes", ContentTypes);
+}
+
+void BlackenManager::Fields(engine::FieldVisitor& visitor) {
+    visitor.Visit("_popupRoot", _popupRoot);
+    visitor.Visit("_overlayRoot", _overlayRoot);
+    visitor.Visit("_backgroundObject", _backgroundObject);
+    visitor.Visit("_backgroundObjectImage", _backgroundObjectImage);
+    visitor.Visit("_nonBlockedObjects", _nonBlockedObjects);
+}
 
 namespace {
 

@@ -18,11 +18,14 @@ namespace crayon {
 class BlackenManager : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "BlackenManager"; }
+    // Scene setup: the two layer roots, the background and its image, the non-blocked objects.
+    void Fields(engine::FieldVisitor& visitor) override;
 
     struct NonBlockedObjectInfo {
         engine::ObjectRef<engine::Transform> Object;
         engine::ObjectRef<engine::Transform> OriginalParent;  // recorded when the manager wakes
         std::vector<std::string> ContentTypes;  // contents while which Object is lifted
+        void Fields(engine::FieldVisitor& visitor);
     };
     // The content types being activated.
     struct ViewState {

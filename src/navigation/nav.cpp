@@ -1,5 +1,7 @@
 #include "src/navigation/nav.h"
 
+#include "engine/core/fields.h"
+
 #include "engine/app/application.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -9,6 +11,12 @@
 #include "src/navigation/popup_manager.h"
 
 namespace crayon {
+
+void VelNavigation::Fields(engine::FieldVisitor& visitor) {
+    visitor.Visit("PanelManager", PanelManager);
+    visitor.Visit("PopupManager", PopupManager);
+    visitor.Visit("OverlayManager", OverlayManager);
+}
 
 namespace {
 

@@ -15,6 +15,7 @@ class OverlayManager;
 class VelNavigation : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "VelNavigation"; }
+    void Fields(engine::FieldVisitor& visitor) override;
 
     engine::ObjectRef<crayon::PanelManager> PanelManager;
     engine::ObjectRef<crayon::PopupManager> PopupManager;
@@ -25,6 +26,7 @@ public:
 // again once the cached one is gone) and offers the reaction to the device's back key.
 class Nav : public VelNavigation {
 public:
+    std::string_view TypeName() const override { return "Nav"; }
     static crayon::PanelManager* Panel();
     static crayon::PopupManager* Popup();
     static crayon::OverlayManager* Overlay();

@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "engine/ui/canvas.h"
+#include "engine/core/fields.h"
+#include "src/navigation/models/dictionary_fields.h"
 #include "src/navigation/models/panel_animations_handler.h"
 #include "src/navigation/models/panel_view.h"
 #include "src/navigation/nav.h"
@@ -34,6 +36,13 @@ PopupManager::ViewInfo PopupManager::ViewInfo::CreateRestoreInfo(const std::stri
 bool PopupManager::ViewInfo::operator==(const ViewInfo& other) const {
     if (!Params || !other.Params) return Params == other.Params && Restore == other.Restore;
     return *Params == *other.Params && Restore == other.Restore;
+}
+
+void PopupManager::Fields(engine::FieldVisitor& visitor) {
+    ContentManagerBase::Fields(visitor);
+    visitor.Visit("_popupsWithTransparentBackground", _popupsWithTransparentBackground);
+    VisitDictionary(visitor, "_panelBlackListDictionary", _panelBlackListDictionary);
+    visitor.Visit("_noDuplicateList", _noDuplicateList);
 }
 
 bool PopupManager::ListContainer::Contains(const std::string& value) const {

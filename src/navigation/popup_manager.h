@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/event.h"
+#include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "engine/routines/routine.h"
 #include "src/navigation/models/content_manager_base.h"
@@ -27,6 +28,9 @@ class PanelView;
 class PopupManager : public ContentManagerBase {
 public:
     std::string_view TypeName() const override { return "PopupManager"; }
+    // Scene setup: the variations, "_popupsWithTransparentBackground", "_panelBlackListDictionary"
+    // and "_noDuplicateList".
+    void Fields(engine::FieldVisitor& visitor) override;
 
     // One waiting request.
     struct ViewInfo {
@@ -44,6 +48,7 @@ public:
         ListContainer() = default;
         explicit ListContainer(std::vector<std::string> list) : List(std::move(list)) {}
         bool Contains(const std::string& value) const;
+        void Fields(engine::FieldVisitor& visitor) { visitor.Visit("List", List); }
     };
     // Panel content type -> popup content types held back while that panel is active.
     using PanelBlackListDictionary = SerializableDictionary<std::string, ListContainer>;

@@ -12,7 +12,7 @@
 #include "src/navigation/overlay_manager.h"
 #include "src/navigation/panel_manager.h"
 #include "src/navigation/popup_manager.h"
-#include "src/screens/templates/common_views.h"
+#include "src/screens/templates/navigation_scene.h"
 #include "src/screens/templates/update_required_popup.h"
 #include "src/utils/connectivity/internet_connection_controller.h"
 #include "src/utils/coroutine/coroutine_controller.h"
@@ -37,7 +37,7 @@ protected:
         config.vsync = false;
         app = std::make_unique<engine::Application>(config);
         if (!app->IsDrawing()) GTEST_SKIP() << "no GL: " << app->PlatformError();
-        nav = BuildNavigationScene(app->GetScene());
+        nav = LoadNavigationScene(app->GetScene());
         app->Step();
         nav.panels->Open(CommonContentTypes::MainMenuPanel);
     }

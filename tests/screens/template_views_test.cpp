@@ -1,4 +1,4 @@
-// The kit's template views in the navigation scene that the game builds: registration, the
+// The kit's template views in the navigation scene that the game loads: registration, the
 // press-scaling button driven by real pointer input, the no-internet overlay following the
 // connection, the update popup's OK button, and offscreen pictures of the finished screens.
 #include <gmock/gmock.h>
@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/scripted_input.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_system.h"
@@ -23,11 +24,10 @@
 #include "src/navigation/popup_manager.h"
 #include "src/screens/templates/ad_content_types.h"
 #include "src/screens/templates/ads_not_ready_overlay.h"
-#include "src/screens/templates/common_views.h"
 #include "src/screens/templates/loading_overlay.h"
 #include "src/screens/templates/no_internet_overlay.h"
 #include "src/screens/templates/tal_button.h"
-#include "src/screens/templates/template_ui.h"
+#include "src/screens/templates/navigation_scene.h"
 #include "src/screens/templates/update_required_popup.h"
 #include "src/utils/connectivity/internet_connection_controller.h"
 #include "src/utils/coroutine/coroutine_controller.h"
@@ -47,7 +47,7 @@ protected:
         InternetConnectionController::ResetForTests();
         app = std::make_unique<engine::Application>(config);
         engine::UiSystem::Instance().SetScreen(config.width, config.height);
-        nav = BuildNavigationScene(app->GetScene());
+        nav = LoadNavigationScene(app->GetScene());
         app->Step();
     }
     void TearDown() override {
@@ -149,8 +149,11 @@ protected:
         TemplateViewsTest::SetUp();
         script = std::make_unique<engine::ScriptedInput>();
         engine::Canvas& canvas = engine::UiBuilder::CreateCanvas(app->GetScene(), "TestCanvas", 50);
-        button = &TemplateUi::Button(canvas.GetTransform(), "Button", "Go", {0, 0}, {400, 200}, TemplateUi::kAccent,
-                                     [this] { ++clicks; });
+        engine::GameObject& go = engine::UiBuilder::CreateElement(app->GetScene(), "Button", canvas.GetTransform(),
+                                                                  {0, 0}, {400, 200});
+        go.AddComponent<engine::Image>();
+        button = &go.AddComponent<TalButton>();
+        button->AddClickListener([this] { ++clicks; });
         app->Step();
         script->Restart();
     }

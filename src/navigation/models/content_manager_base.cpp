@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/log.h"
+#include "src/navigation/models/dictionary_fields.h"
 #include "src/utils/coroutine/coroutine_controller.h"
 
 namespace crayon {
@@ -23,6 +24,8 @@ std::string ClassNameOf(const std::type_info& type) {
 ContentManagerBase::ContentManagerBase() { Variations.Add(kDefaultVariation, ContentDefinitionDictionary()); }
 
 ContentManagerBase::~ContentManagerBase() = default;
+
+void ContentManagerBase::Fields(engine::FieldVisitor& visitor) { VisitDictionary(visitor, "Variations", Variations); }
 
 void ContentManagerBase::Awake() { OnSceneStart(); }
 

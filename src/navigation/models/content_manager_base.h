@@ -36,6 +36,8 @@ public:
 
     ContentManagerBase();
     ~ContentManagerBase() override;
+    // Scene setup: "Variations", each a table from content type to the view in the same tree.
+    void Fields(engine::FieldVisitor& visitor) override;
 
     UiVariationsDictionary Variations;
 

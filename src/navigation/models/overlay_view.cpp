@@ -1,11 +1,18 @@
 #include "src/navigation/models/overlay_view.h"
 
+#include "engine/core/fields.h"
+
 #include "engine/core/transform.h"
 #include "engine/tween/transform_tweens.h"
 #include "src/navigation/nav.h"
 #include "src/navigation/overlay_manager.h"
 
 namespace crayon {
+
+void OverlayView::Fields(engine::FieldVisitor& visitor) {
+    visitor.Visit("CloseButton", CloseButton);
+    visitor.VisitRefs("_closeButtonElements", _closeButtonElements);
+}
 
 void OverlayView::Open(OverlayParamsPtr overlayParams) {
     Initialize(std::move(overlayParams));

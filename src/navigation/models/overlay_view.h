@@ -16,6 +16,8 @@ namespace crayon {
 class OverlayView : public ContentBase {
 public:
     std::string_view TypeName() const override { return "OverlayView"; }
+    // Scene setup: "CloseButton" and "_closeButtonElements".
+    void Fields(engine::FieldVisitor& visitor) override;
 
     static constexpr float kOpenDuration = 0.3f;
     static constexpr float kCloseDuration = 0.2f;

@@ -1,11 +1,18 @@
 #include "src/navigation/models/popup_view.h"
 
+#include "engine/core/fields.h"
+
 #include "engine/core/transform.h"
 #include "engine/tween/transform_tweens.h"
 #include "src/navigation/nav.h"
 #include "src/navigation/popup_manager.h"
 
 namespace crayon {
+
+void PopupView::Fields(engine::FieldVisitor& visitor) {
+    visitor.Visit("CloseButton", CloseButton);
+    visitor.VisitRefs("_closeButtonElements", _closeButtonElements);
+}
 
 bool PopupView::OpenPopup(PopupParamsPtr popupParams) {
     Open(std::move(popupParams));

@@ -17,6 +17,8 @@ namespace crayon {
 class PopupView : public ContentBase {
 public:
     std::string_view TypeName() const override { return "PopupView"; }
+    // Scene setup: "CloseButton" and "_closeButtonElements".
+    void Fields(engine::FieldVisitor& visitor) override;
 
     static constexpr float kOpenDuration = 0.3f;
     static constexpr float kCloseDuration = 0.2f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 
 namespace crayon {
 
@@ -9,6 +10,7 @@ class LoadingSpinner : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "LoadingSpinner"; }
     float DegreesPerSecond = 300;
+    void Fields(engine::FieldVisitor& visitor) override { visitor.Visit("DegreesPerSecond", DegreesPerSecond); }
     void Update() override;
 };
 

@@ -1,9 +1,17 @@
 #include "src/screens/templates/tal_button.h"
 
+#include "engine/core/fields.h"
+
 #include "engine/core/transform.h"
 #include "engine/tween/transform_tweens.h"
 
 namespace crayon {
+
+void TalButton::Fields(engine::FieldVisitor& visitor) {
+    engine::Button::Fields(visitor);
+    visitor.Visit("isTargeted", isTargeted);
+    visitor.Visit("isPressed", isPressed);
+}
 
 void TalButton::OnPointerDown(const engine::PointerEventData&) {
     if (!IsInteractable()) return;

@@ -10,6 +10,8 @@ namespace crayon {
 class TalButton : public engine::Button {
 public:
     std::string_view TypeName() const override { return "TalButton"; }
+    // The engine button's fields, then "isTargeted" and "isPressed".
+    void Fields(engine::FieldVisitor& visitor) override;
 
     static constexpr float kPressedScale = 0.9f;
     static constexpr float kScaleDuration = 0.2f;

@@ -1,0 +1,61 @@
+#include "src/screens/register_kit_components.h"
+
+#include "engine/assets/component_registry.h"
+#include "engine/assets/engine_components.h"
+#include "src/gm/tal_gm_controller.h"
+#include "src/navigation/blacken_manager.h"
+#include "src/navigation/models/async_popup_view.h"
+#include "src/navigation/models/content_base.h"
+#include "src/navigation/models/content_manager_base.h"
+#include "src/navigation/models/overlay_view.h"
+#include "src/navigation/models/panel_view.h"
+#include "src/navigation/models/popup_view.h"
+#include "src/navigation/nav.h"
+#include "src/navigation/overlay_manager.h"
+#include "src/navigation/panel_manager.h"
+#include "src/navigation/popup_manager.h"
+#include "src/screens/templates/ad_ui_controller.h"
+#include "src/screens/templates/ads_not_ready_overlay.h"
+#include "src/screens/templates/demo_panels.h"
+#include "src/screens/templates/loading_overlay.h"
+#include "src/screens/templates/loading_spinner.h"
+#include "src/screens/templates/no_internet_overlay.h"
+#include "src/screens/templates/tal_button.h"
+#include "src/screens/templates/update_required_popup.h"
+
+namespace crayon {
+
+void RegisterKitComponents() {
+    engine::RegisterEngineComponents();
+
+    // Navigation: the managers, the dimming, the facade, and the view bases that reference
+    // fields name.
+    ENGINE_REGISTER_COMPONENT(crayon::ContentBase);
+    ENGINE_REGISTER_COMPONENT(crayon::ContentManagerBase);
+    ENGINE_REGISTER_COMPONENT(crayon::PanelView);
+    ENGINE_REGISTER_COMPONENT(crayon::PopupView);
+    ENGINE_REGISTER_COMPONENT(crayon::OverlayView);
+    ENGINE_REGISTER_COMPONENT(crayon::AsyncPopupView);
+    ENGINE_REGISTER_COMPONENT(crayon::PanelManager);
+    ENGINE_REGISTER_COMPONENT(crayon::PopupManager);
+    ENGINE_REGISTER_COMPONENT(crayon::OverlayManager);
+    ENGINE_REGISTER_COMPONENT(crayon::BlackenManager);
+    ENGINE_REGISTER_COMPONENT(crayon::VelNavigation);
+    ENGINE_REGISTER_COMPONENT(crayon::Nav);
+
+    // Template views
+    ENGINE_REGISTER_COMPONENT(crayon::LoadingOverlay);
+    ENGINE_REGISTER_COMPONENT(crayon::NoInternetOverlay);
+    ENGINE_REGISTER_COMPONENT(crayon::AdsNotReadyOverlay);
+    ENGINE_REGISTER_COMPONENT(crayon::UpdateRequiredPopup);
+    ENGINE_REGISTER_COMPONENT(crayon::AdUiController);
+    ENGINE_REGISTER_COMPONENT(crayon::TalButton);
+    ENGINE_REGISTER_COMPONENT(crayon::LoadingSpinner);
+    ENGINE_REGISTER_COMPONENT(crayon::DemoPanel);
+    ENGINE_REGISTER_COMPONENT(crayon::DemoSettingsPanel);
+
+    // Game management
+    ENGINE_REGISTER_COMPONENT(crayon::TalGmController);
+}
+
+}  // namespace crayon
