@@ -2,6 +2,8 @@
 
 #include "engine/assets/component_registry.h"
 #include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/explosion.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
@@ -10,6 +12,8 @@
 #include "engine/render/text_label.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/render/virtual_camera.h"
+#include "engine/spline/spline.h"
+#include "engine/spline/spline_follower.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -24,6 +28,19 @@ namespace engine {
 void RegisterEngineComponents() {
     ENGINE_REGISTER_COMPONENT(Transform);
     ComponentRegistry::Register<Behaviour>("Behaviour");
+
+    // Spline
+    ENGINE_REGISTER_COMPONENT(Spline);
+    ENGINE_REGISTER_COMPONENT(SplineFollower);
+    ENGINE_REGISTER_COMPONENT(SplinePositioner);
+
+    // Physics (Collider is abstract: only reference fields name it)
+    ENGINE_REGISTER_COMPONENT(Collider);
+    ENGINE_REGISTER_COMPONENT(BoxCollider);
+    ENGINE_REGISTER_COMPONENT(SphereCollider);
+    ENGINE_REGISTER_COMPONENT(CapsuleCollider);
+    ENGINE_REGISTER_COMPONENT(ExplosionPiece);
+    ENGINE_REGISTER_COMPONENT(Explosion);
 
     // Render
     ENGINE_REGISTER_COMPONENT(MeshRenderer);

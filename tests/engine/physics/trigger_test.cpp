@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "engine/assets/component_registry.h"
-#include "engine/physics/register_physics_components.h"
+#include "engine/assets/engine_components.h"
 #include "tests/engine/physics/physics_fixture.h"
 
 using namespace engine;
@@ -317,7 +317,7 @@ TEST_F(PhysicsTest, TagsTellTheOtherSideApart) {
 }
 
 TEST_F(PhysicsTest, ComponentsAreRegistered) {
-    RegisterPhysicsComponents();
+    engine::RegisterEngineComponents();
     for (const char* name : {"BoxCollider", "SphereCollider", "CapsuleCollider", "Explosion", "ExplosionPiece"}) {
         const ComponentRegistration* r = ComponentRegistry::Find(name);
         ASSERT_NE(r, nullptr) << name;

@@ -6,7 +6,7 @@
 #include "engine/app/application.h"
 #include "engine/assets/component_registry.h"
 #include "engine/core/game_object.h"
-#include "engine/spline/register_spline_components.h"
+#include "engine/assets/engine_components.h"
 #include "engine/spline/spline.h"
 #include "engine/spline/spline_follower.h"
 #include "tests/support/test_app.h"
@@ -307,7 +307,7 @@ TEST_F(SplineTest, PositionerPlacesOnceAtItsDistance) {
 }
 
 TEST_F(SplineTest, ComponentsAreRegisteredWithTheirFields) {
-    RegisterSplineComponents();
+    engine::RegisterEngineComponents();
     for (const char* name : {"Spline", "SplineFollower", "SplinePositioner"}) {
         const ComponentRegistration* r = ComponentRegistry::Find(name);
         ASSERT_NE(r, nullptr) << name;
