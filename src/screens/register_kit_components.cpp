@@ -14,6 +14,7 @@
 #include "src/navigation/overlay_manager.h"
 #include "src/navigation/panel_manager.h"
 #include "src/navigation/popup_manager.h"
+#include "src/screens/elements/success_words_element.h"
 #include "src/screens/templates/ad_ui_controller.h"
 #include "src/screens/templates/ads_not_ready_overlay.h"
 #include "src/screens/templates/demo_panels.h"
@@ -53,6 +54,9 @@ void RegisterKitComponents() {
     ENGINE_REGISTER_COMPONENT(crayon::LoadingSpinner);
     ENGINE_REGISTER_COMPONENT(crayon::DemoPanel);
     ENGINE_REGISTER_COMPONENT(crayon::DemoSettingsPanel);
+
+    // Screen elements
+    ENGINE_REGISTER_COMPONENT(crayon::SuccessWordsElement);
 
     // Game management
     ENGINE_REGISTER_COMPONENT(crayon::TalGmController);

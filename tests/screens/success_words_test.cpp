@@ -18,7 +18,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_system.h"
-#include "src/screens/elements/register_elements.h"
+#include "src/screens/register_kit_components.h"
 #include "src/screens/elements/success_words_element.h"
 #include "tests/support/test_app.h"
 
@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(SuccessWordsTest, IsRegisteredAndListsItsFields) {
-    RegisterSuccessWordsComponents();
+    RegisterKitComponents();
     const auto* registration = engine::ComponentRegistry::Find("SuccessWordsElement");
     ASSERT_NE(registration, nullptr);
     EXPECT_TRUE(registration->accepts(*element));
