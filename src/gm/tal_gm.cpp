@@ -336,6 +336,9 @@ void TalGm::ResetForTests() {
     SimulatePlatform = 0;
     InitializeTimeoutSeconds = 5;
     RetryInitializeTimeoutSeconds = 10;
+    TalGmReporting::RequestTimeoutSeconds = 10;
+    TalGmSessionReporting::RequestTimeoutSeconds = 10;
+    TalGmPlayerProgress::RequestTimeoutSeconds = 30;
     TalGmConfig::SetApplicationVersionForTests(std::nullopt);
 }
 
