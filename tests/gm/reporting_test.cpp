@@ -241,40 +241,36 @@ TEST_F(ReportsTest, ANewerProgressFailureRestartsTheRetryWait) {
     EXPECT_EQ(sent[1]["stepName"], "L002");
 }
 
-TEST_F(ReportsTest, FinishedProgressSurvivesARestartAndIsSentAtTheNextLaunch) {
+TEST_F(ReportsTest, FinishedProgressSurvivesARestartAndIsSentSummedAtTheNextLaunch) {
     engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
     Launch([](gmdev::DevServerConfig& c) {
-        c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Status, 503, 1});
+        c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Status, 503, 0});
     });
     WaitReady();
     for (int status : {0, 0, 1}) {
         TalGm::PlayerProgress->StartProgress(3);
         app->StepSeconds(3);
         TalGm::PlayerProgress->StopProgress(3, status);
-        app->StepFrames(1);
+        ASSERT_TRUE(StepUntil([] { return !crayon::CoroutineController::IsCoroutineRunning(TalGmPlayerProgress::SendCoroutineKey); }));
     }
-    // The first stop sent alone and failed; the others waited or merged in.
-    ASSERT_TRUE(StepUntil([&] { return engine::PlayerPrefs::HasKey(TalGmPlayerProgress::PlayerProgressKey); }));
+    const size_t failedSends = CountTo("updatePlayerProgress");
+    EXPECT_GE(failedSends, 3u);
+    ASSERT_TRUE(engine::PlayerPrefs::HasKey(TalGmPlayerProgress::PlayerProgressKey));
+
+    devServer->Failures().Clear();
     RestartClient();
     AddController();
-    ASSERT_TRUE(StepUntil([&] { return !engine::PlayerPrefs::HasKey(TalGmPlayerProgress::PlayerProgressKey); }, 8));
-    auto sends = RequestsTo("updatePlayerProgress");
-    json last = SentProgress(sends.back());
-    // Two failures and one success of level 3: two entries.
-    json all = json::array();
-    for (const auto& s : sends)
-        if (s.status == 200)
-            for (const auto& r : SentProgress(s)) all.push_back(r);
-    int failCount = 0, successCount = 0, failSeconds = 0;
-    for (const auto& r : all) {
-        if (r["stepName"] != "L003") continue;
-        if (r["status"] == 0) failCount += r["stepCount"].get<int>(), failSeconds += r["stepDuration"].get<int>();
-        else successCount += r["stepCount"].get<int>();
-    }
-    EXPECT_EQ(failCount, 2);
-    EXPECT_EQ(successCount, 1);
-    EXPECT_NEAR(failSeconds, 6, 1);
-    EXPECT_FALSE(last.empty());
+    ASSERT_TRUE(StepUntilRequests("updatePlayerProgress", failedSends + 1));
+    app->StepFrames(2);
+    json sent = SentProgress(RequestsTo("updatePlayerProgress").back());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]["stepName"], "L003");
+    EXPECT_EQ(sent[0]["status"], 0);
+    EXPECT_EQ(sent[0]["stepCount"], 2);
+    EXPECT_NEAR(sent[0]["stepDuration"].get<int>(), 6, 1);
+    EXPECT_EQ(sent[1]["status"], 1);
+    EXPECT_EQ(sent[1]["stepCount"], 1);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(TalGmPlayerProgress::PlayerProgressKey));
     EXPECT_EQ(engine::PlayerPrefs::GetInt(TalGmPlayerProgress::ProgressLevel), 2);
 }
 
