@@ -2,12 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "app/analytics_setup.h"
 #include "app/command_line.h"
 #include "app/demo_scene.h"
 #include "app/navigation_demo.h"
 #include "app/gm_setup.h"
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/platform/analytics_service.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::GmSettings::SetCurrent(engine::GmSettings::Load(o.gm, dataDir));
+    engine::AnalyticsService::Open(dataDir);
 
     crayon::TalLog::IsDebugModeOn = o.verbose;
 
@@ -64,10 +67,12 @@ int main(int argc, char** argv) {
     crayon::BuildDemoScene(app.GetScene());
     crayon::AddNavigationDemo(app.GetScene());
     crayon::AddGmController(app.GetScene(), engine::GmSettings::Current());
+    crayon::AddAnalyticsController(app.GetScene());
     int status = app.Run();
     std::puts(crayon::DemoSummary(app.GetScene(), app.FramesRun()).c_str());
     engine::PlayerPrefs::Save();
     engine::PlayerPrefs::Close();
+    engine::AnalyticsService::Close();
     engine::Debug::CloseLogFile();
     return status;
 }

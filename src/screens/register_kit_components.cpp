@@ -2,6 +2,7 @@
 
 #include "engine/assets/component_registry.h"
 #include "engine/assets/engine_components.h"
+#include "src/analytics/tal_analytics_controller.h"
 #include "src/gm/tal_gm_controller.h"
 #include "src/navigation/blacken_manager.h"
 #include "src/navigation/models/async_popup_view.h"
@@ -60,6 +61,9 @@ void RegisterKitComponents() {
 
     // Game management
     ENGINE_REGISTER_COMPONENT(crayon::TalGmController);
+
+    // Analytics
+    ENGINE_REGISTER_COMPONENT(crayon::TalAnalyticsController);
 }
 
 }  // namespace crayon
