@@ -12,8 +12,19 @@ if ! command -v xvfb-run >/dev/null; then
   exit 1
 fi
 
-log=$(env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 800x1400x24" \
-  "$crayon" --seconds 1 --size 360x640 --screenshot "$shot" 2>&1) || { echo "$log"; echo "window_test: window run failed" >&2; exit 1; }
+# xvfb-run -a can pick a display number that another run takes at the same moment: try again.
+ok=0
+for attempt in 1 2 3; do
+  if log=$(env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 800x1400x24" \
+      "$crayon" --seconds 1 --size 360x640 --screenshot "$shot" 2>&1); then
+    ok=1
+    break
+  fi
+  echo "window_test: attempt $attempt failed:" >&2
+  echo "$log" >&2
+  sleep 1
+done
+[ $ok -eq 1 ] || { echo "window_test: window run failed" >&2; exit 1; }
 echo "$log"
 grep -q "with the x11 video driver" <<<"$log" || { echo "window_test: not drawn in an X11 window" >&2; exit 1; }
 [ -s "$shot" ] || { echo "window_test: no screenshot at $shot" >&2; exit 1; }
