@@ -1,5 +1,6 @@
 #include "engine/app/debug_console.h"
 
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -30,6 +31,15 @@ constexpr float kHeightFraction = 0.62f;
 // Text height against the screen height: readable on a phone held upright.
 constexpr float kFontFraction = 1.f / 40.f;
 constexpr float kImGuiDefaultFont = 13.f;
+
+// The packaged OpenGL3 backend is built for desktop GL as well: on a GL ES context a few of its
+// state queries (polygon mode) are invalid enums that change nothing. Their errors are
+// dropped here so that the renderer's own error checks (frame read-back) stay meaningful.
+void RenderImGui(ImDrawData* data) {
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
 
 bool IsToggleKey(const SDL_Event& e) {
     return e.key.keysym.sym == SDLK_F1 || e.key.keysym.sym == SDLK_BACKQUOTE;
@@ -397,13 +407,13 @@ void DebugConsole::Draw() {
     ImGui::End();
     if (!open) _open = false;
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    RenderImGui(ImGui::GetDrawData());
     _drewLastFrame = true;
 }
 
 void DebugConsole::RedrawLast() {
     if (!_attached || !_drewLastFrame) return;
-    if (ImDrawData* data = ImGui::GetDrawData()) ImGui_ImplOpenGL3_RenderDrawData(data);
+    if (ImDrawData* data = ImGui::GetDrawData()) RenderImGui(data);
 }
 
 void DebugConsole::DrawOption(const DebugOption& option) {
