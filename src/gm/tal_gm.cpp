@@ -283,10 +283,11 @@ engine::HttpForm TalGm::CreateRequest() {
     return form;
 }
 
-engine::HttpRequestPtr TalGm::PostRequest(const std::string& path, const engine::HttpForm& form, int timeoutSeconds) {
+engine::HttpRequestPtr TalGm::PostRequest(const std::string& path, const engine::HttpForm& form, int timeoutSeconds,
+                                          engine::HttpClient::Completion onComplete) {
     engine::HttpRequestOptions options;
     options.timeoutSeconds = timeoutSeconds;
-    return engine::HttpClient::Shared().Post(TalGmTrackerUrl() + "/" + path, form, options);
+    return engine::HttpClient::Shared().Post(TalGmTrackerUrl() + "/" + path, form, options, std::move(onComplete));
 }
 
 std::string TalGm::StorePageUrl() {
@@ -335,6 +336,9 @@ void TalGm::ResetForTests() {
     SimulatePlatform = 0;
     InitializeTimeoutSeconds = 5;
     RetryInitializeTimeoutSeconds = 10;
+    TalGmReporting::RequestTimeoutSeconds = 10;
+    TalGmSessionReporting::RequestTimeoutSeconds = 10;
+    TalGmPlayerProgress::RequestTimeoutSeconds = 30;
     TalGmConfig::SetApplicationVersionForTests(std::nullopt);
 }
 

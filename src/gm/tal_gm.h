@@ -81,8 +81,9 @@ public:
     static engine::HttpForm CreateRequest();
     // Posts a service request to TalGmTrackerUrl() + "/" + path (no Expect header, never
     // chunked; timeoutSeconds 0 is no time-out of its own).
+    // onComplete, when given, runs on the main thread once the request has ended.
     static engine::HttpRequestPtr PostRequest(const std::string& path, const engine::HttpForm& form,
-                                              int timeoutSeconds = 0);
+                                              int timeoutSeconds = 0, engine::HttpClient::Completion onComplete = {});
 
     static void OpenStorePage();
     static std::string StorePageUrl();

@@ -184,6 +184,39 @@ protected:
         return -1;
     }
 
+    // The requests the stand-in received on one path, oldest first.
+    std::vector<gmdev::RecordedRequest> RequestsTo(const std::string& path) const {
+        std::vector<gmdev::RecordedRequest> out;
+        if (!devServer) return out;
+        auto all = devServer->Requests();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (it->path == path) out.push_back(*it);
+        return out;
+    }
+    size_t CountTo(const std::string& path) const { return RequestsTo(path).size(); }
+    bool StepUntilRequests(const std::string& path, size_t count, double wallSeconds = 8) {
+        return StepUntil([&] { return CountTo(path) >= count && engine::HttpClient::Shared().PendingCount() == 0; },
+                         wallSeconds);
+    }
+
+    // Ends this launch of the client (frame driver, routines, every process-wide piece) and
+    // starts a new one over the same preference store, which is written out and read back.
+    void RestartClient() {
+        engine::HttpClient::Shared().CancelAll();
+        app.reset();
+        crayon::CoroutineController::ForgetAll();
+        crayon::TalGmControllerBase::ResetForTests();
+        crayon::TalGm::ResetForTests();
+        crayon::InternetConnectionController::ResetForTests();
+        crayon::GmScreen::ResetForTests();
+        engine::PlayerPrefs::Save();
+        engine::PlayerPrefs::Close();
+        engine::PlayerPrefs::Open(_data.Str());
+        app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
+        engine::HttpClient::Shared().SetSettings({});
+        statuses.clear();
+    }
+
     testing_support::TempDir _data;
     std::unique_ptr<engine::Application> app;
     std::unique_ptr<gmdev::DevServer> devServer;
