@@ -225,6 +225,8 @@ void DebugConsole::Detach() {
     _pointerCaptured = false;
     _capturedFinger = -1;
     _mouseHeld = _mousePressedThisFrame = false;
+    _gameMouseHeld = false;
+    _consoleFingers.clear();
     _fingersDown = _gestureMaxFingers = 0;
 }
 
@@ -253,16 +255,22 @@ bool DebugConsole::HandleEvent(const SDL_Event& e) {
             if (!_open) return false;
             ImGui_ImplSDL2_ProcessEvent(&e);
             return ImGui::GetIO().WantTextInput;
+        // A pointer's whole gesture (press, moves, release) goes to whoever took its press: a
+        // drag that began in the game stays in the game when it crosses the console.
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !_open) return false;
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
             _mouseX = static_cast<float>(e.motion.x);
             _mouseY = static_cast<float>(e.motion.y);
-            return (_pointerCaptured && _capturedFinger < 0) || TakesPointerAt(_mouseX, _mouseY);
+            if (_pointerCaptured && _capturedFinger < 0) return true;
+            return !_gameMouseHeld && TakesPointerAt(_mouseX, _mouseY);
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || !_open) return false;
+            if (e.button.which == SDL_TOUCH_MOUSEID) return false;
             _mouseX = static_cast<float>(e.button.x);
             _mouseY = static_cast<float>(e.button.y);
-            if (!TakesPointerAt(_mouseX, _mouseY)) return false;
+            if (!TakesPointerAt(_mouseX, _mouseY) || (_gameMouseHeld && e.button.button != SDL_BUTTON_LEFT)) {
+                if (e.button.button == SDL_BUTTON_LEFT) _gameMouseHeld = true;
+                return false;
+            }
             if (e.button.button == SDL_BUTTON_LEFT && !_pointerCaptured) {
                 _mouseHeld = _mousePressedThisFrame = true;
                 _pointerCaptured = true;
@@ -271,12 +279,16 @@ bool DebugConsole::HandleEvent(const SDL_Event& e) {
             return true;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID) return false;
+            if (e.button.button == SDL_BUTTON_LEFT && _gameMouseHeld) {
+                _gameMouseHeld = false;
+                return false;
+            }
             if (e.button.button == SDL_BUTTON_LEFT && _pointerCaptured && _capturedFinger < 0) {
                 _mouseHeld = false;
                 _pointerCaptured = false;
                 return true;
             }
-            return _open && TakesPointerAt(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            return TakesPointerAt(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         case SDL_MOUSEWHEEL:
             if (!_open || !TakesPointerAt(_mouseX, _mouseY)) return false;
             ImGui_ImplSDL2_ProcessEvent(&e);
@@ -288,8 +300,9 @@ bool DebugConsole::HandleEvent(const SDL_Event& e) {
             SDL_GetWindowSize(_window->Handle(), &w, &h);
             float x = e.tfinger.x * static_cast<float>(w), y = e.tfinger.y * static_cast<float>(h);
             long long finger = static_cast<long long>(e.tfinger.fingerId);
+            auto owned = std::find(_consoleFingers.begin(), _consoleFingers.end(), finger);
+            bool onConsole = owned != _consoleFingers.end();
             bool mine = _pointerCaptured && _capturedFinger == finger;
-            bool taken = false;
             if (e.type == SDL_FINGERDOWN) {
                 if (_fingersDown == 0) {
                     _gestureStart = Time::RealtimeSinceStartup();
@@ -297,38 +310,38 @@ bool DebugConsole::HandleEvent(const SDL_Event& e) {
                 }
                 ++_fingersDown;
                 _gestureMaxFingers = std::max(_gestureMaxFingers, _fingersDown);
-                if (TakesPointerAt(x, y)) {
-                    taken = true;
-                    if (!_pointerCaptured) {
-                        _pointerCaptured = true;
-                        _capturedFinger = finger;
-                        _mouseX = x;
-                        _mouseY = y;
-                        _mouseHeld = _mousePressedThisFrame = true;
-                    }
-                }
-            } else if (e.type == SDL_FINGERMOTION) {
-                if (mine) {
+                if (!TakesPointerAt(x, y)) return false;
+                if (!onConsole) _consoleFingers.push_back(finger);
+                if (!_pointerCaptured) {
+                    _pointerCaptured = true;
+                    _capturedFinger = finger;
                     _mouseX = x;
                     _mouseY = y;
+                    _mouseHeld = _mousePressedThisFrame = true;
                 }
-                taken = mine || TakesPointerAt(x, y);
-            } else {
-                _fingersDown = std::max(0, _fingersDown - 1);
-                if (mine) {
-                    _mouseX = x;
-                    _mouseY = y;
-                    _mouseHeld = false;
-                    _pointerCaptured = false;
-                    _capturedFinger = -1;
-                }
-                taken = mine || TakesPointerAt(x, y);
-                if (_fingersDown == 0) {
-                    if (_gestureMaxFingers >= kTapFingers && Time::RealtimeSinceStartup() - _gestureStart <= kTapSeconds) Toggle();
-                    _gestureMaxFingers = 0;
-                }
+                return true;
             }
-            return taken;
+            if (e.type == SDL_FINGERMOTION) {
+                if (mine) {
+                    _mouseX = x;
+                    _mouseY = y;
+                }
+                return onConsole;
+            }
+            _fingersDown = std::max(0, _fingersDown - 1);
+            if (mine) {
+                _mouseX = x;
+                _mouseY = y;
+                _mouseHeld = false;
+                _pointerCaptured = false;
+                _capturedFinger = -1;
+            }
+            if (onConsole) _consoleFingers.erase(owned);
+            if (_fingersDown == 0) {
+                if (_gestureMaxFingers >= kTapFingers && Time::RealtimeSinceStartup() - _gestureStart <= kTapSeconds) Toggle();
+                _gestureMaxFingers = 0;
+            }
+            return onConsole;
         }
         default:
             return false;
@@ -373,6 +386,7 @@ void DebugConsole::Draw() {
     _drewLastFrame = false;
     if (!_attached || !_open) {
         _rect = {};
+        _mousePressedThisFrame = false;  // a press is not kept for a later opening
         return;
     }
     RebuildFontIfNeeded();

@@ -141,6 +141,8 @@ private:
     bool _mouseHeld = false, _mousePressedThisFrame = false;
     bool _pointerCaptured = false;  // a press began on the console; its drag and release stay here
     long long _capturedFinger = -1;
+    std::vector<long long> _consoleFingers;  // fingers whose press landed on the console
+    bool _gameMouseHeld = false;             // the left button went down in the game
     // Three-finger tap.
     int _fingersDown = 0;
     int _gestureMaxFingers = 0;

@@ -8,6 +8,7 @@
 
 #include "engine/app/application.h"
 #include "engine/app/debug_console.h"
+#include "engine/input/input.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/screen.h"
 #include "engine/render/window.h"
@@ -239,7 +240,10 @@ TEST_F(DebugConsoleDrawnTest, ToggleKeysOpenAndCloseTheConsoleOverTheGame) {
     PressKey(SDLK_F1);
     app->Step();
     EXPECT_TRUE(DebugConsole::Instance().IsOpen());
+    // The toggle key is the console's alone.
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::F1));
     app->Step();
+    EXPECT_FALSE(Input::GetKeyUp(KeyCode::F1));
     std::vector<uint8_t> with = Capture();
     ASSERT_EQ(with.size(), without.size());
     size_t differing = 0;
@@ -280,6 +284,32 @@ TEST_F(DebugConsoleDrawnTest, ClicksOnTheConsoleDoNotReachTheGameButClicksBeside
     EXPECT_EQ(upperClicks, 1);
     Click(lowerAt);
     EXPECT_EQ(lowerClicks, 1);
+}
+
+TEST_F(DebugConsoleDrawnTest, AGameDragThatCrossesTheConsoleStaysWithTheGame) {
+    PressKey(SDLK_F1);
+    app->StepFrames(2);
+    Vector2 lowerAt = WindowCentre(*lower), upperAt = WindowCentre(*upper);
+    PushMouse(SDL_MOUSEMOTION, lowerAt);
+    PushMouse(SDL_MOUSEBUTTONDOWN, lowerAt);
+    app->Step();
+    PushMouse(SDL_MOUSEMOTION, upperAt);
+    app->Step();
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_NEAR(Input::MousePosition().y, kHeight - upperAt.y, 1.5f);
+    PushMouse(SDL_MOUSEBUTTONUP, upperAt);
+    app->Step();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+
+    // A finger that went down on the console keeps its moves and release there.
+    PushFinger(SDL_FINGERDOWN, 8, upperAt);
+    app->Step();
+    EXPECT_EQ(Input::TouchCount(), 0);
+    PushFinger(SDL_FINGERMOTION, 8, lowerAt);
+    PushFinger(SDL_FINGERUP, 8, lowerAt);
+    app->StepFrames(2);
+    EXPECT_EQ(Input::TouchCount(), 0);
+    EXPECT_EQ(lowerClicks, 0);
 }
 
 TEST_F(DebugConsoleDrawnTest, ThreeFingerTapToggles) {
