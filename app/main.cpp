@@ -13,6 +13,7 @@
 #include "engine/platform/data_dir.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
+#include "src/debug/debug_options.h"
 #include "src/utils/log/tal_log.h"
 
 int main(int argc, char** argv) {
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     crayon::AddNavigationDemo(app.GetScene());
     crayon::AddGmController(app.GetScene(), engine::GmSettings::Current());
     crayon::AddAnalyticsController(app.GetScene());
+    crayon::DebugOptions::Register();
     int status = app.Run();
     std::puts(crayon::DemoSummary(app.GetScene(), app.FramesRun()).c_str());
     engine::PlayerPrefs::Save();

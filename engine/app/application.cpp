@@ -7,6 +7,7 @@
 #include "engine/platform/http_client.h"
 #include <SDL2/SDL.h>
 
+#include "engine/app/debug_console.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/gl_renderer.h"
@@ -80,8 +81,10 @@ void Application::OpenPlatform() {
     // into the UI's screen pixels from the bottom-left.
     SdlInput::Install();
     SdlInput::Reset();
+    // The debug console sees every event first and keeps those meant for it from the game.
+    DebugConsole::Instance().Attach(*window);
     window->EventReceived.Add([this](const SDL_Event& e) {
-        SdlInput::HandleEvent(e);
+        if (!DebugConsole::Instance().HandleEvent(e)) SdlInput::HandleEvent(e);
         OnPlatformEvent(&e);
     });
     // The UI joins every drawn frame: rebuilt just before drawing, drawn after the scene. Its
@@ -136,6 +139,7 @@ int Application::TargetFrameRate() const { return Screen::TargetFrameRate(); }
 bool Application::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!_renderer) return false;
     _renderer->DrawFrame(_window->DrawableWidth(), _window->DrawableHeight());
+    DebugConsole::Instance().RedrawLast();
     return _renderer->ReadPixels(rgba, width, height);
 }
 
@@ -152,6 +156,7 @@ bool Application::SaveScreenshot(const std::string& path) {
 void Application::DrawAndPresent() {
     _renderer->DrawFrame(_window->DrawableWidth(), _window->DrawableHeight());
     RunHooks(FrameStage::Draw);
+    DebugConsole::Instance().Draw();  // over everything else
     if (!_config.screenshotPath.empty() && _config.screenshotAt >= 0 && !_screenshotTaken &&
         Time::RealtimeSinceStartup() + kStepEpsilon >= _config.screenshotAt) {
         _screenshotTaken = true;
@@ -183,6 +188,7 @@ Application::~Application() {
         UiLayer::Unregister(&UiSystem::Instance().GetDrawList());
         UiLayer::BuildingFrame().Remove(_uiBuildToken);
     }
+    if (_window) DebugConsole::Instance().Detach();
     _renderer.reset();
     _window.reset();
     RoutineScheduler::Instance().Reset();

@@ -1,0 +1,253 @@
+// The testers' options in the console registry, against the real preference store, player data,
+// client configuration and the stand-in service over TLS.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app/debug_console.h"
+#include "src/analytics/tal_analytics_controller.h"
+#include "src/debug/debug_options.h"
+#include "src/gameplay/models/player_data.h"
+#include "src/gameplay/models/player_stats.h"
+#include "src/gameplay/models/stat_keys.h"
+#include "src/gm/tal_gm_config.h"
+#include "src/gm/tal_gm_reporting.h"
+#include "tests/gm/gm_fixture.h"
+
+namespace {
+
+using crayon::DebugOptions;
+using crayon::PlayerData;
+using crayon::PlayerStats;
+using crayon::StatKeys;
+using crayon::TalGm;
+using crayon::TalGmControllerBase;
+using engine::DebugConsole;
+using engine::DebugOption;
+using engine::DebugOptionKind;
+using engine::PlayerPrefs;
+
+class DebugOptionsTest : public gm_test::GmTest {
+protected:
+    void SetUp() override {
+        GmTest::SetUp();
+        DebugConsole::Instance().ClearContainers();
+        PlayerData::Instance().Stats = PlayerData::DefaultStats();
+        PlayerStats::Initialize(PlayerData::Instance().Stats);
+        DebugOptions::Register();
+    }
+    void TearDown() override {
+        PlayerStats::Reset();
+        PlayerData::Instance().Stats = PlayerData::DefaultStats();
+        DebugConsole::Instance().ClearContainers();
+        GmTest::TearDown();
+    }
+    static const DebugOption& Option(const char* category, const char* name) {
+        const DebugOption* o = DebugConsole::Instance().Find(category, name);
+        EXPECT_NE(o, nullptr) << category << "/" << name;
+        static const DebugOption missing;
+        return o ? *o : missing;
+    }
+    void LaunchAndWaitReady(std::function<void(gmdev::DevServerConfig&)> adjust = {}) {
+        StartDevServer(std::move(adjust));
+        AddController();
+        ASSERT_TRUE(StepUntil([] { return TalGm::IsInitialized() && TalGmControllerBase::IsInitialized(); }));
+        app->StepFrames(2);
+    }
+    bool StoreIsEmpty() const {
+        for (const char* key : {StatKeys::CurrencyAmount, StatKeys::PlayerLevel, "gmDeviceId", "marker"})
+            if (PlayerPrefs::HasKey(key)) return false;
+        return true;
+    }
+};
+
+TEST_F(DebugOptionsTest, TheConsoleListsEveryOptionWithItsCategoryKindAndOrder) {
+    struct Row {
+        const char* category;
+        const char* name;
+        DebugOptionKind kind;
+        std::optional<int> sort;
+        bool readOnly;
+    };
+    const std::vector<Row> rows = {
+        {"Device Options", "ClearSaveStore", DebugOptionKind::Button, std::nullopt, false},
+        {"GamePlay", "PlayerId", DebugOptionKind::ReadOnlyText, std::nullopt, true},
+        {"GamePlay", "ConnectedServer", DebugOptionKind::ReadOnlyText, std::nullopt, true},
+        {"GamePlay", "Level", DebugOptionKind::Int, std::nullopt, false},
+        {"GamePlay", "Currency", DebugOptionKind::Int, std::nullopt, false},
+        {"AbTest", "ABTestId", DebugOptionKind::Int, 4, false},
+        {"AbTest", "ABTestGroup", DebugOptionKind::Int, 5, false},
+        {"AbTest", "Update AbTest", DebugOptionKind::Button, 6, false},
+        {"AbTest", "Clear AbTest", DebugOptionKind::Button, 7, false},
+        {"AnalyticsTest", "SendStringAndIntParameter", DebugOptionKind::Button, std::nullopt, false},
+        {"AnalyticsTest", "SendOnlyStringParameter", DebugOptionKind::Button, std::nullopt, false},
+        {"Leaderboard", "League", DebugOptionKind::Int, std::nullopt, false},
+        {"Leaderboard", "PositionInTheLeague", DebugOptionKind::Int, std::nullopt, false},
+        {"Project Settings", "ForceCustomBuildNumberUsage", DebugOptionKind::Bool, std::nullopt, false},
+        {"Project Settings", "CustomBuildNumber", DebugOptionKind::Float, std::nullopt, false},
+    };
+    // As the console lists them: categories in order, options in their order within each.
+    std::vector<std::string> listed, expected;
+    for (const engine::DebugCategory& c : DebugConsole::Instance().Categories())
+        for (const DebugOption* o : c.options) listed.push_back(c.name + "/" + o->name);
+    for (const Row& r : rows) {
+        expected.push_back(std::string(r.category) + "/" + r.name);
+        const DebugOption& o = Option(r.category, r.name);
+        EXPECT_EQ(o.kind, r.kind) << r.name;
+        EXPECT_EQ(o.sortPriority, r.sort) << r.name;
+        EXPECT_EQ(o.IsReadOnly(), r.readOnly) << r.name;
+    }
+    EXPECT_EQ(listed, expected);
+    // Registering again changes nothing.
+    DebugOptions::Register();
+    EXPECT_EQ(DebugConsole::Instance().Containers().size(), 1u);
+}
+
+TEST_F(DebugOptionsTest, AnalyticsTestButtonsReportTheirEventsWithTheirParameters) {
+    std::vector<std::pair<std::string, engine::AnalyticsParameters>> sent;
+    auto token = crayon::TalAnalyticsController::ReportSent.Add(
+        [&](const std::string& name, std::optional<float> value, const std::optional<engine::AnalyticsParameters>& p) {
+            EXPECT_FALSE(value.has_value());
+            sent.emplace_back(name, p.value_or(engine::AnalyticsParameters{}));
+        });
+    Option("AnalyticsTest", "SendStringAndIntParameter").invoke();
+    Option("AnalyticsTest", "SendOnlyStringParameter").invoke();
+    crayon::TalAnalyticsController::ReportSent.Remove(token);
+    using P = engine::AnalyticsParameters;
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].first, "Test Event 1");
+    EXPECT_EQ(sent[0].second, (P{{"TestKey1", "TestValue1"}, {"TestKey2", 33}}));
+    EXPECT_EQ(sent[1].first, "Test Event 2");
+    EXPECT_EQ(sent[1].second, (P{{"TestKey1", "TestValue1"}, {"TestKey2", "TestValue2"}}));
+}
+
+TEST_F(DebugOptionsTest, ServiceIdentityReadOuts) {
+    UseService("https://gm.example.test:8443/");
+    EXPECT_EQ(Option("GamePlay", "PlayerId").ValueText(), "Not Initialized yet.");
+    EXPECT_EQ(Option("GamePlay", "ConnectedServer").ValueText(), "GM : https://gm.example.test:8443");
+    TalGm::PlayerId = 9007199254740993;  // beyond a double's exact range
+    EXPECT_EQ(Option("GamePlay", "PlayerId").ValueText(), "9007199254740993");
+}
+
+TEST_F(DebugOptionsTest, PlayerDataFieldsReadAndWriteTheSavedStats) {
+    struct Case {
+        const char* category;
+        const char* name;
+        const char* statKey;
+    };
+    for (const Case& c : {Case{"GamePlay", "Level", StatKeys::PlayerLevel}, Case{"GamePlay", "Currency", StatKeys::CurrencyAmount},
+                          Case{"Leaderboard", "League", StatKeys::LeaderboardLeagueTypeIndex},
+                          Case{"Leaderboard", "PositionInTheLeague", StatKeys::LeaderboardPosition}}) {
+        const DebugOption& o = Option(c.category, c.name);
+        EXPECT_EQ(o.getInt(), PlayerStats::Get<int>(c.statKey)) << c.name;
+        o.setInt(1234);
+        EXPECT_EQ(PlayerStats::Get<int>(c.statKey), 1234) << c.name;
+        EXPECT_EQ(o.ValueText(), "1234") << c.name;
+        PlayerStats::SaveDirtyStats();
+        EXPECT_EQ(PlayerPrefs::GetInt(c.statKey, -1), 1234) << c.name;
+    }
+}
+
+TEST_F(DebugOptionsTest, ProjectSettingsEditThePersistedDebugValues) {
+    const DebugOption& forced = Option("Project Settings", "ForceCustomBuildNumberUsage");
+    const DebugOption& number = Option("Project Settings", "CustomBuildNumber");
+    EXPECT_FALSE(forced.getBool());
+    EXPECT_EQ(number.getFloat(), 0.f);
+    forced.setBool(true);
+    number.setFloat(2.75f);
+    EXPECT_EQ(PlayerPrefs::GetInt("IsCustomBuildNumberUsageForced"), 1);
+    EXPECT_EQ(PlayerPrefs::GetFloat("CustomBuildNumber"), 2.75f);
+    EXPECT_EQ(number.ValueText(), "2.75");
+    forced.setBool(false);
+    EXPECT_EQ(PlayerPrefs::GetInt("IsCustomBuildNumberUsageForced", -1), 0);
+}
+
+TEST_F(DebugOptionsTest, ClearSaveStoreErasesEverythingAndAsksToQuit) {
+    PlayerPrefs::SetString("marker", "x");
+    PlayerPrefs::SetString("gmDeviceId", "device-1");
+    PlayerPrefs::SetInt(StatKeys::PlayerLevel, 4);
+    // A stat changed since its last write must not come back at the quit-time save.
+    PlayerData::Instance().SetCurrencyAmount(777);
+    Option("Device Options", "ClearSaveStore").invoke();
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_TRUE(StoreIsEmpty());
+    PlayerStats::OnApplicationQuit();
+    EXPECT_FALSE(PlayerPrefs::HasKey(StatKeys::CurrencyAmount));
+}
+
+TEST_F(DebugOptionsTest, AbTestFieldsEditTheConfigurationInMemory) {
+    // Before the configuration exists the fields read 0 and edits go nowhere.
+    EXPECT_EQ(Option("AbTest", "ABTestId").getInt(), 0);
+    Option("AbTest", "ABTestId").setInt(3);
+    LaunchAndWaitReady();
+    ASSERT_NE(TalGm::Config(), nullptr);
+    Option("AbTest", "ABTestId").setInt(12);
+    Option("AbTest", "ABTestGroup").setInt(2);
+    EXPECT_EQ(TalGm::Config()->AbTestId, 12);
+    EXPECT_EQ(TalGm::Config()->AbTestGroup, 2);
+    EXPECT_EQ(Option("AbTest", "ABTestGroup").ValueText(), "2");
+    EXPECT_FALSE(PlayerPrefs::HasKey("ABTestId"));
+}
+
+TEST_F(DebugOptionsTest, UpdateAbTestBeforeTheHandshakeClearsNothing) {
+    StartDevServer([](gmdev::DevServerConfig& c) { c.failures.push_back({"initialize", gmdev::FailureMode::Status, 500, 100}); });
+    AddController();
+    app->StepFrames(3);
+    PlayerPrefs::SetString("marker", "x");
+    Option("AbTest", "Update AbTest").invoke();
+    app->StepFrames(3);
+    EXPECT_TRUE(log.Contains("Talvix GM is NOT initialized yet!"));
+    EXPECT_TRUE(PlayerPrefs::HasKey("marker"));
+    EXPECT_FALSE(app->QuitRequested());
+    EXPECT_EQ(CountTo("updatePlayerAbTestAttributes"), 0u);
+}
+
+TEST_F(DebugOptionsTest, AcceptedAbTestUpdateClearsTheStoreAndQuitsAndAFailedOneChangesNothing) {
+    LaunchAndWaitReady([](gmdev::DevServerConfig& c) {
+        c.failures.push_back({"updatePlayerAbTestAttributes", gmdev::FailureMode::Status, 500, 1});
+    });
+    Option("AbTest", "ABTestId").setInt(4);
+    Option("AbTest", "ABTestGroup").setInt(2);
+    PlayerPrefs::SetString("marker", "x");
+
+    Option("AbTest", "Update AbTest").invoke();
+    ASSERT_TRUE(StepUntilRequests("updatePlayerAbTestAttributes", 1));
+    ASSERT_TRUE(StepUntil([&] { return log.Contains("AB Test update FAILED!"); }));
+    EXPECT_TRUE(PlayerPrefs::HasKey("marker"));
+    EXPECT_FALSE(app->QuitRequested());
+
+    Option("AbTest", "Update AbTest").invoke();
+    ASSERT_TRUE(StepUntil([&] { return app->QuitRequested(); }));
+    EXPECT_TRUE(StoreIsEmpty());
+    auto sent = RequestsTo("updatePlayerAbTestAttributes");
+    ASSERT_EQ(sent.size(), 2u);
+    auto field = [](const gmdev::RecordedRequest& r, const char* name) {
+        for (const auto& [n, v] : r.fields)
+            if (n == name) return v;
+        return std::string("<missing>");
+    };
+    EXPECT_EQ(field(sent[1], "abTestId"), "4");
+    EXPECT_EQ(field(sent[1], "abTestGroup"), "2");
+}
+
+TEST_F(DebugOptionsTest, ClearAbTestSendsZeroesAndClearsOnSuccess) {
+    LaunchAndWaitReady();
+    Option("AbTest", "ABTestId").setInt(4);
+    PlayerPrefs::SetString("marker", "x");
+    Option("AbTest", "Clear AbTest").invoke();
+    ASSERT_TRUE(StepUntil([&] { return app->QuitRequested(); }));
+    EXPECT_TRUE(StoreIsEmpty());
+    auto sent = RequestsTo("updatePlayerAbTestAttributes");
+    ASSERT_EQ(sent.size(), 1u);
+    for (const auto& [n, v] : sent[0].fields)
+        if (n == "abTestId" || n == "abTestGroup") {
+            EXPECT_EQ(v, "0") << n;
+        }
+    // The configuration in memory is left as the tester set it.
+    EXPECT_EQ(TalGm::Config()->AbTestId, 4);
+}
+
+}  // namespace
