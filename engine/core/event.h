@@ -15,6 +15,10 @@ struct EventToken {
     bool operator==(const EventToken&) const = default;
 };
 
+// Process-wide events (static members of the kit's services) are declared as references to
+// an event made with new and never freed: they outlive static destruction, so an object freed
+// at exit can still remove its subscription.
+//
 // Multicast callback list. The same handler may be added more than once; each addition is a
 // separate subscription. Raising walks a snapshot of the list taken when the raise starts, so a
 // handler may add or remove subscriptions (itself included) while the event runs: handlers

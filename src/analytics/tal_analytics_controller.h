@@ -21,10 +21,10 @@ class TalAnalyticsController : public engine::Behaviour {
 public:
     // Events
     // Every report; the connectors listen once initialised.
-    static inline engine::Event<const std::string&, std::optional<float>, const std::optional<AnalyticsParameters>&>
-        ReportSent;
+    using ReportEvent = engine::Event<const std::string&, std::optional<float>, const std::optional<AnalyticsParameters>&>;
+    static inline ReportEvent& ReportSent = *new ReportEvent();
     // Raised at the end of the controller's start; initialises the connectors, in creation order.
-    static inline engine::Event<> AnalyticsControllerInitialized;
+    static inline engine::Event<>& AnalyticsControllerInitialized = *new engine::Event<>();
 
     // Preference keys
     static constexpr const char* kFirstLevelCompletedKey = "gmFirstLevelCompleted";

@@ -17,7 +17,7 @@ namespace crayon {
 class TalGmConfig {
 public:
     // Raised when a usable advertising id has been stored.
-    static inline engine::Event<> AdvertisingIdReceived;
+    static inline engine::Event<>& AdvertisingIdReceived = *new engine::Event<>();
 
     TalGmConfig(int gameId, std::string secretKey);
     ~TalGmConfig();

@@ -22,12 +22,12 @@ namespace crayon {
 class TalGmControllerBase : public SingletonBehaviour<TalGmControllerBase> {
 public:
     // Static events
-    static inline engine::Event<> Initialized;
-    static inline engine::Event<bool> PauseStateChanged;
-    static inline engine::Event<bool> FocusStateChanged;
-    static inline engine::Event<> ApplicationQuit;
-    static inline engine::Event<> UpdateRequired;
-    static inline engine::Event<int, int> ResolutionChanged;
+    static inline engine::Event<>& Initialized = *new engine::Event<>();
+    static inline engine::Event<bool>& PauseStateChanged = *new engine::Event<bool>();
+    static inline engine::Event<bool>& FocusStateChanged = *new engine::Event<bool>();
+    static inline engine::Event<>& ApplicationQuit = *new engine::Event<>();
+    static inline engine::Event<>& UpdateRequired = *new engine::Event<>();
+    static inline engine::Event<int, int>& ResolutionChanged = *new engine::Event<int, int>();
 
     std::string_view TypeName() const override { return "TalGmControllerBase"; }
 

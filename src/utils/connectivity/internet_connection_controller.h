@@ -15,9 +15,9 @@ namespace crayon {
 class InternetConnectionController {
 public:
     // Raised when HasConnection changes, with the new value.
-    static inline engine::Event<bool> StatusChanged;
+    static inline engine::Event<bool>& StatusChanged = *new engine::Event<bool>();
     // Raised when the reachability kind changes, with the connection flag as it was before.
-    static inline engine::Event<bool> ConnectionSourceChanged;
+    static inline engine::Event<bool>& ConnectionSourceChanged = *new engine::Event<bool>();
 
     static TalLog& Log();
 

@@ -23,8 +23,8 @@ public:
     using OnFinished = TalCoroutine::FinishCallback;
     using Registry = std::map<std::string, std::shared_ptr<TalCoroutine>>;
 
-    static inline engine::Event<TalCoroutine&> CoroutineStarted;
-    static inline engine::Event<TalCoroutine&, bool> CoroutineFinished;
+    static inline engine::Event<TalCoroutine&>& CoroutineStarted = *new engine::Event<TalCoroutine&>();
+    static inline engine::Event<TalCoroutine&, bool>& CoroutineFinished = *new engine::Event<TalCoroutine&, bool>();
 
     static const Registry& Coroutines();
     // Component name "CoroutineController", threshold Warning.
