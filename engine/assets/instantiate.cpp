@@ -48,17 +48,7 @@ public:
             out.Reset();
             return true;
         }
-        if (!value.is_string()) {
-            error = "expected an asset path";
-            return false;
-        }
-        std::shared_ptr<void> asset = Resources::LoadAsset(value.get<std::string>(), type);
-        if (!asset) {
-            error = "asset \"" + value.get<std::string>() + "\" could not be loaded";
-            return false;
-        }
-        out.Assign(value.get<std::string>(), std::move(asset));
-        return true;
+        return Resources::LoadReference(value, type, out, error);
     }
 
 private:

@@ -368,17 +368,7 @@ public:
     bool ResolveAsset(std::string_view, const Json& value, std::type_index type, AssetRefBase& out,
                       std::string& error) override {
         if (value.is_null()) return true;
-        if (!value.is_string()) {
-            error = "expected an asset path, found " + std::string(JsonKindName(value));
-            return false;
-        }
-        std::shared_ptr<void> asset = Resources::LoadAsset(value.get<std::string>(), type);
-        if (!asset) {
-            error = "asset \"" + value.get<std::string>() + "\" could not be loaded";
-            return false;
-        }
-        out.Assign(value.get<std::string>(), std::move(asset));
-        return true;
+        return Resources::LoadReference(value, type, out, error);
     }
 
 private:
@@ -450,17 +440,7 @@ public:
             out.Reset();
             return true;
         }
-        if (!value.is_string()) {
-            error = "expected an asset path, found " + std::string(JsonKindName(value));
-            return false;
-        }
-        std::shared_ptr<void> asset = Resources::LoadAsset(value.get<std::string>(), type);
-        if (!asset) {
-            error = "asset \"" + value.get<std::string>() + "\" could not be loaded";
-            return false;
-        }
-        out.Assign(value.get<std::string>(), std::move(asset));
-        return true;
+        return Resources::LoadReference(value, type, out, error);
     }
 
 private:
@@ -625,6 +605,20 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
     s.templates.emplace(std::string(path), loaded);
     s.lastError.clear();
     return loaded;
+}
+
+bool Resources::LoadReference(const Json& value, std::type_index type, AssetRefBase& out, std::string& error) {
+    if (!value.is_string()) {
+        error = "expected an asset path, found " + std::string(JsonKindName(value));
+        return false;
+    }
+    std::shared_ptr<void> asset = LoadAsset(value.get<std::string>(), type);
+    if (!asset) {
+        error = "asset \"" + value.get<std::string>() + "\" could not be loaded";
+        return false;
+    }
+    out.Assign(value.get<std::string>(), std::move(asset));
+    return true;
 }
 
 std::shared_ptr<void> Resources::LoadAsset(std::string_view path, std::type_index type) {

@@ -44,6 +44,10 @@ public:
     // Untyped forms (asset reference fields). A Template is loaded as a template.
     static std::shared_ptr<void> LoadAsset(std::string_view path, std::type_index type);
     static std::vector<std::shared_ptr<void>> LoadAllAssets(std::string_view folder, std::type_index type);
+    // Fills an asset reference field from its value in a file: the asset's path, loaded now.
+    // False with the reason when the value is not a path or the asset does not load. The caller
+    // decides what a null value means.
+    static bool LoadReference(const Json& value, std::type_index type, AssetRefBase& out, std::string& error);
 
     // The first error of the most recent failed load ("" when the last load succeeded).
     static const std::string& LastError();
