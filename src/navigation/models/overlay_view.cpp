@@ -3,7 +3,6 @@
 #include "engine/core/fields.h"
 
 #include "engine/core/transform.h"
-#include "engine/tween/transform_tweens.h"
 #include "src/navigation/nav.h"
 #include "src/navigation/overlay_manager.h"
 
@@ -31,16 +30,10 @@ void OverlayView::OpenOverlay(OverlayParamsPtr overlayParams) {
         return;
     }
     GetTransform().SetLocalScale(engine::Vector3(kClosedScale));
-    engine::ObjectRef<OverlayView> self(this);
-    _animation = engine::TransformTweens::Scale(GetTransform(), engine::Vector3(1), kOpenDuration)
-                     .SetEase(engine::Ease::OutBack)
-                     .OnComplete([self] {
-                         OverlayView* view = self.Get();
-                         if (!view) return;
-                         view->_animation = {};
-                         view->OnOpened();
-                         view->SetCloseButtonVisibility(true);
-                     });
+    _pop.Play(*this, 1, kOpenDuration, engine::Ease::OutBack, [this] {
+        OnOpened();
+        SetCloseButtonVisibility(true);
+    });
 }
 
 void OverlayView::Close() {
@@ -51,15 +44,7 @@ void OverlayView::Close() {
         FinishClose();
         return;
     }
-    engine::ObjectRef<OverlayView> self(this);
-    _animation = engine::TransformTweens::Scale(GetTransform(), kClosedScale, kCloseDuration)
-                     .SetEase(engine::Ease::InBack)
-                     .OnComplete([self] {
-                         if (OverlayView* view = self.Get()) {
-                             view->_animation = {};
-                             view->FinishClose();
-                         }
-                     });
+    _pop.Play(*this, kClosedScale, kCloseDuration, engine::Ease::InBack, [this] { FinishClose(); });
 }
 
 void OverlayView::CloseWithoutAnimation() {
@@ -80,28 +65,11 @@ void OverlayView::CloseButtonClicked() {
 }
 
 void OverlayView::SetCloseButtonVisibility(bool willBeOpened) {
-    engine::Button* button = CloseButton.Get();
-    if (!button) return;
-    for (auto& element : _closeButtonElements)
-        if (engine::GameObject* go = element.Get()) go->SetActive(willBeOpened);
-    button->GetGameObject().SetActive(willBeOpened);
-    if (willBeOpened) {
-        if (!_closeClickToken) _closeClickToken = button->AddClickListener([this] { CloseButtonClicked(); });
-    } else if (_closeClickToken) {
-        button->RemoveClickListener(_closeClickToken);
-        _closeClickToken = {};
-    }
+    _pop.SetCloseButtonShown(CloseButton.Get(), _closeButtonElements, willBeOpened, [this] { CloseButtonClicked(); });
 }
 
-void OverlayView::KillAnimation() {
-    if (_animation.IsActive()) _animation.Kill();
-    _animation = {};
-}
+void OverlayView::KillAnimation() { _pop.Kill(); }
 
-void OverlayView::OnDestroy() {
-    KillAnimation();
-    if (engine::Button* button = CloseButton.Get(); button && _closeClickToken) button->RemoveClickListener(_closeClickToken);
-    _closeClickToken = {};
-}
+void OverlayView::OnDestroy() { _pop.Release(CloseButton.Get()); }
 
 }  // namespace crayon

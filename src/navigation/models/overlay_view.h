@@ -4,7 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
-#include "engine/tween/tween.h"
+#include "src/navigation/models/view_pop.h"
 #include "engine/ui/button.h"
 #include "src/navigation/models/content_base.h"
 #include "src/navigation/models/overlay_params.h"
@@ -47,12 +47,11 @@ public:
 protected:
     void KillAnimation();
 
-    engine::Tween _animation;
+    ViewPop _pop;
 
 private:
     void FinishClose();
 
-    engine::EventToken _closeClickToken;
     bool _skipCloseAnimation = false;
 };
 

@@ -3,7 +3,6 @@
 #include "engine/core/fields.h"
 
 #include "engine/core/transform.h"
-#include "engine/tween/transform_tweens.h"
 #include "src/navigation/nav.h"
 #include "src/navigation/popup_manager.h"
 
@@ -36,17 +35,10 @@ void PopupView::Open(PopupParamsPtr popupParams) {
 }
 
 void PopupView::OpeningAnimation() {
-    KillAnimation();
-    engine::ObjectRef<PopupView> self(this);
-    _animation = engine::TransformTweens::Scale(GetTransform(), engine::Vector3(1), kOpenDuration)
-                     .SetEase(engine::Ease::OutBack)
-                     .OnComplete([self] {
-                         PopupView* view = self.Get();
-                         if (!view) return;
-                         view->_animation = {};
-                         view->OnOpened();
-                         view->SetCloseButtonVisibility(true);
-                     });
+    _pop.Play(*this, 1, kOpenDuration, engine::Ease::OutBack, [this] {
+        OnOpened();
+        SetCloseButtonVisibility(true);
+    });
 }
 
 void PopupView::Close() {
@@ -55,17 +47,10 @@ void PopupView::Close() {
 }
 
 void PopupView::ClosingAnimation() {
-    KillAnimation();
-    engine::ObjectRef<PopupView> self(this);
-    _animation = engine::TransformTweens::Scale(GetTransform(), kClosedScale, kCloseDuration)
-                     .SetEase(engine::Ease::InBack)
-                     .OnComplete([self] {
-                         PopupView* view = self.Get();
-                         if (!view) return;
-                         view->_animation = {};
-                         view->ContentBase::Close();
-                         view->OnClosed();
-                     });
+    _pop.Play(*this, kClosedScale, kCloseDuration, engine::Ease::InBack, [this] {
+        ContentBase::Close();
+        OnClosed();
+    });
 }
 
 void PopupView::ClosePopup() { Close(); }
@@ -78,17 +63,7 @@ void PopupView::ClosePopupNow() {
 }
 
 void PopupView::SetCloseButtonVisibility(bool willBeOpened) {
-    engine::Button* button = CloseButton.Get();
-    if (!button) return;
-    for (auto& element : _closeButtonElements)
-        if (engine::GameObject* go = element.Get()) go->SetActive(willBeOpened);
-    button->GetGameObject().SetActive(willBeOpened);
-    if (willBeOpened) {
-        if (!_closeClickToken) _closeClickToken = button->AddClickListener([this] { CloseButtonClicked(); });
-    } else if (_closeClickToken) {
-        button->RemoveClickListener(_closeClickToken);
-        _closeClickToken = {};
-    }
+    _pop.SetCloseButtonShown(CloseButton.Get(), _closeButtonElements, willBeOpened, [this] { CloseButtonClicked(); });
 }
 
 void PopupView::CloseButtonClicked() {
@@ -97,15 +72,8 @@ void PopupView::CloseButtonClicked() {
     if (PopupManager* manager = Nav::Popup()) manager->Close();
 }
 
-void PopupView::KillAnimation() {
-    if (_animation.IsActive()) _animation.Kill();
-    _animation = {};
-}
+void PopupView::KillAnimation() { _pop.Kill(); }
 
-void PopupView::OnDestroy() {
-    KillAnimation();
-    if (engine::Button* button = CloseButton.Get(); button && _closeClickToken) button->RemoveClickListener(_closeClickToken);
-    _closeClickToken = {};
-}
+void PopupView::OnDestroy() { _pop.Release(CloseButton.Get()); }
 
 }  // namespace crayon

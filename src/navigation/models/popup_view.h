@@ -5,7 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
-#include "engine/tween/tween.h"
+#include "src/navigation/models/view_pop.h"
 #include "engine/ui/button.h"
 #include "src/navigation/models/content_base.h"
 #include "src/navigation/models/popup_params.h"
@@ -55,10 +55,9 @@ protected:
     // Stops the running opening or closing animation without its callbacks.
     void KillAnimation();
 
-    engine::Tween _animation;
+    ViewPop _pop;
 
 private:
-    engine::EventToken _closeClickToken;
 };
 
 }  // namespace crayon
