@@ -224,13 +224,8 @@ TEST_F(DebugOptionsTest, AcceptedAbTestUpdateClearsTheStoreAndQuitsAndAFailedOne
     EXPECT_TRUE(StoreIsEmpty());
     auto sent = RequestsTo("updatePlayerAbTestAttributes");
     ASSERT_EQ(sent.size(), 2u);
-    auto field = [](const gmdev::RecordedRequest& r, const char* name) {
-        for (const auto& [n, v] : r.fields)
-            if (n == name) return v;
-        return std::string("<missing>");
-    };
-    EXPECT_EQ(field(sent[1], "abTestId"), "4");
-    EXPECT_EQ(field(sent[1], "abTestGroup"), "2");
+    EXPECT_EQ(gm_test::SentField(sent[1], "abTestId"), "4");
+    EXPECT_EQ(gm_test::SentField(sent[1], "abTestGroup"), "2");
 }
 
 TEST_F(DebugOptionsTest, ClearAbTestSendsZeroesAndClearsOnSuccess) {

@@ -224,4 +224,16 @@ protected:
     engine::LogCapture log;
 };
 
+// The field names of a recorded request, in the order sent; one field's value.
+inline std::vector<std::string> SentFields(const gmdev::RecordedRequest& request) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : request.fields) names.push_back(name);
+    return names;
+}
+inline std::string SentField(const gmdev::RecordedRequest& request, const std::string& name) {
+    for (const auto& [n, value] : request.fields)
+        if (n == name) return value;
+    return "<missing>";
+}
+
 }  // namespace gm_test

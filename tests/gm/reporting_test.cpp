@@ -16,16 +16,6 @@ using crayon::TalGmPlayerProgress;
 using ::testing::ElementsAre;
 using json = nlohmann::json;
 
-std::vector<std::string> SentFields(const gmdev::RecordedRequest& request) {
-    std::vector<std::string> names;
-    for (const auto& [name, value] : request.fields) names.push_back(name);
-    return names;
-}
-std::string SentField(const gmdev::RecordedRequest& request, const std::string& name) {
-    for (const auto& [n, value] : request.fields)
-        if (n == name) return value;
-    return "<missing>";
-}
 
 class ReportsTest : public GmTest {
 protected:
