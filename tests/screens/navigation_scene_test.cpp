@@ -161,11 +161,7 @@ TEST_F(NavigationSceneTest, AMissingSceneAssetIsAnErrorAndGivesNothing) {
 class NavigationScenePictureTest : public NavigationSceneTest {
 protected:
     void SetUp() override {
-        engine::AppConfig config = testing_support::HeadlessTestConfig();
-        config.mode = engine::AppMode::Offscreen;
-        config.width = 540;
-        config.height = 960;
-        config.vsync = false;
+        engine::AppConfig config = testing_support::OffscreenTestConfig(540, 960);
         Start(config);
         if (!app->IsDrawing()) GTEST_SKIP() << "no GL: " << app->PlatformError();
     }

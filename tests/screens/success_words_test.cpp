@@ -182,11 +182,7 @@ TEST_F(SuccessWordsTest, AnElementDestroyedMidAnimationLeavesNothingRunning) {
 }
 
 TEST_F(SuccessWordsTest, ScreenshotMidPop) {
-    engine::AppConfig config = testing_support::HeadlessTestConfig();
-    config.mode = engine::AppMode::Offscreen;
-    config.width = 540;
-    config.height = 960;
-    config.vsync = false;
+    engine::AppConfig config = testing_support::OffscreenTestConfig(540, 960);
     app.reset();
     Make(config);
     if (!app->IsDrawing()) GTEST_SKIP() << "no GL: " << app->PlatformError();

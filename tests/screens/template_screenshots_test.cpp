@@ -30,11 +30,7 @@ protected:
     void SetUp() override {
         engine::UiSystem::Instance().Reset();
         Nav::Reset();
-        engine::AppConfig config = testing_support::HeadlessTestConfig();
-        config.mode = engine::AppMode::Offscreen;
-        config.width = 540;
-        config.height = 960;
-        config.vsync = false;
+        engine::AppConfig config = testing_support::OffscreenTestConfig(540, 960);
         app = std::make_unique<engine::Application>(config);
         if (!app->IsDrawing()) GTEST_SKIP() << "no GL: " << app->PlatformError();
         nav = LoadNavigationScene(app->GetScene());

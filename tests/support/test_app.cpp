@@ -13,6 +13,15 @@ engine::AppConfig HeadlessTestConfig() {
     return c;
 }
 
+engine::AppConfig OffscreenTestConfig(int width, int height) {
+    engine::AppConfig c = HeadlessTestConfig();
+    c.mode = engine::AppMode::Offscreen;
+    c.width = width;
+    c.height = height;
+    c.vsync = false;
+    return c;
+}
+
 TempDir::TempDir() {
     std::random_device rd;
     auto base = std::filesystem::temp_directory_path();

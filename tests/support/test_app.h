@@ -9,6 +9,8 @@ namespace testing_support {
 
 // A headless application on the test clock at the fixed step of 0.02 s.
 engine::AppConfig HeadlessTestConfig();
+// The same clock, drawing offscreen at the given size, without vertical sync.
+engine::AppConfig OffscreenTestConfig(int width, int height);
 
 // A fresh temporary folder, removed when the object goes away.
 class TempDir {

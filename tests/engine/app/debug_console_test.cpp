@@ -132,11 +132,7 @@ protected:
     void SetUp() override {
         DebugConsole::Instance().ClearContainers();
         DebugConsole::Instance().SetOpen(false);
-        AppConfig config = testing_support::HeadlessTestConfig();
-        config.mode = AppMode::Offscreen;
-        config.width = kWidth;
-        config.height = kHeight;
-        config.vsync = false;
+        AppConfig config = testing_support::OffscreenTestConfig(kWidth, kHeight);
         app = std::make_unique<Application>(config);
         ASSERT_TRUE(app->IsDrawing()) << app->PlatformError();
         ASSERT_TRUE(DebugConsole::Instance().IsAttached());

@@ -54,11 +54,7 @@ bool Near(Pixel p, Color c, int tolerance) {
 class UiSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppConfig config = testing_support::HeadlessTestConfig();
-        config.mode = AppMode::Offscreen;
-        config.width = kWidth;
-        config.height = kHeight;
-        config.vsync = false;
+        AppConfig config = testing_support::OffscreenTestConfig(kWidth, kHeight);
         app = std::make_unique<Application>(config);
         ASSERT_TRUE(app->IsDrawing()) << app->PlatformError();
         Scene& scene = app->GetScene();
