@@ -126,15 +126,7 @@ void Scene::RefreshRecursive(GameObject& go, bool parentActive, bool redeliver) 
             go._everActive = true;
             DeliverActivation(go);
         } else {
-            for (size_t i = 0; i < go._components.size(); ++i) {
-                auto* b = dynamic_cast<Behaviour*>(go._components[i].get());
-                if (!b) continue;
-                StopRoutines(*b);
-                if (b->_enabledState) {
-                    b->_enabledState = false;
-                    b->OnDisable();
-                }
-            }
+            DisableBehaviours(go);
         }
     } else if (active) {
         // Components added (or enabled) on an already active object while activation was
@@ -171,17 +163,23 @@ void Scene::Destroy(Component& component) {
     _componentDestroyQueue.emplace_back(&component);
 }
 
+void Scene::DisableBehaviour(Behaviour& b) {
+    StopRoutines(b);
+    if (b._enabledState) {
+        b._enabledState = false;
+        b.OnDisable();
+    }
+}
+
+void Scene::DisableBehaviours(GameObject& go) {
+    // Index loop: OnDisable may add components.
+    for (size_t i = 0; i < go._components.size(); ++i)
+        if (auto* b = dynamic_cast<Behaviour*>(go._components[i].get())) DisableBehaviour(*b);
+}
+
 void Scene::DisableAndDestroyCallbacks(GameObject& go) {
     ObjectRef<GameObject> ref(&go);
-    for (size_t i = 0; i < go._components.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(go._components[i].get());
-        if (!b) continue;
-        StopRoutines(*b);
-        if (b->_enabledState) {
-            b->_enabledState = false;
-            b->OnDisable();
-        }
-    }
+    DisableBehaviours(go);
     for (size_t i = 0; i < go._components.size(); ++i) {
         auto* b = dynamic_cast<Behaviour*>(go._components[i].get());
         if (b && b->_awoken) {
@@ -224,11 +222,7 @@ void Scene::ProcessDestroyQueue() {
             GameObject& go = c->GetGameObject();
             if (go.IsDestroyRequested()) continue;  // goes with its object
             if (auto* b = dynamic_cast<Behaviour*>(c)) {
-                StopRoutines(*b);
-                if (b->_enabledState) {
-                    b->_enabledState = false;
-                    b->OnDisable();
-                }
+                DisableBehaviour(*b);
                 if (b->_awoken) {
                     b->_awoken = false;
                     b->OnDestroy();
@@ -365,11 +359,7 @@ void Scene::Quit() {
         if (Behaviour* b = _behaviours[i]; b && b->_awoken) b->OnApplicationQuit();
     std::vector<Transform*> roots = _roots;
     for (size_t i = 0; i < n; ++i)
-        if (Behaviour* b = _behaviours[i]; b && b->_enabledState) {
-            StopRoutines(*b);
-            b->_enabledState = false;
-            b->OnDisable();
-        }
+        if (Behaviour* b = _behaviours[i]; b && b->_enabledState) DisableBehaviour(*b);
     for (size_t i = 0; i < n; ++i)
         if (Behaviour* b = _behaviours[i]; b && b->_awoken) {
             b->_awoken = false;

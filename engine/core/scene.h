@@ -84,6 +84,9 @@ private:
     void Track(Behaviour& behaviour);
     void QueueStart(Behaviour& behaviour);
     void StopRoutines(Behaviour& behaviour);
+    // Stops the behaviour's routines and delivers OnDisable if it is enabled.
+    void DisableBehaviour(Behaviour& behaviour);
+    void DisableBehaviours(GameObject& object);
     void DeliverActivation(GameObject& object);
     void RefreshRecursive(GameObject& object, bool parentActive, bool redeliver = false);
     void NoteSuspended(GameObject& object);
