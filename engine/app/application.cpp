@@ -166,6 +166,8 @@ void Application::DrawAndPresent() {
             Debug::Log("[Application] screenshot written to " + _config.screenshotPath);
     }
     _window->SwapBuffers();
+    // An offscreen swap neither shows nor waits for anything; the frame is throttled here.
+    if (_window->IsOffscreen()) _renderer->ThrottleFrame();
 }
 
 void Application::SyncUiScreen() {

@@ -206,6 +206,7 @@ struct GlRenderer::Impl {
     std::vector<GpuTexture> textures;  // by TextureId value
     GLuint fbo = 0, fboColor = 0, fboDepth = 0;
     int fboWidth = 0, fboHeight = 0;
+    GLsync previousFrame = nullptr;  // the fence of the last frame still in flight
 
     // Reused per frame.
     std::vector<SpriteVertex> spriteVertices;
@@ -332,6 +333,7 @@ GlRenderer::~GlRenderer() {
         if (t.id) glDeleteTextures(1, &t.id);
     GLuint builtIn[] = {m.white, m.circle};
     glDeleteTextures(2, builtIn);
+    if (m.previousFrame) glDeleteSync(m.previousFrame);
     if (m.fbo) {
         glDeleteFramebuffers(1, &m.fbo);
         GLuint rbs[] = {m.fboColor, m.fboDepth};
@@ -680,6 +682,22 @@ void GlRenderer::DrawList(const DrawList2D& list, int targetWidth, int targetHei
     }
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::ThrottleFrame() {
+    Impl& m = *_impl;
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    if (m.previousFrame) {
+        constexpr GLuint64 kSecond = 1000000000;
+        // A frame that takes longer than ten seconds is a hung driver; drawing goes on anyway.
+        for (int i = 0; i < 10; ++i) {
+            GLenum result = glClientWaitSync(m.previousFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond);
+            if (result != GL_TIMEOUT_EXPIRED) break;
+        }
+        glDeleteSync(m.previousFrame);
+    }
+    m.previousFrame = fence;
 }
 
 bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {

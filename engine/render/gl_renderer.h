@@ -44,6 +44,11 @@ public:
     // Draws a draw list in screen pixels into the bound framebuffer (UI; also for tools).
     void DrawList(const DrawList2D& list, int targetWidth, int targetHeight);
 
+    // Ends a frame whose swap does not wait for anything (offscreen): fences the frame just
+    // submitted, starts its work, and waits for the previous frame's fence, so at most one frame
+    // is in flight. Without it the driver queues frame after frame and its memory climbs.
+    void ThrottleFrame();
+
     // The window framebuffer as RGBA rows from the top, after DrawFrame (before the swap).
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
     const DrawStats& Stats() const { return _stats; }
