@@ -35,9 +35,26 @@ namespace engine {
 
 namespace {
 
+// The last reachability answer and the buffers its poll reads into, kept from call to call.
+struct NetworkWatch {
+    NetworkWatch() {
+        ipv4Text.resize(4096);
+        ipv6Text.resize(4096);
+        defaultRoutes.reserve(64);
+        lastDefaultRoutes.reserve(64);
+    }
+    DeviceInfo::NetworkSources sources;
+    std::vector<char> ipv4Text, ipv6Text;
+    // The interfaces of the default routes, one name per line.
+    std::string defaultRoutes, lastDefaultRoutes;
+    bool known = false;
+    NetworkReachability answer = NetworkReachability::NotReachable;
+};
+
 struct DeviceState {
     std::optional<NetworkReachability> reachabilityOverride;
     std::string urlOpener;
+    NetworkWatch network;
 };
 
 DeviceState& State() {
@@ -68,18 +85,6 @@ std::vector<std::string_view> Lines(std::string_view text) {
         text.remove_prefix(end + 1);
     }
     return lines;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        size_t start = i;
-        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        if (i > start) fields.push_back(line.substr(start, i - start));
-    }
-    return fields;
 }
 
 // One value of an os-release file: unquoted, or in single or double quotes (with backslash
@@ -151,32 +156,67 @@ uint32_t ParseHex(std::string_view text, bool& ok) {
 constexpr uint32_t kRouteUp = 0x0001;
 constexpr uint32_t kRouteReject = 0x0200;
 
-// Names of the interfaces that carry a usable default route.
-std::vector<std::string> DefaultRouteInterfaces(std::string_view ipv4Routes, std::string_view ipv6Routes) {
-    std::vector<std::string> names;
+// The next line of `text` without its newline; `text` moves past it.
+std::string_view NextLine(std::string_view& text) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return line;
+}
+
+// The first `max` blank-separated fields of a line; returns how many there are of them.
+size_t SplitFields(std::string_view line, std::string_view* out, size_t max) {
+    size_t count = 0, i = 0;
+    while (count < max) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i == start) break;
+        out[count++] = line.substr(start, i - start);
+    }
+    return count;
+}
+
+// Calls visit(name) for each interface that carries a usable default route, in table order.
+// Works on views of the text only: polling it allocates nothing.
+template <class Visit>
+void ForEachDefaultRouteInterface(std::string_view ipv4Routes, std::string_view ipv6Routes, Visit&& visit) {
+    std::string_view f[10];
     // Iface Destination Gateway Flags RefCnt Use Metric Mask ... (first line is the header)
-    bool header = true;
-    for (std::string_view line : Lines(ipv4Routes)) {
-        if (header) {
-            header = false;
-            continue;
-        }
-        auto f = Fields(line);
-        if (f.size() < 8) continue;
+    NextLine(ipv4Routes);
+    while (!ipv4Routes.empty()) {
+        if (SplitFields(NextLine(ipv4Routes), f, 8) < 8) continue;
         bool ok = true;
         uint32_t dest = ParseHex(f[1], ok), flags = ParseHex(f[3], ok), mask = ParseHex(f[7], ok);
-        if (ok && dest == 0 && mask == 0 && (flags & kRouteUp) && !(flags & kRouteReject)) names.emplace_back(f[0]);
+        if (ok && dest == 0 && mask == 0 && (flags & kRouteUp) && !(flags & kRouteReject)) visit(f[0]);
     }
     // dest dest_plen src src_plen next_hop metric refcnt use flags iface (no header)
-    for (std::string_view line : Lines(ipv6Routes)) {
-        auto f = Fields(line);
-        if (f.size() < 10) continue;
+    while (!ipv6Routes.empty()) {
+        if (SplitFields(NextLine(ipv6Routes), f, 10) < 10) continue;
         bool ok = true;
         uint32_t plen = ParseHex(f[1], ok), flags = ParseHex(f[8], ok);
         bool allZero = f[0].size() == 32 && f[0].find_first_not_of('0') == std::string_view::npos;
-        if (ok && allZero && plen == 0 && (flags & kRouteUp) && !(flags & kRouteReject)) names.emplace_back(f[9]);
+        if (ok && allZero && plen == 0 && (flags & kRouteUp) && !(flags & kRouteReject)) visit(f[9]);
     }
-    return names;
+}
+
+// The whole file read with plain reads into `buffer`, which grows as needed and is kept by the
+// caller; empty when the file cannot be read.
+std::string_view ReadInto(const std::string& path, std::vector<char>& buffer) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    if (buffer.empty()) buffer.resize(4096);
+    size_t used = 0;
+    for (;;) {
+        if (used == buffer.size()) buffer.resize(buffer.size() * 2);
+        ssize_t got = read(fd, buffer.data() + used, buffer.size() - used);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) used = 0;
+        if (got <= 0) break;
+        used += static_cast<size_t>(got);
+    }
+    close(fd);
+    return {buffer.data(), used};
 }
 
 std::vector<NetworkInterfaceFacts> SystemInterfaces() {
@@ -331,24 +371,45 @@ std::string DeviceInfo::PackageIdentifier() { return CRAYON_PACKAGE_ID; }
 NetworkReachability DeviceInfo::ReachabilityFrom(std::string_view ipv4Routes, std::string_view ipv6Routes,
                                                  const std::vector<NetworkInterfaceFacts>& interfaces) {
     NetworkReachability best = NetworkReachability::NotReachable;
-    for (const std::string& name : DefaultRouteInterfaces(ipv4Routes, ipv6Routes)) {
+    ForEachDefaultRouteInterface(ipv4Routes, ipv6Routes, [&](std::string_view name) {
         for (const NetworkInterfaceFacts& facts : interfaces) {
             if (facts.name != name || !facts.up || facts.loopback || !facts.hasAddress) continue;
             NetworkReachability kind = IsCellularInterface(name) ? NetworkReachability::ReachableViaCarrierDataNetwork
                                                                  : NetworkReachability::ReachableViaLocalAreaNetwork;
             if (static_cast<int>(kind) > static_cast<int>(best)) best = kind;
         }
-    }
+    });
     return best;
 }
 
 NetworkReachability DeviceInfo::InternetReachability() {
     if (State().reachabilityOverride) return *State().reachabilityOverride;
-    return ReachabilityFrom(ReadFile("/proc/net/route"), ReadFile("/proc/net/ipv6_route"), SystemInterfaces());
+    NetworkWatch& n = State().network;
+    std::string_view v4 = ReadInto(n.sources.ipv4Routes, n.ipv4Text);
+    std::string_view v6 = ReadInto(n.sources.ipv6Routes, n.ipv6Text);
+    // Only the default routes decide; the rest of the tables (and their use counters) change
+    // without changing the answer.
+    n.defaultRoutes.clear();
+    ForEachDefaultRouteInterface(v4, v6, [&](std::string_view name) {
+        n.defaultRoutes.append(name);
+        n.defaultRoutes.push_back('\n');
+    });
+    if (n.known && n.defaultRoutes == n.lastDefaultRoutes) return n.answer;
+    n.lastDefaultRoutes = n.defaultRoutes;
+    n.known = true;
+    if (n.defaultRoutes.empty()) n.answer = NetworkReachability::NotReachable;
+    else n.answer = ReachabilityFrom(v4, v6, n.sources.interfaces ? n.sources.interfaces() : SystemInterfaces());
+    return n.answer;
 }
 
 void DeviceInfo::SetReachabilityOverride(std::optional<NetworkReachability> value) {
     State().reachabilityOverride = value;
+}
+
+void DeviceInfo::SetNetworkSources(NetworkSources sources) {
+    NetworkWatch& n = State().network;
+    n.sources = std::move(sources);
+    n.known = false;
 }
 
 void DeviceInfo::RequestAdvertisingIdentifierAsync(AdvertisingIdCallback callback) {

@@ -52,10 +52,21 @@ public:
     // Network
     // Reachable when a default route goes through a non-loopback interface that is up and has
     // an address; a cellular modem's interface counts as the carrier, anything else as the LAN.
-    // Reads /proc/net/route, /proc/net/ipv6_route and getifaddrs; no packet is sent.
+    // Reads the route tables (/proc/net/route, /proc/net/ipv6_route) with plain reads into
+    // buffers kept between calls, and lists the interfaces (getifaddrs) only when the default
+    // routes differ from the last call's, so a poll of an unchanged network allocates nothing.
+    // No packet is sent.
     static NetworkReachability InternetReachability();
     // Tests and the debug console: a fixed answer instead of the system's (nullopt: the system).
     static void SetReachabilityOverride(std::optional<NetworkReachability> value);
+    // Where InternetReachability looks; tests give route files and interfaces of their own.
+    // Setting it forgets the last answer.
+    struct NetworkSources {
+        std::string ipv4Routes = "/proc/net/route";
+        std::string ipv6Routes = "/proc/net/ipv6_route";
+        std::function<std::vector<NetworkInterfaceFacts>()> interfaces;  // null: getifaddrs
+    };
+    static void SetNetworkSources(NetworkSources sources);
 
     // Advertising id: there is none on this platform. The callback is answered on the next
     // frame (from a routine) with an empty id, tracking off and an error text.

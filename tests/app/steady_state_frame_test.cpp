@@ -2,11 +2,13 @@
 // nothing: the demo scene, the navigation demo with its main menu and the game-management
 // client, headless and offscreen with drawing.
 //
-// The client is pointed at a service address nothing listens on, and the device reports no
-// network route, so it waits for a connection behind the main menu and never sends a request:
-// every frame is the same from run to run.
+// The client is pointed at a service address nothing answers, and the device's route tables
+// hold no default route, so it waits for a connection behind the main menu and never sends a
+// request: every frame is the same from run to run. The tables are files of the test's own,
+// read by the very poll the game runs once a second.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -47,10 +49,10 @@ protected:
         engine::UiSystem::Instance().Reset();
         Nav::Reset();
         engine::PlayerPrefs::Open(_data.Str());
-        engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
+        UseRouteTablesWithoutDefaultRoute();
         app = std::make_unique<engine::Application>(config);
         engine::GmSettings settings;
-        settings.gmUrl = "https://127.0.0.1:9";
+        settings.gmUrl = "https://192.0.2.1:9";
         settings.gameId = 4242;
         // As main.cpp does it.
         BuildDemoScene(app->GetScene());
@@ -69,9 +71,21 @@ protected:
         GmScreen::ResetForTests();
         Nav::Reset();
         engine::UiSystem::Instance().Reset();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
+        engine::DeviceInfo::SetNetworkSources({});
         engine::PlayerPrefs::ResetForTests();
         engine::GmSettings::SetCurrent(engine::GmSettings());
+    }
+
+    // The local network only, as a machine without a connection has it.
+    void UseRouteTablesWithoutDefaultRoute() {
+        engine::DeviceInfo::NetworkSources sources;
+        sources.ipv4Routes = (_data.Path() / "route").string();
+        sources.ipv6Routes = (_data.Path() / "ipv6_route").string();
+        std::ofstream(sources.ipv4Routes) << "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                                             "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
+        std::ofstream(sources.ipv6Routes) << "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 "
+                                             "00000000000000000000000000000000 00000100 00000001 00000000 00000001     eth0\n";
+        engine::DeviceInfo::SetNetworkSources(sources);
     }
 
     // Settles, then counts each of the next frames' allocations on the frame's thread. The

@@ -13,6 +13,7 @@
 #include "engine/app/application.h"
 #include "engine/core/log.h"
 #include "engine/platform/player_prefs.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/test_app.h"
 
 namespace {
@@ -83,6 +84,84 @@ TEST(DeviceReachability, OverrideReplacesTheSystemAnswer) {
     EXPECT_EQ(DeviceInfo::InternetReachability(), NetworkReachability::NotReachable);
     DeviceInfo::SetReachabilityOverride(std::nullopt);
     DeviceInfo::InternetReachability();  // the real machine: any answer, no crash
+}
+
+// The poll as the connectivity watch runs it, on route files and interfaces of the test's own.
+class ReachabilityPollTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeviceInfo::NetworkSources sources;
+        sources.ipv4Routes = (_dir.Path() / "route").string();
+        sources.ipv6Routes = (_dir.Path() / "ipv6_route").string();
+        sources.interfaces = [this] {
+            ++listings;
+            return interfaces;
+        };
+        DeviceInfo::SetNetworkSources(sources);
+    }
+    void TearDown() override { DeviceInfo::SetNetworkSources({}); }
+
+    void WriteRoutes(const std::string& ipv4) const {
+        std::ofstream(_dir.Path() / "route", std::ios::trunc) << kRouteHeader << ipv4;
+    }
+
+    testing_support::TempDir _dir;
+    std::vector<NetworkInterfaceFacts> interfaces{{"lo", true, true, true}, {"eth0", true, false, true}};
+    int listings = 0;
+};
+
+TEST_F(ReachabilityPollTest, InterfacesAreListedOnlyWhenTheDefaultRoutesChange) {
+    const std::string ethDefault = "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+    WriteRoutes(ethDefault);
+    EXPECT_EQ(DeviceInfo::InternetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(DeviceInfo::InternetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(listings, 1);
+
+    // Other routes and the counters of the default one change all the time; the answer does not.
+    WriteRoutes("eth0\t00000000\t0102A8C0\t0003\t7\t42\t100\t00000000\t0\t0\t0\n"
+                "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n");
+    EXPECT_EQ(DeviceInfo::InternetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(listings, 1);
+
+    // Off Wi-Fi onto the modem: a new default route, so the interfaces are looked at again.
+    interfaces.push_back({"wwan0", true, false, true});
+    WriteRoutes("wwan0\t00000000\t0100000A\t0003\t0\t0\t700\t00000000\t0\t0\t0\n");
+    EXPECT_EQ(DeviceInfo::InternetReachability(), NetworkReachability::ReachableViaCarrierDataNetwork);
+    EXPECT_EQ(listings, 2);
+
+    // No default route needs no interface to say there is no route.
+    WriteRoutes("");
+    EXPECT_EQ(DeviceInfo::InternetReachability(), NetworkReachability::NotReachable);
+    EXPECT_EQ(listings, 2);
+    std::filesystem::remove(_dir.Path() / "route");
+    EXPECT_EQ(DeviceInfo::InternetReachability(), NetworkReachability::NotReachable);
+}
+
+TEST_F(ReachabilityPollTest, TablesLargerThanTheReadBufferAreReadToTheEnd) {
+    std::string many;
+    for (int i = 0; i < 400; ++i) many += "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
+    WriteRoutes(many + "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n");
+    EXPECT_EQ(DeviceInfo::InternetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+}
+
+TEST_F(ReachabilityPollTest, PollOfAnUnchangedNetworkAllocatesNothing) {
+    WriteRoutes("eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n");
+    std::ofstream(_dir.Path() / "ipv6_route")
+        << "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+           "fe800000000000000000000000000001 00000400 00000001 00000000 00000003     eth0\n";
+    DeviceInfo::InternetReachability();
+    testing_support::AllocationWatch watch;
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(DeviceInfo::InternetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(watch.Count(), 0);
+}
+
+TEST(DeviceReachability, PollOfTheKernelTablesAllocatesNothingOnceWarm) {
+    DeviceInfo::InternetReachability();
+    DeviceInfo::InternetReachability();
+    testing_support::AllocationWatch watch;
+    for (int i = 0; i < 20; ++i) DeviceInfo::InternetReachability();
+    // A default route that changes meanwhile lists the interfaces once, and that allocates.
+    EXPECT_EQ(watch.Count(), 0) << "the machine's default routes changed during the test, or the poll allocates";
 }
 
 TEST(DeviceTexts, OperatingSystemText) {
