@@ -16,10 +16,11 @@ struct UiVertex {
     Color color;
 };
 
-// A run of triangles sharing one texture and one clip rectangle.
+// A run of triangles sharing one texture, one clip rectangle and one blending.
 struct DrawCommand2D {
     uint32_t texture = 0;       // a TextureId value; 0 is white
     bool alphaTexture = false;  // single-channel coverage texture (glyphs)
+    bool opaque = false;        // every pixel drawn fully opaque: drawn without blending
     bool clip = false;
     Vector4 clipRect{0};        // x, y, width, height in pixels
     uint32_t firstIndex = 0;
@@ -33,12 +34,22 @@ public:
         _indices.clear();
         _commands.clear();
         _clipStack.clear();
+        _opaque = false;
+        _coversScreen = false;
     }
 
     void SetTexture(uint32_t texture, bool alphaTexture = false) {
         _texture = texture;
         _alphaTexture = alphaTexture;
     }
+    // Geometry added from now on paints only fully opaque pixels (so it needs no blending).
+    void SetOpaque(bool opaque) { _opaque = opaque; }
+    // Whether the list begins with opaque geometry over the whole screen: nothing drawn before
+    // the list shows through it, so the backend draws neither the scene nor lower lists. Set by
+    // whoever fills the list, after Clear.
+    bool CoversScreen() const { return _coversScreen; }
+    void SetCoversScreen(bool covers) { _coversScreen = covers; }
+
     void PushClipRect(const Vector4& rect) { _clipStack.push_back(rect); }
     void PopClipRect() {
         if (!_clipStack.empty()) _clipStack.pop_back();
@@ -72,8 +83,8 @@ private:
         bool clip = !_clipStack.empty();
         Vector4 rect = clip ? _clipStack.back() : Vector4(0);
         if (_commands.empty() || _commands.back().texture != _texture || _commands.back().alphaTexture != _alphaTexture ||
-            _commands.back().clip != clip || _commands.back().clipRect != rect) {
-            _commands.push_back({_texture, _alphaTexture, clip, rect, static_cast<uint32_t>(_indices.size()), 0});
+            _commands.back().opaque != _opaque || _commands.back().clip != clip || _commands.back().clipRect != rect) {
+            _commands.push_back({_texture, _alphaTexture, _opaque, clip, rect, static_cast<uint32_t>(_indices.size()), 0});
         }
         _commands.back().indexCount += indexCount;
         return static_cast<uint32_t>(_vertices.size());
@@ -85,6 +96,8 @@ private:
     std::vector<Vector4> _clipStack;
     uint32_t _texture = 0;
     bool _alphaTexture = false;
+    bool _opaque = false;
+    bool _coversScreen = false;
 };
 
 }  // namespace engine

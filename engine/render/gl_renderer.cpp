@@ -444,14 +444,28 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    Camera* cam = Camera::Main();
+    // The topmost UI list that covers the screen hides the scene and every list below it, so
+    // none of that is drawn, and nothing needs clearing: the cover paints every pixel.
+    const std::vector<UiLayer::Entry>& lists = UiLayer::Lists();
+    size_t firstList = lists.size();
+    while (firstList > 0 && !lists[firstList - 1].list->CoversScreen()) --firstList;
+    const bool covered = firstList > 0;
+    if (covered) --firstList;
+
+    Camera* cam = covered ? nullptr : Camera::Main();
     const Material* sky = RenderSettings::Skybox().get();
-    Color clear = cam ? cam->backgroundColor : Color::Black();
-    glClearColor(clear.r, clear.g, clear.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool skyCovers = cam && cam->clearFlags == CameraClearFlags::Skybox && sky;
+    if (skyCovers) {
+        // The sky paints every pixel: clearing the colour first would only be overwritten.
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else if (!covered) {
+        Color clear = cam ? cam->backgroundColor : Color::Black();
+        glClearColor(clear.r, clear.g, clear.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     if (cam) {
-        if (cam->clearFlags == CameraClearFlags::Skybox && sky) {
+        if (skyCovers) {
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
             glUseProgram(m.sky.id);
@@ -633,7 +647,7 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
     }
 
     // Screen-space layer.
-    for (const UiLayer::Entry& e : UiLayer::Lists()) DrawList(*e.list, width, height);
+    for (size_t i = firstList; i < lists.size(); ++i) DrawList(*lists[i].list, width, height);
 
     if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
@@ -654,6 +668,7 @@ void GlRenderer::DrawList(const DrawList2D& list, int targetWidth, int targetHei
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    bool blending = true;
     glUseProgram(m.sprite.id);
     glm::mat4 ortho = glm::ortho(0.f, static_cast<float>(targetWidth), 0.f, static_cast<float>(targetHeight), -1.f, 1.f);
     glUniformMatrix4fv(m.sprite.viewProj, 1, GL_FALSE, glm::value_ptr(ortho));
@@ -671,6 +686,12 @@ void GlRenderer::DrawList(const DrawList2D& list, int targetWidth, int targetHei
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
+        // Opaque runs replace what is under them; blending would only read it back for nothing.
+        if (blending == cmd.opaque) {
+            blending = !cmd.opaque;
+            if (blending) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+        }
         bool alpha = false;
         GLuint tex = m.Texture(TextureId{cmd.texture}, alpha);
         glBindTexture(GL_TEXTURE_2D, tex);
@@ -681,6 +702,7 @@ void GlRenderer::DrawList(const DrawList2D& list, int targetWidth, int targetHei
         _stats.triangles += static_cast<int>(cmd.indexCount / 3);
     }
     glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
     glDepthMask(GL_TRUE);
 }
 

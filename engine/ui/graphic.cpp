@@ -20,6 +20,8 @@ bool Graphic::Raycast(const Vector2& screenPoint) const {
     return rect && rect->ContainsScreenPoint(screenPoint);
 }
 
+bool Graphic::CoversOpaquely(const Vector4&, const UiDrawContext&) const { return false; }
+
 Color Graphic::FinalColor(const UiDrawContext& context) const {
     Color c = _color * _tint;
     c.a *= context.alpha;

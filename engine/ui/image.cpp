@@ -144,6 +144,7 @@ void Image::Populate(DrawList2D& list, const UiDrawContext& context) {
     Sprite drawn = Sprite::FromTexture(resolved.texture, resolved.size, resolved.uvRect, resolved.border);
     bool clipped = BeginClip(list, context);
     list.SetTexture(drawn.texture);
+    list.SetOpaque(IsOpaque(color));
     switch (_type) {
         case ImageType::Simple: AddLocalQuad(list, rect, drawn.uvRect, color); break;
         case ImageType::Sliced:
@@ -153,7 +154,34 @@ void Image::Populate(DrawList2D& list, const UiDrawContext& context) {
         case ImageType::Filled: AddFilled(list, rect, drawn.uvRect, color); break;
     }
     list.SetTexture(0);
+    list.SetOpaque(false);
     if (clipped) list.PopClipRect();
+}
+
+bool Image::CoversOpaquely(const Vector4& screen, const UiDrawContext& context) const {
+    if (_type == ImageType::Filled || !IsOpaque(FinalColor(context))) return false;
+    RectTransform* rt = GetRectTransform();
+    if (!rt) return false;
+    auto holdsScreen = [&](const Vector4& r) {
+        return r.x <= screen.x && r.y <= screen.y && r.x + r.z >= screen.x + screen.z && r.y + r.w >= screen.y + screen.w;
+    };
+    if (context.clip && IsMaskable() && !holdsScreen(context.clipRect)) return false;
+    const Vector4 r = rt->GetRect();
+    const Transform& t = GetTransform();
+    const Vector3 corners[4] = {t.TransformPoint({r.x, r.y, 0}), t.TransformPoint({r.x + r.z, r.y, 0}),
+                                t.TransformPoint({r.x + r.z, r.y + r.w, 0}), t.TransformPoint({r.x, r.y + r.w, 0})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vector3& c : corners) {
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+    }
+    // Axis-aligned: every corner sits on a side of the bounds in both directions (a rotated
+    // quad leaves gaps at the screen's corners).
+    constexpr float kEpsilon = 0.01f;
+    auto onSide = [&](float v, float lo, float hi) { return std::abs(v - lo) < kEpsilon || std::abs(v - hi) < kEpsilon; };
+    for (const Vector3& c : corners)
+        if (!onSide(c.x, x0, x1) || !onSide(c.y, y0, y1)) return false;
+    return holdsScreen({x0, y0, x1 - x0, y1 - y0});
 }
 
 }  // namespace engine

@@ -35,8 +35,14 @@ public:
     void SetPixelsPerUnit(float value) { _pixelsPerUnit = value > 0 ? value : 1; }
 
     void Populate(DrawList2D& list, const UiDrawContext& context) override;
+    // A plain (untextured) simple or sliced image at full alpha whose rectangle, axis-aligned
+    // on screen, holds the whole screen and is not clipped smaller: a full-screen panel
+    // background.
+    bool CoversOpaquely(const Vector4& screen, const UiDrawContext& context) const override;
 
 private:
+    // Sprite-less images are plain colour, opaque at full alpha; sprites may hold any alpha.
+    bool IsOpaque(const Color& finalColor) const { return finalColor.a >= 1 && !_sprite.IsSet(); }
     void AddLocalQuad(DrawList2D& list, const Vector4& rect, const Vector4& uv, const Color& color) const;
     void AddSliced(DrawList2D& list, const Vector4& rect, const Sprite& sprite, const Color& color) const;
     void AddFilled(DrawList2D& list, const Vector4& rect, const Vector4& uv, const Color& color) const;

@@ -278,8 +278,15 @@ const DrawList2D& UiSystem::BuildDrawList() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         _drawList.Clear();
         atlas.ClearOverflowed();
-        Walk([this](Graphic& graphic, const WalkState& state, const Canvas&) {
+        const Vector4 screen{0, 0, static_cast<float>(_screenWidth), static_cast<float>(_screenHeight)};
+        Walk([this, &screen](Graphic& graphic, const WalkState& state, const Canvas&) {
             UiDrawContext context{state.alpha, state.clip, state.clipRect};
+            // An opaque full-screen graphic (a panel's background) hides everything drawn before
+            // it: that is dropped, and the list tells the backend to skip the scene as well.
+            if (graphic.CoversOpaquely(screen, context)) {
+                _drawList.Clear();
+                _drawList.SetCoversScreen(true);
+            }
             graphic.Populate(_drawList, context);
         });
         // A full atlas started over during the walk: what was drawn before that points at

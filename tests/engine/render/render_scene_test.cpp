@@ -212,4 +212,29 @@ TEST_F(RenderSceneTest, UiDrawListIsDrawnOverTheScene) {
     Textures::Destroy(glyphs);
 }
 
+// An opaque list over the whole screen (a panel's background) hides the scene and the lists
+// below it: none of that is drawn.
+TEST_F(RenderSceneTest, ListCoveringTheScreenHidesTheSceneAndTheListsBelow) {
+    DrawList2D below, cover;
+    below.AddRect({0, 0, 20, 20}, Color(1, 0, 0));
+    cover.SetCoversScreen(true);
+    cover.SetOpaque(true);
+    cover.AddRect({0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)}, Color(0, 0.5f, 1));
+    UiLayer::Register(&below, 1);
+    UiLayer::Register(&cover, 2);
+    StepMovingTrail(5);
+    const DrawStats covered = app->Renderer()->Stats();
+    Capture();
+    UiLayer::Unregister(&cover);
+    UiLayer::Unregister(&below);
+    EXPECT_EQ(covered.meshes, 0);
+    EXPECT_EQ(covered.particles, 0);
+    EXPECT_EQ(covered.drawCalls, 1);
+    ExpectNear(At(5, h - 5), Color(0, 0.5f, 1));
+    ExpectNear(At(w / 2, h / 2), Color(0, 0.5f, 1));
+
+    app->Step();
+    EXPECT_GT(app->Renderer()->Stats().meshes, 0);
+}
+
 }  // namespace

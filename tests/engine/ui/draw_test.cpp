@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/core/transform.h"
@@ -182,6 +183,67 @@ TEST_F(UiFixture, SlicedRoundedRectKeepsItsCorners) {
     EXPECT_NEAR(corner[1].position.x - corner[0].position.x, 24, 1e-3f);
     EXPECT_NEAR(corner[3].position.y - corner[0].position.y, 24, 1e-3f);
     EXPECT_NE(list.Commands()[0].texture, 0u);
+}
+
+TEST_F(UiFixture, PlainOpaqueImagesGetDrawCommandsOfTheirOwn) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    MakeImage("Opaque", canvas.GetTransform(), kRed);
+    MakeImage("Translucent", canvas.GetTransform(), Color(0, 1, 0, 0.5f));
+    MakeImage("Rounded", canvas.GetTransform(), kBlue).SetSprite(Sprite::FromShape(SpriteShape::RoundedRect));
+    MakeImage("OpaqueAgain", canvas.GetTransform(), kWhite);
+    MakeImage("AndAgain", canvas.GetTransform(), kGreen);
+    const DrawList2D& list = UiSystem::Instance().BuildDrawList();
+    std::vector<bool> opaque;
+    for (const DrawCommand2D& c : list.Commands()) opaque.push_back(c.opaque);
+    // A sprite may hold any alpha; a plain colour at full alpha needs no blending.
+    EXPECT_EQ(opaque, (std::vector<bool>{true, false, false, true}));
+    EXPECT_FALSE(list.CoversScreen());
+}
+
+// A panel's full-screen background hides everything drawn before it: the list drops that and
+// says it covers the screen (so the backend skips the scene). What is drawn after it stays.
+TEST_F(UiFixture, OpaqueFullScreenImageHidesWhatIsDrawnBeforeIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Image&, GameObject& parent)> change;
+        bool covers;
+    };
+    const Vector2 screen(1080, 1920);
+    const Case cases[] = {
+        {"plain, exactly the screen", [](Image&, GameObject&) {}, true},
+        {"larger than the screen", [](Image& i, GameObject&) { i.GetRectTransform()->SetSizeDelta({1300, 2200}); }, true},
+        {"a pixel short", [](Image& i, GameObject&) { i.GetRectTransform()->SetSizeDelta({1079, 1920}); }, false},
+        {"translucent", [](Image& i, GameObject&) { i.SetAlpha(0.95f); }, false},
+        {"under a fading group", [](Image&, GameObject& p) { p.AddComponent<CanvasGroup>().SetAlpha(0.5f); }, false},
+        {"a sprite", [](Image& i, GameObject&) { i.SetSprite(Sprite::FromShape(SpriteShape::Circle)); }, false},
+        {"partly filled", [](Image& i, GameObject&) {
+             i.SetType(ImageType::Filled);
+             i.SetFillAmount(0.5f);
+         }, false},
+        {"turned", [](Image& i, GameObject&) { i.GetTransform().SetLocalEulerAngles({0, 0, 10}); }, false},
+        {"clipped by a mask", [](Image&, GameObject& p) {
+             p.GetComponent<RectTransform>()->SetSizeDelta({1080, 900});
+             p.AddComponent<RectMask>();
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Canvas& world = MakeCanvas("Hud", 0);
+        MakeImage("Hud", world.GetTransform(), kRed);
+        Canvas& panels = MakeCanvas("Panels", 1);
+        GameObject& panel = MakeElement("Panel", panels.GetTransform(), {0, 0}, screen);
+        Image& background = MakeImage("Background", panel.GetTransform(), kWhite, {0, 0}, screen);
+        MakeImage("Button", panel.GetTransform(), kBlue);
+        c.change(background, panel);
+
+        const DrawList2D& list = UiSystem::Instance().BuildDrawList();
+        std::vector<Color> colors = QuadColors(list);
+        EXPECT_EQ(list.CoversScreen(), c.covers);
+        EXPECT_EQ(std::count(colors.begin(), colors.end(), kRed), c.covers ? 0 : 1);
+        EXPECT_EQ(colors.back().b, 1.f);  // the button over the panel
+    }
 }
 
 // Counts what the UI asks of a provider and keeps the textures in the registry.
