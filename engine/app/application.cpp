@@ -28,6 +28,16 @@ namespace engine {
 namespace {
 Application* g_current = nullptr;
 constexpr double kStepEpsilon = 1e-6;
+
+using PaceClock = std::chrono::steady_clock;
+
+// Waits until the deadline: a sleep wakes late by up to a millisecond or two, so it sleeps
+// short of the deadline and yields the rest of the way.
+void WaitUntil(PaceClock::time_point deadline) {
+    constexpr auto kSpinMargin = std::chrono::microseconds(1500);
+    if (PaceClock::now() + kSpinMargin < deadline) std::this_thread::sleep_until(deadline - kSpinMargin);
+    while (PaceClock::now() < deadline) std::this_thread::yield();
+}
 }  // namespace
 
 Application* Application::Current() { return g_current; }
@@ -259,24 +269,31 @@ void Application::StepSeconds(double seconds) {
 }
 
 int Application::Run() {
-    using clock = std::chrono::steady_clock;
     if (_config.mode != AppMode::Headless && !_renderer) {
         Shutdown();
         return 1;
     }
+    // Frames start on a schedule of deadlines one budget apart, so the rate holds on average
+    // however long each frame and each wait took.
+    PaceClock::time_point deadline = PaceClock::now();
     while (!_quitRequested) {
-        auto frameStart = clock::now();
         Step();
         if (_config.seconds > 0 && Time::RealtimeSinceStartup() >= _config.seconds - kStepEpsilon) break;
         // A vsynced window is paced by the swap; otherwise the cap, or 60 by default.
         int fps = Screen::TargetFrameRate();
         bool vsynced = _window && _window->VSyncActive();
         bool paced = !_testClock && (fps > 0 || !vsynced);
-        double frameBudget = 1.0 / (fps > 0 ? fps : 60);
-        if (paced) {
-            auto spent = std::chrono::duration<double>(clock::now() - frameStart).count();
-            if (spent < frameBudget) std::this_thread::sleep_for(std::chrono::duration<double>(frameBudget - spent));
+        if (!paced) {
+            deadline = PaceClock::now();
+            continue;
         }
+        auto budget = std::chrono::duration_cast<PaceClock::duration>(std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 60)));
+        deadline += budget;
+        auto now = PaceClock::now();
+        // A frame that overran by more than a whole budget starts the schedule again from now
+        // rather than rushing frames to catch up.
+        if (now > deadline + budget) deadline = now;
+        else WaitUntil(deadline);
     }
     if (!_config.screenshotPath.empty() && _config.screenshotAt < 0 && _renderer) {
         if (SaveScreenshot(_config.screenshotPath)) Debug::Log("[Application] screenshot written to " + _config.screenshotPath);
