@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "src/gm/tal_gm.h"
 #include "src/gm/tal_gm_controller.h"
 
@@ -21,8 +22,10 @@ TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings&
     controller.Configure(settings.gameId, settings.secretKey, GameSettings{});
     scene.ResumeActivation(&object);
     TalGmControllerBase::DoAfterInitialized([] {
-        std::puts(ClientReadyLine().c_str());
+        const std::string line = ClientReadyLine();
+        std::puts(line.c_str());
         std::fflush(stdout);
+        engine::Debug::LogBesideOutput(line);
     });
     return controller;
 }

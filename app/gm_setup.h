@@ -11,7 +11,7 @@ class TalGmController;
 
 // Adds the game-management client's lifecycle object "TalGmController" to the scene, set up
 // from the engine's game-management settings (service address, CA file, game id, secret key),
-// and prints one line when the client becomes ready:
+// and prints one line when the client becomes ready, on standard output and in the log:
 //   "[crayon] client ready: player id N"   after a successful handshake
 //   "[crayon] client ready: offline"       when it started from stored or default settings
 TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings& settings);

@@ -32,9 +32,10 @@ void Debug::Log(std::string_view message) { Write(LogType::Info, message); }
 void Debug::LogWarning(std::string_view message) { Write(LogType::Warning, message); }
 void Debug::LogError(std::string_view message) { Write(LogType::Error, message); }
 
-void Debug::Write(LogType type, std::string_view message) {
+namespace {
+void WriteTo(LogType type, std::string_view message, bool console) {
     LogState& st = State();
-    if (st.console) {
+    if (console && st.console) {
         std::fprintf(stderr, "%s%.*s\n", Label(type), static_cast<int>(message.size()), message.data());
     }
     if (st.file) {
@@ -47,6 +48,11 @@ void Debug::Write(LogType type, std::string_view message) {
         for (auto& [id, listener] : snapshot) listener(type, message);
     }
 }
+}  // namespace
+
+void Debug::Write(LogType type, std::string_view message) { WriteTo(type, message, true); }
+
+void Debug::LogBesideOutput(std::string_view message) { WriteTo(LogType::Info, message, false); }
 
 int Debug::AddListener(Listener listener) {
     LogState& st = State();

@@ -17,13 +17,17 @@ public:
     static void LogWarning(std::string_view message);
     static void LogError(std::string_view message);
     static void Write(LogType type, std::string_view message);
+    // An information line for the log file and the listeners but not standard error: for the
+    // lines the program also prints on standard output, so a terminal shows them once.
+    static void LogBesideOutput(std::string_view message);
 
     using Listener = std::function<void(LogType, std::string_view)>;
     // Returns an id for RemoveListener.
     static int AddListener(Listener listener);
     static void RemoveListener(int id);
 
-    // Every line also goes to this file, prefixed by the real time since start in seconds.
+    // Every line also goes to this file, prefixed by the real time since the process started,
+    // in seconds.
     // False when the file cannot be opened.
     static bool OpenLogFile(const std::string& path);
     static void CloseLogFile();

@@ -4,7 +4,15 @@
 
 namespace engine {
 
-SystemClock::SystemClock() : _start(std::chrono::steady_clock::now()) {}
+namespace {
+// Real time counts from the start of the process, not from whoever first asks: this is taken
+// while the program's static objects are made, before main (the dynamic loader's millisecond
+// or so is all that comes before it).
+__attribute__((init_priority(101))) const std::chrono::steady_clock::time_point g_processStart =
+    std::chrono::steady_clock::now();
+}  // namespace
+
+SystemClock::SystemClock() : _start(g_processStart) {}
 
 double SystemClock::Now() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();

@@ -15,6 +15,7 @@ public:
     virtual int64_t UtcTicks() const = 0;
 };
 
+// The monotonic clock, counting from the start of the process.
 class SystemClock final : public Clock {
 public:
     SystemClock();
@@ -57,7 +58,8 @@ public:
     static double GameTime() { return s.gameTime; }
     // Unscaled seconds since start, as of this frame.
     static double UnscaledTime() { return s.unscaledTime; }
-    // Real seconds since start, read live from the clock.
+    // Real seconds since the process started (the test clock's own seconds under a test
+    // clock), read live from the clock.
     static double RealtimeSinceStartup();
     static int64_t UtcNowTicks();
     // True while fixed steps run (inside the physics part of the frame).
