@@ -18,7 +18,7 @@ struct Decimal {
 Decimal ToDecimal(double magnitude, int precision) {
     Decimal d;
     if (magnitude == 0) {
-        d.digits = "0";
+        d.digits.push_back('0');
         return d;
     }
     char buffer[64];
@@ -47,15 +47,23 @@ std::string General(double value, int precision) {
             size_t whole = static_cast<size_t>(e) + 1;
             std::string digits = d.digits;
             if (digits.size() < whole) digits.append(whole - digits.size(), '0');
-            out += digits.substr(0, whole);
-            if (digits.size() > whole) out += "." + digits.substr(whole);
+            out.append(digits, 0, whole);
+            if (digits.size() > whole) {
+                out += '.';
+                out.append(digits, whole);
+            }
         } else {
-            out += "0." + std::string(static_cast<size_t>(-e - 1), '0') + d.digits;
+            out += "0.";
+            out.append(static_cast<size_t>(-e - 1), '0');
+            out += d.digits;
         }
         return out;
     }
     out += d.digits[0];
-    if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+    if (d.digits.size() > 1) {
+        out += '.';
+        out.append(d.digits, 1);
+    }
     char exponent[16];
     std::snprintf(exponent, sizeof exponent, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
     return out + exponent;

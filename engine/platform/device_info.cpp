@@ -276,14 +276,19 @@ RuntimePlatform DeviceInfo::Platform() {
 std::string DeviceInfo::OperatingSystemText(std::string_view sysname, std::string_view release,
                                             std::string_view osRelease) {
     std::string text(sysname);
-    if (!release.empty()) text += " " + std::string(release);
+    auto add = [](std::string& to, std::string_view word) {
+        if (word.empty()) return;
+        if (!to.empty()) to += ' ';
+        to += word;
+    };
+    add(text, release);
     std::string distro = OsReleaseValue(osRelease, "PRETTY_NAME");
     if (distro.empty()) {
         distro = OsReleaseValue(osRelease, "NAME");
         std::string version = OsReleaseValue(osRelease, "VERSION");
-        if (!distro.empty() && !version.empty()) distro += " " + version;
+        if (!distro.empty()) add(distro, version);
     }
-    if (!distro.empty()) text += (text.empty() ? "" : " ") + distro;
+    add(text, distro);
     return text;
 }
 
