@@ -1,113 +1,151 @@
+// Frames of what a player runs, for every benchmark scene (bench_scenes.h): the time of a
+// frame headless (the simulation) and offscreen at 720x1280 (finished, not only submitted),
+// the heap allocations of a steady frame, and the rate the frame cap holds. scripts/bench.sh
+// runs them pinned to two cores and prints the figures beside their targets.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
-#include <random>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "app/demo_scene.h"
-#include "app/gm_setup.h"
-#include "app/navigation_demo.h"
-#include "engine/app/application.h"
+#include "bench/bench_scenes.h"
+#include "bench/malloc_counter.h"
 #include "engine/platform/device_info.h"
-#include "engine/platform/http_client.h"
-#include "engine/platform/player_prefs.h"
-#include "engine/platform/settings.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/screen.h"
 #include "engine/ui/ui_system.h"
-#include "src/gameplay/models/player_stats.h"
-#include "src/gm/gm_screen.h"
-#include "src/gm/tal_gm.h"
-#include "src/gm/tal_gm_controller.h"
-#include "src/navigation/nav.h"
-#include "src/utils/connectivity/internet_connection_controller.h"
-#include "src/utils/coroutine/coroutine_controller.h"
 
 namespace {
 
-// The game's start-up scene as main.cpp builds it (the demo scene, the navigation demo's main
-// menu over it, the game-management client), on the test clock, settled for a second. The
-// client waits for a network route that the device does not report, so it sends nothing and
-// every frame costs the same. Everything process-wide is put back when it goes away.
-class StartupScene {
-public:
-    explicit StartupScene(engine::AppMode mode) {
-        std::random_device rd;
-        _dataDir = std::filesystem::temp_directory_path() / ("crayon-bench-" + std::to_string(rd()));
-        std::filesystem::create_directories(_dataDir);
-        engine::UiSystem::Instance().Reset();
-        crayon::Nav::Reset();
-        engine::PlayerPrefs::Open(_dataDir.string());
-        engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
-        engine::AppConfig config;
-        config.mode = mode;
-        config.testClock = true;
-        config.vsync = false;
-        config.width = 720;
-        config.height = 1280;
-        app = std::make_unique<engine::Application>(config);
-        engine::GmSettings settings;
-        settings.gmUrl = "https://127.0.0.1:9";
-        settings.gameId = 4242;
-        crayon::BuildDemoScene(app->GetScene());
-        crayon::AddNavigationDemo(app->GetScene());
-        crayon::AddGmController(app->GetScene(), settings);
-        if (mode == engine::AppMode::Headless || app->IsDrawing()) app->StepSeconds(1);
-    }
-    ~StartupScene() {
-        engine::HttpClient::Shared().CancelAll();
-        app.reset();
-        crayon::PlayerStats::Reset();
-        crayon::CoroutineController::ForgetAll();
-        crayon::TalGmControllerBase::ResetForTests();
-        crayon::TalGm::ResetForTests();
-        crayon::InternetConnectionController::ResetForTests();
-        crayon::GmScreen::ResetForTests();
-        crayon::Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
-        engine::PlayerPrefs::ResetForTests();
-        engine::GmSettings::SetCurrent(engine::GmSettings());
-        std::error_code ec;
-        std::filesystem::remove_all(_dataDir, ec);
-    }
+using Clock = std::chrono::steady_clock;
 
-    std::unique_ptr<engine::Application> app;
+constexpr int kHeadlessFrames = 30000;  // ten minutes of play at the fixed step
+constexpr int kDrawnFrames = 600;
+constexpr int kCappedFrames = 300;      // five seconds at 60
 
-private:
-    std::filesystem::path _dataDir;
-};
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// One whole frame of the game's logic without drawing: every behaviour, routine, tween and the
-// event system.
-void BM_StartupFrameHeadless(benchmark::State& state) {
-    StartupScene scene(engine::AppMode::Headless);
-    for (auto _ : state) scene.app->Step();
-    state.SetItemsProcessed(state.iterations());
+// p in [0, 1] of sorted samples.
+double Percentile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5))];
 }
-BENCHMARK(BM_StartupFrameHeadless)->Unit(benchmark::kMicrosecond);
 
-// One whole frame drawn offscreen at 720x1280 (the UI rebuilt and drawn over the scene, swap
-// included), waiting for the GL to finish so the time is what the frame really costs.
-void BM_StartupFrameOffscreen720x1280(benchmark::State& state) {
-    StartupScene scene(engine::AppMode::Offscreen);
-    if (!scene.app->IsDrawing()) {
-        state.SkipWithError(scene.app->PlatformError().c_str());
+// Each iteration is one whole frame; a drawn frame waits for the GL to finish it, so the time
+// is what the frame really costs. Allocations are counted from every thread and library.
+void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::AppMode mode) {
+    if (!bench::MallocCounterWorks()) {
+        state.SkipWithError("the malloc counter is not the allocator the libraries call");
         return;
     }
-    for (auto _ : state) {
-        scene.app->Step();
-        glFinish();
+    bench::BenchApp bench(scene, mode);
+    if (!bench.SkipReason().empty()) {
+        state.SkipWithError(bench.SkipReason().c_str());
+        return;
     }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    engine::Application& app = bench.App();
+    engine::GlRenderer* renderer = app.Renderer();
+    std::vector<double> samples;
+    samples.reserve(static_cast<size_t>(state.max_iterations));
+    if (renderer) renderer->Finish();  // nothing of the settling frames is left in flight
+    // CRAYON_TRACE_ALLOCATIONS=1: backtraces of the allocations of the first measured frame.
+    bool trace = std::getenv("CRAYON_TRACE_ALLOCATIONS") != nullptr;
+    const long mallocs = bench::MallocCount(), news = bench::NewCount();
+    for (auto _ : state) {
+        bench::TraceAllocations(trace);
+        Clock::time_point start = Clock::now();
+        app.Step();
+        if (renderer) renderer->Finish();
+        bench::TraceAllocations(false);
+        trace = false;
+        double seconds = Seconds(Clock::now() - start);
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds);
+    }
+    const double frames = static_cast<double>(state.iterations());
+    const double mallocsPerFrame = static_cast<double>(bench::MallocCount() - mallocs) / frames;
+    const double newsPerFrame = static_cast<double>(bench::NewCount() - news) / frames;
+    std::sort(samples.begin(), samples.end());
+    state.counters["p50_ms"] = Percentile(samples, 0.5) * 1e3;
+    state.counters["p99_ms"] = Percentile(samples, 0.99) * 1e3;
+    state.counters["max_ms"] = samples.back() * 1e3;
+    state.counters["mallocs_per_frame"] = mallocsPerFrame;
+    state.counters["news_per_frame"] = newsPerFrame;
+    if (renderer) {
+        state.counters["draw_calls"] = renderer->Stats().drawCalls;
+        state.counters["triangles"] = renderer->Stats().triangles;
+    }
 }
-BENCHMARK(BM_StartupFrameOffscreen720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The UI part of a drawn frame: the draw list of every canvas rebuilt from the laid-out
-// elements, as the renderer asks for it before drawing.
+// The frame loop as the game runs it, on the wall clock with the cap at 60: the rate between
+// the first and the last of the measured frames.
+void CappedFrames(benchmark::State& state, const bench::BenchScene& scene, engine::AppMode mode) {
+    for (auto _ : state) {
+        bench::BenchApp bench(scene, mode, /*testClock=*/false);
+        if (!bench.SkipReason().empty()) {
+            state.SkipWithError(bench.SkipReason().c_str());
+            return;
+        }
+        engine::Application& app = bench.App();
+        engine::Screen::SetTargetFrameRate(60);
+        int frames = 0;
+        Clock::time_point first, last;
+        app.AddHook(engine::FrameStage::PlatformEvents, [&] {
+            last = Clock::now();
+            if (frames == 0) first = last;
+            if (++frames > kCappedFrames) app.RequestQuit();
+        });
+        app.Run();
+        double seconds = Seconds(last - first);
+        state.SetIterationTime(seconds);
+        state.counters["fps"] = kCappedFrames / seconds;
+        engine::Screen::SetTargetFrameRate(-1);
+    }
+}
+
+const bool registered = [] {
+    for (const bench::BenchScene& scene : bench::Scenes()) {
+        benchmark::RegisterBenchmark(("Frame/" + scene.name + "/headless").c_str(),
+                                     [&scene](benchmark::State& s) { Frames(s, scene, engine::AppMode::Headless); })
+            ->Iterations(kHeadlessFrames)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Frame/" + scene.name + "/offscreen").c_str(),
+                                     [&scene](benchmark::State& s) { Frames(s, scene, engine::AppMode::Offscreen); })
+            ->Iterations(kDrawnFrames)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Cap60/" + scene.name + "/headless").c_str(),
+                                     [&scene](benchmark::State& s) { CappedFrames(s, scene, engine::AppMode::Headless); })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(("Cap60/" + scene.name + "/offscreen").c_str(),
+                                     [&scene](benchmark::State& s) { CappedFrames(s, scene, engine::AppMode::Offscreen); })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+    }
+    return true;
+}();
+
+// The once-a-second connectivity poll on this machine's own route tables and interfaces.
+void BM_ConnectivityPoll(benchmark::State& state) {
+    engine::DeviceInfo::SetNetworkSources({});
+    engine::DeviceInfo::InternetReachability();
+    const long mallocs = bench::MallocCount();
+    for (auto _ : state) benchmark::DoNotOptimize(engine::DeviceInfo::InternetReachability());
+    state.counters["mallocs_per_poll"] = static_cast<double>(bench::MallocCount() - mallocs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ConnectivityPoll)->Unit(benchmark::kMicrosecond);
+
+// The UI part of a drawn frame of the start-up scene: the draw list of every canvas rebuilt
+// from the laid-out elements, as the renderer asks for it before drawing.
 void BM_StartupUiDrawList(benchmark::State& state) {
-    StartupScene scene(engine::AppMode::Headless);
+    bench::BenchApp bench(bench::Scenes().front(), engine::AppMode::Headless);
     engine::UiSystem& ui = engine::UiSystem::Instance();
     for (auto _ : state) {
         ui.BuildDrawList();

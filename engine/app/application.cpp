@@ -178,6 +178,13 @@ void Application::DrawAndPresent() {
     _window->SwapBuffers();
     // An offscreen swap neither shows nor waits for anything; the frame is throttled here.
     if (_window->IsOffscreen()) _renderer->ThrottleFrame();
+    if (!_firstFrameDrawn) {
+        _firstFrameDrawn = true;
+        // Finished, not only handed to the driver: the line's time stamp is when the first
+        // picture was really there (how long the start took).
+        _renderer->Finish();
+        Debug::Log("[Application] first frame drawn");
+    }
 }
 
 void Application::SyncUiScreen() {

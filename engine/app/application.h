@@ -129,6 +129,7 @@ private:
     bool _focused = true;
     bool _backgrounded = false;
     bool _screenshotTaken = false;
+    bool _firstFrameDrawn = false;
     int _uiScreenWidth = 0, _uiScreenHeight = 0;
     float _uiScreenDpi = 0;
     bool _uiRegistered = false;

@@ -722,6 +722,8 @@ void GlRenderer::ThrottleFrame() {
     m.previousFrame = fence;
 }
 
+void GlRenderer::Finish() { glFinish(); }
+
 bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);

@@ -48,6 +48,8 @@ public:
     // submitted, starts its work, and waits for the previous frame's fence, so at most one frame
     // is in flight. Without it the driver queues frame after frame and its memory climbs.
     void ThrottleFrame();
+    // Waits until every drawing command given so far has been carried out.
+    void Finish();
 
     // The window framebuffer as RGBA rows from the top, after DrawFrame (before the swap).
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;

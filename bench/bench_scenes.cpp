@@ -1,0 +1,114 @@
+#include "bench/bench_scenes.h"
+
+#include <fstream>
+#include <random>
+
+#include "app/analytics_setup.h"
+#include "app/demo_scene.h"
+#include "app/gm_setup.h"
+#include "app/navigation_demo.h"
+#include "engine/platform/analytics_service.h"
+#include "engine/platform/device_info.h"
+#include "engine/platform/http_client.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/platform/settings.h"
+#include "engine/ui/ui_system.h"
+#include "src/analytics/facebook_sdk.h"
+#include "src/analytics/game_analytics_sdk.h"
+#include "src/analytics/tal_analytics_controller.h"
+#include "src/analytics/tal_analytics_gm_link.h"
+#include "src/analytics/tal_facebook_controller.h"
+#include "src/gameplay/models/player_stats.h"
+#include "src/gm/gm_screen.h"
+#include "src/gm/tal_gm.h"
+#include "src/gm/tal_gm_controller.h"
+#include "src/navigation/nav.h"
+#include "src/utils/connectivity/internet_connection_controller.h"
+#include "src/utils/coroutine/coroutine_controller.h"
+
+namespace bench {
+
+namespace {
+
+// As main.cpp assembles the game.
+void BuildStartup(engine::Application& app) {
+    engine::GmSettings settings;
+    settings.gmUrl = "https://192.0.2.1:9";  // never answered; nothing is sent without a route anyway
+    settings.gameId = 4242;
+    crayon::BuildDemoScene(app.GetScene());
+    crayon::AddNavigationDemo(app.GetScene());
+    crayon::AddGmController(app.GetScene(), settings);
+    crayon::AddAnalyticsController(app.GetScene());
+}
+
+void BuildDemo(engine::Application& app) { crayon::BuildDemoScene(app.GetScene()); }
+
+}  // namespace
+
+const std::vector<BenchScene>& Scenes() {
+    static const std::vector<BenchScene> scenes = {
+        {"startup", &BuildStartup, 4},
+        {"demo", &BuildDemo, 1},
+    };
+    return scenes;
+}
+
+BenchApp::BenchApp(const BenchScene& scene, engine::AppMode mode, bool testClock) {
+    std::random_device rd;
+    _dataDir = std::filesystem::temp_directory_path() / ("crayon-bench-" + std::to_string(rd()));
+    std::filesystem::create_directories(_dataDir);
+    engine::UiSystem::Instance().Reset();
+    crayon::Nav::Reset();
+    engine::PlayerPrefs::Open(_dataDir.string());
+    engine::AnalyticsService::Open(_dataDir.string());
+    // The local network only, as a machine without a connection has it.
+    engine::DeviceInfo::NetworkSources sources;
+    sources.ipv4Routes = (_dataDir / "route").string();
+    sources.ipv6Routes = (_dataDir / "ipv6_route").string();
+    std::ofstream(sources.ipv4Routes) << "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                                         "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
+    std::ofstream(sources.ipv6Routes) << "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 "
+                                         "00000000000000000000000000000000 00000100 00000001 00000000 00000001     eth0\n";
+    engine::DeviceInfo::SetNetworkSources(sources);
+
+    engine::AppConfig config;
+    config.mode = mode;
+    config.testClock = testClock;
+    config.vsync = false;
+    config.width = 720;
+    config.height = 1280;
+    _app = std::make_unique<engine::Application>(config);
+    scene.build(*_app);
+    if (mode == engine::AppMode::Headless || _app->IsDrawing()) _app->StepSeconds(scene.settleSeconds);
+}
+
+BenchApp::~BenchApp() {
+    engine::HttpClient::Shared().CancelAll();
+    _app.reset();
+    crayon::PlayerStats::Reset();
+    crayon::CoroutineController::ForgetAll();
+    crayon::TalGmControllerBase::ResetForTests();
+    crayon::TalGm::ResetForTests();
+    crayon::InternetConnectionController::ResetForTests();
+    crayon::GmScreen::ResetForTests();
+    crayon::TalAnalyticsController::ResetForTests();
+    crayon::TalAnalyticsGmLink::Reset();
+    crayon::TalFacebookController::ResetForTests();
+    crayon::GameAnalyticsSdk::ResetForTests();
+    crayon::FacebookSdk::ResetForTests();
+    crayon::Nav::Reset();
+    engine::UiSystem::Instance().Reset();
+    engine::DeviceInfo::SetNetworkSources({});
+    engine::AnalyticsService::ResetForTests();
+    engine::PlayerPrefs::ResetForTests();
+    engine::GmSettings::SetCurrent(engine::GmSettings());
+    std::error_code ec;
+    std::filesystem::remove_all(_dataDir, ec);
+}
+
+std::string BenchApp::SkipReason() const {
+    if (_app->Config().mode == engine::AppMode::Headless || _app->IsDrawing()) return {};
+    return "no GL: " + _app->PlatformError();
+}
+
+}  // namespace bench
