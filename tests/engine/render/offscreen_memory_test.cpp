@@ -32,6 +32,9 @@ long ResidentBytes() {
 // A phone-sized frame with a sky, a row of lit boxes and a translucent UI layer over half of
 // the screen: enough raster work per frame that queued frames would show in megabytes.
 TEST(OffscreenFrames, ResidentMemoryStaysFlatOverSixHundredFrames) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so resident memory grows anyway";
+#endif
     constexpr int kWidth = 720, kHeight = 1280;
     constexpr int kWarmUpFrames = 30, kFrames = 600;
     // Far below what a queue of unfinished frames of this size reaches (tens of megabytes).
