@@ -59,6 +59,10 @@ public:
     engine::Event<> IncomingPopupScreen;
     // Raised when the wait list is found empty with no popup shown.
     engine::Event<> AllPopupsClosed;
+    // Raised when no popup is shown and the waiting ones are held back for now (blacklisted by
+    // the panel, opening switched off, or waiting for the panel's animations): the screen is
+    // as idle as with an empty list.
+    engine::Event<> WaitingPopupsHeldBack;
 
     TalLog Log{"PopupManager", DebugLevels::Info};
     // While false no popup is taken from the wait list (forced ones aside).
@@ -103,8 +107,13 @@ private:
     void StartOpenFromQueue(bool skipAnimations);
     bool IsBlacklisted(const PopupParams* parameters) const;
     bool RegisterForPanelOpen();
+    // The registered view of the type when it can be shown as a popup, else null.
+    PopupView* ShowablePopupView(const std::string& contentType);
     PopupView* OpenEntry(const ViewInfo& info);
+    void WaitForPanelOpening();
     void PanelOnOpened(const std::string& contentType);
+    void WaitForPanelAnimations(PanelView& panel);
+    void StopWaitingForPanelAnimations();
     void OnAllPanelAnimationsFinished(bool isSkipped);
 
     std::vector<std::string> _popupsWithTransparentBackground;
