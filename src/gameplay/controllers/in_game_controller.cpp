@@ -50,6 +50,7 @@ void InGameController::Initialize(std::function<void()> callback) {
         return;
     }
     _currentLevel.Reset(behaviour);
+    _currentPath = level->Path();
     engine::ObjectRef<InGameController> self(this);
     behaviour->Initialize([self, callback = std::move(callback)] {
         InGameController* c = self.Get();
@@ -61,6 +62,9 @@ void InGameController::Initialize(std::function<void()> callback) {
 }
 
 void InGameController::StartGame() {
+    if (LevelBehaviour* level = _currentLevel.Get())
+        engine::Debug::Log("Level started: " + _currentPath + " (player level " +
+                           std::to_string(PlayerData::Instance().PlayerLevel()) + ")");
     RegisterEvents();
     GameStarted.Invoke();
 }
@@ -75,6 +79,8 @@ void InGameController::UnRegisterEvents() {
 }
 
 void InGameController::OnLevelCompleted(bool isSuccess) {
+    if (LevelBehaviour* level = _currentLevel.Get())
+        engine::Debug::Log("Level ended: " + _currentPath + (isSuccess ? " completed" : " failed"));
     EndGame(isSuccess);
     if (TutorialController* tutorials = TutorialController::Instance()) tutorials->StopActiveTutorial();
 }

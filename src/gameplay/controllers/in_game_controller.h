@@ -49,6 +49,7 @@ private:
 
     engine::ObjectRef<LevelBehaviour> _currentLevel;
     engine::EventToken _completedToken;
+    std::string _currentPath;
 };
 
 }  // namespace crayon
