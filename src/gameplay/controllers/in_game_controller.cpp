@@ -62,7 +62,7 @@ void InGameController::Initialize(std::function<void()> callback) {
 }
 
 void InGameController::StartGame() {
-    if (LevelBehaviour* level = _currentLevel.Get())
+    if (_currentLevel)
         engine::Debug::Log("Level started: " + _currentPath + " (player level " +
                            std::to_string(PlayerData::Instance().PlayerLevel()) + ")");
     RegisterEvents();
@@ -79,7 +79,7 @@ void InGameController::UnRegisterEvents() {
 }
 
 void InGameController::OnLevelCompleted(bool isSuccess) {
-    if (LevelBehaviour* level = _currentLevel.Get())
+    if (_currentLevel)
         engine::Debug::Log("Level ended: " + _currentPath + (isSuccess ? " completed" : " failed"));
     EndGame(isSuccess);
     if (TutorialController* tutorials = TutorialController::Instance()) tutorials->StopActiveTutorial();
