@@ -6,6 +6,7 @@
 #include "src/gameplay/behaviours/level_behaviour.h"
 #include "src/gameplay/behaviours/spline_ref_holder.h"
 #include "src/gameplay/behaviours/track_renderer.h"
+#include "src/gameplay/controllers/fake_cursor.h"
 #include "src/gameplay/controllers/game_controller.h"
 #include "src/gameplay/controllers/in_game_controller.h"
 #include "src/gameplay/controllers/input_controller.h"
@@ -27,6 +28,7 @@ void RegisterGameplayComponents() {
     // Input, movement, hints
     ENGINE_REGISTER_COMPONENT(crayon::InputController);
     ENGINE_REGISTER_COMPONENT(crayon::MovementController);
+    ENGINE_REGISTER_COMPONENT(crayon::FakeCursor);
     ENGINE_REGISTER_COMPONENT(crayon::TutorialBase);
     ENGINE_REGISTER_COMPONENT(crayon::DragTutorial);
     ENGINE_REGISTER_COMPONENT(crayon::HoldTutorial);

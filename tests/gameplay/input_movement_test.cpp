@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_system.h"
+#include "src/gameplay/controllers/fake_cursor.h"
 #include "src/gameplay/controllers/input_controller.h"
 #include "src/gameplay/controllers/movement_controller.h"
 #include "src/gameplay/tutorials/tutorial_controller.h"
@@ -342,6 +343,41 @@ TEST_F(HintTest, TheFirstTouchEndsTheDragToStartHintThroughTheMovement) {
     touch.Press(0.05, {360, 640});
     Run(0.2);
     EXPECT_EQ(done, 1) << "ended at the finger down, before any drag";
+}
+
+}  // namespace
+}  // namespace crayon
+
+namespace crayon {
+namespace {
+
+TEST(FakeCursorTest, KAndLWrapThroughTheCursorsAndSpaceSwitchesToTheSystemCursor) {
+    engine::Application app(testing_support::HeadlessTestConfig());
+    engine::Scene& scene = app.GetScene();
+    auto& object = scene.CreateGameObject("Cursor");
+    object.SetActive(false);
+    auto& cursor = object.AddComponent<FakeCursor>();
+    for (int i = 0; i < 3; ++i)
+        cursor._cursors.push_back(&scene.CreateGameObject("C" + std::to_string(i), &object.GetTransform()));
+    object.SetActive(true);
+    EXPECT_FALSE(engine::Input::CursorVisible());
+    auto shown = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < 3; ++i)
+            if (cursor._cursors[i]->ActiveSelf()) out.push_back(i);
+        return out;
+    };
+    EXPECT_EQ(shown(), std::vector<int>{0});
+    engine::ScriptedInput keys;
+    keys.Key(0.02, engine::KeyCode::K).Key(0.1, engine::KeyCode::L).Key(0.2, engine::KeyCode::Space);
+    app.StepSeconds(0.06);
+    EXPECT_EQ(cursor.currentCursor, 2) << "K from the first wraps to the last";
+    app.StepSeconds(0.08);
+    EXPECT_EQ(cursor.currentCursor, 0) << "L from the last wraps to the first";
+    EXPECT_EQ(shown(), std::vector<int>{0});
+    app.StepSeconds(0.1);
+    EXPECT_TRUE(engine::Input::CursorVisible());
+    EXPECT_TRUE(shown().empty());
 }
 
 }  // namespace
