@@ -50,6 +50,8 @@ std::string UsageText() {
            "                      config.json, else the system's trust store)\n"
            "  --game-id N         the game's id on the service (else $CRAYON_GM_GAME_ID, else config.json)\n"
            "                      The secret key comes only from $CRAYON_GM_SECRET_KEY or config.json.\n"
+           "  --autoplay          a bot plays: it holds the finger, steers and claims, as a player would\n"
+           "  --level N           start at player level N (sets the saved player level first)\n"
            "  --log-file FILE     write every log line to FILE, prefixed by the time since start\n"
            "  --verbose           turn the kit's debug lines on\n"
            "  --help              show this text\n";
@@ -69,6 +71,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--offscreen") o.mode = engine::AppMode::Offscreen;
         else if (a == "--fast") o.fast = true;
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--level") {
+            std::string v;
+            if (!value(v)) return fail("--level needs a number");
+            char* end = nullptr;
+            errno = 0;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || errno != 0 || *end != '\0' || n < 1 || n > 1000000)
+                return fail("--level: '" + v + "' is not a level number from 1 to 1000000");
+            o.level = static_cast<int>(n);
+        }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--seconds") {
             std::string v;

@@ -23,6 +23,8 @@ struct LaunchOptions {
     int height = 1280;
     std::string screenshotFile;  // empty: none
     double screenshotAt = -1;    // negative: the last frame before exit
+    bool autoplay = false;       // a bot plays the game through the input layer
+    int level = 0;               // > 0: start at this player level
 };
 
 struct ParseResult {

@@ -4,9 +4,8 @@
 
 #include "app/analytics_setup.h"
 #include "app/command_line.h"
-#include "app/demo_scene.h"
-#include "app/navigation_demo.h"
 #include "app/gm_setup.h"
+#include "app/main_scene.h"
 #include "engine/app/application.h"
 #include "engine/core/log.h"
 #include "engine/platform/analytics_service.h"
@@ -14,6 +13,10 @@
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
 #include "src/debug/debug_options.h"
+#include "src/gameplay/bot/autoplay_bot.h"
+#include "src/gameplay/models/player_data.h"
+#include "src/gameplay/models/player_stats.h"
+#include <memory>
 #include "src/utils/log/tal_log.h"
 
 int main(int argc, char** argv) {
@@ -65,13 +68,24 @@ int main(int argc, char** argv) {
         engine::Debug::CloseLogFile();
         return 1;
     }
-    crayon::BuildDemoScene(app.GetScene());
-    crayon::AddNavigationDemo(app.GetScene());
+    if (o.level > 0) {
+        // The saved player level is set before the loop begins, so the loop starts there.
+        crayon::PlayerStats::Initialize(crayon::PlayerData::Instance().Stats);
+        crayon::PlayerData::Instance().SetPlayerLevel(o.level);
+    }
+    std::unique_ptr<crayon::AutoplayBot> bot;
+    if (o.autoplay) bot = std::make_unique<crayon::AutoplayBot>();
+    if (!crayon::LoadMainScene(app.GetScene())) {
+        std::fprintf(stderr, "crayon: the main scene did not load (see the log above)\n");
+        engine::Debug::CloseLogFile();
+        return 1;
+    }
     crayon::AddGmController(app.GetScene(), engine::GmSettings::Current());
     crayon::AddAnalyticsController(app.GetScene());
     crayon::DebugOptions::Register();
     int status = app.Run();
-    std::puts(crayon::DemoSummary(app.GetScene(), app.FramesRun()).c_str());
+    bot.reset();
+    std::puts(crayon::GameSummary(app.FramesRun()).c_str());
     engine::PlayerPrefs::Save();
     engine::PlayerPrefs::Close();
     engine::AnalyticsService::Close();
