@@ -298,7 +298,8 @@ void PopupManager::WaitForPanelAnimations(PanelView& panel) {
         StopWaitingForPanelAnimations();
         auto* handler = dynamic_cast<IPanelAnimationsHandler*>(&panel);
         _animationsPanel.Reset(&panel);
-        _animationsToken = handler->AllAnimationsFinished().Add([this](bool isSkipped) { OnAllPanelAnimationsFinished(isSkipped); });
+        _animationsToken =
+            handler->AllAnimationsFinished().Add([this](bool isSkipped) { OnAllPanelAnimationsFinished(isSkipped); });
     }
     // A panel change ends the wait too; the next panel is looked at afresh.
     WaitForPanelOpening();

@@ -83,7 +83,8 @@ public:
     bool Restore(const std::string& contentType, std::any restoreArgs = {});
     // Whether the front of the wait list may be shown now.
     bool ShouldOpen(bool shouldRegisterForPanelOpen = false);
-    // Opens at once, past the wait list; a popup already shown is closed first, at once.
+    // Opens at once, past the wait list; a popup already shown is closed first, at once. A type
+    // that cannot show (unregistered, its view gone or no popup) is refused and changes nothing.
     PopupView* Open(const std::string& contentType, NavigationType navigationType = NavigationType::Stack);
     void Close() override;
     void Close(const std::string& contentType);
