@@ -5,6 +5,7 @@
 #include "app/analytics_setup.h"
 #include "app/command_line.h"
 #include "app/gm_setup.h"
+#include "app/level_checker.h"
 #include "app/main_scene.h"
 #include "engine/app/application.h"
 #include "engine/core/log.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         std::fputs(crayon::UsageText().c_str(), stdout);
         return 0;
     }
+    if (o.checkLevels) return crayon::RunLevelCheck();
     if (!o.logFile.empty() && !engine::Debug::OpenLogFile(o.logFile)) {
         std::fprintf(stderr, "crayon: cannot open log file '%s'\n", o.logFile.c_str());
         return 2;
