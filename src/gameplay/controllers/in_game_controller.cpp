@@ -8,6 +8,7 @@
 #include "src/gameplay/behaviours/level_behaviour.h"
 #include "src/gameplay/models/game_content_types.h"
 #include "src/gameplay/models/game_over_panel_params.h"
+#include "src/gameplay/models/level_stats.h"
 #include "src/gameplay/models/player_data.h"
 #include "src/gameplay/tutorials/tutorial_controller.h"
 #include "src/navigation/nav.h"
@@ -51,6 +52,7 @@ void InGameController::Initialize(std::function<void()> callback) {
     }
     _currentLevel.Reset(behaviour);
     _currentPath = level->Path();
+    LevelStats::Current().Reset(_currentPath);
     engine::ObjectRef<InGameController> self(this);
     behaviour->Initialize([self, callback = std::move(callback)] {
         InGameController* c = self.Get();
@@ -79,6 +81,8 @@ void InGameController::UnRegisterEvents() {
 }
 
 void InGameController::OnLevelCompleted(bool isSuccess) {
+    LevelStats::Current().ended = true;
+    LevelStats::Current().won = isSuccess;
     if (_currentLevel)
         engine::Debug::Log("Level ended: " + _currentPath + (isSuccess ? " completed" : " failed"));
     EndGame(isSuccess);
