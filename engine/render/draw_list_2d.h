@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -71,6 +73,30 @@ public:
         uint32_t base = Begin(vertexCount, indexCount);
         _vertices.insert(_vertices.end(), vertices, vertices + vertexCount);
         for (uint32_t i = 0; i < indexCount; ++i) _indices.push_back(base + indices[i]);
+    }
+
+    // A point in the list between two pieces of geometry.
+    struct Mark {
+        size_t vertices = 0, indices = 0;
+    };
+    Mark GetMark() const { return {_vertices.size(), _indices.size()}; }
+    // Drops everything added before the mark (when what came after covers it). Allocates
+    // nothing.
+    void DropBefore(const Mark& mark) {
+        if (mark.indices == 0 && mark.vertices == 0) return;
+        _vertices.erase(_vertices.begin(), _vertices.begin() + static_cast<std::ptrdiff_t>(mark.vertices));
+        _indices.erase(_indices.begin(), _indices.begin() + static_cast<std::ptrdiff_t>(mark.indices));
+        for (uint32_t& i : _indices) i -= static_cast<uint32_t>(mark.vertices);
+        size_t kept = 0;
+        for (DrawCommand2D c : _commands) {
+            size_t end = c.firstIndex + c.indexCount;
+            if (end <= mark.indices) continue;
+            size_t first = std::max<size_t>(c.firstIndex, mark.indices);
+            c.firstIndex = static_cast<uint32_t>(first - mark.indices);
+            c.indexCount = static_cast<uint32_t>(end - first);
+            _commands[kept++] = c;
+        }
+        _commands.resize(kept);
     }
 
     const std::vector<UiVertex>& Vertices() const { return _vertices; }

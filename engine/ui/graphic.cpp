@@ -20,7 +20,7 @@ bool Graphic::Raycast(const Vector2& screenPoint) const {
     return rect && rect->ContainsScreenPoint(screenPoint);
 }
 
-bool Graphic::CoversOpaquely(const Vector4&, const UiDrawContext&) const { return false; }
+bool Graphic::OpaqueScreenRect(const UiDrawContext&, Vector4&) const { return false; }
 
 Color Graphic::FinalColor(const UiDrawContext& context) const {
     Color c = _color * _tint;

@@ -40,10 +40,11 @@ public:
 
     // Appends this graphic's geometry; the context's clip is applied by the graphic.
     virtual void Populate(DrawList2D& list, const UiDrawContext& context) = 0;
-    // True when the graphic, drawn now in this context, paints every pixel of the screen
-    // rectangle (x, y, width, height) fully opaquely: then nothing drawn before it can be seen.
-    // False unless a graphic knows better.
-    virtual bool CoversOpaquely(const Vector4& screen, const UiDrawContext& context) const;
+    // True when the graphic, drawn now in this context, paints every pixel of an axis-aligned
+    // screen rectangle fully opaquely; that rectangle (x, y, width, height in pixels, clipped
+    // as the graphic is) goes to `screenRect`. Nothing drawn before it shows there. False
+    // unless a graphic knows better.
+    virtual bool OpaqueScreenRect(const UiDrawContext& context, Vector4& screenRect) const;
     // True when the screen point hits the graphic (its rectangle by default).
     virtual bool Raycast(const Vector2& screenPoint) const;
 

@@ -158,14 +158,10 @@ void Image::Populate(DrawList2D& list, const UiDrawContext& context) {
     if (clipped) list.PopClipRect();
 }
 
-bool Image::CoversOpaquely(const Vector4& screen, const UiDrawContext& context) const {
+bool Image::OpaqueScreenRect(const UiDrawContext& context, Vector4& screenRect) const {
     if (_type == ImageType::Filled || !IsOpaque(FinalColor(context))) return false;
     RectTransform* rt = GetRectTransform();
     if (!rt) return false;
-    auto holdsScreen = [&](const Vector4& r) {
-        return r.x <= screen.x && r.y <= screen.y && r.x + r.z >= screen.x + screen.z && r.y + r.w >= screen.y + screen.w;
-    };
-    if (context.clip && IsMaskable() && !holdsScreen(context.clipRect)) return false;
     const Vector4 r = rt->GetRect();
     const Transform& t = GetTransform();
     const Vector3 corners[4] = {t.TransformPoint({r.x, r.y, 0}), t.TransformPoint({r.x + r.z, r.y, 0}),
@@ -175,13 +171,20 @@ bool Image::CoversOpaquely(const Vector4& screen, const UiDrawContext& context) 
         x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
         y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
     }
-    // Axis-aligned: every corner sits on a side of the bounds in both directions (a rotated
-    // quad leaves gaps at the screen's corners).
+    // Axis-aligned: every corner sits on a side of the bounds in both directions (a turned
+    // quad leaves gaps at the corners of its bounds).
     constexpr float kEpsilon = 0.01f;
     auto onSide = [&](float v, float lo, float hi) { return std::abs(v - lo) < kEpsilon || std::abs(v - hi) < kEpsilon; };
     for (const Vector3& c : corners)
         if (!onSide(c.x, x0, x1) || !onSide(c.y, y0, y1)) return false;
-    return holdsScreen({x0, y0, x1 - x0, y1 - y0});
+    if (context.clip && IsMaskable()) {
+        const Vector4& c = context.clipRect;
+        x0 = std::max(x0, c.x), x1 = std::min(x1, c.x + c.z);
+        y0 = std::max(y0, c.y), y1 = std::min(y1, c.y + c.w);
+    }
+    if (x1 <= x0 || y1 <= y0) return false;
+    screenRect = {x0, y0, x1 - x0, y1 - y0};
+    return true;
 }
 
 }  // namespace engine

@@ -35,10 +35,9 @@ public:
     void SetPixelsPerUnit(float value) { _pixelsPerUnit = value > 0 ? value : 1; }
 
     void Populate(DrawList2D& list, const UiDrawContext& context) override;
-    // A plain (untextured) simple or sliced image at full alpha whose rectangle, axis-aligned
-    // on screen, holds the whole screen and is not clipped smaller: a full-screen panel
-    // background.
-    bool CoversOpaquely(const Vector4& screen, const UiDrawContext& context) const override;
+    // A plain (untextured) simple or sliced image at full alpha, axis-aligned on screen: a
+    // panel's background, or one band of it.
+    bool OpaqueScreenRect(const UiDrawContext& context, Vector4& screenRect) const override;
 
 private:
     // Sprite-less images are plain colour, opaque at full alpha; sprites may hold any alpha.

@@ -278,15 +278,11 @@ const DrawList2D& UiSystem::BuildDrawList() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         _drawList.Clear();
         atlas.ClearOverflowed();
-        const Vector4 screen{0, 0, static_cast<float>(_screenWidth), static_cast<float>(_screenHeight)};
-        Walk([this, &screen](Graphic& graphic, const WalkState& state, const Canvas&) {
+        _bandCount = 0;
+        Walk([this](Graphic& graphic, const WalkState& state, const Canvas&) {
             UiDrawContext context{state.alpha, state.clip, state.clipRect};
-            // An opaque full-screen graphic (a panel's background) hides everything drawn before
-            // it: that is dropped, and the list tells the backend to skip the scene as well.
-            if (graphic.CoversOpaquely(screen, context)) {
-                _drawList.Clear();
-                _drawList.SetCoversScreen(true);
-            }
+            Vector4 opaque;
+            if (graphic.OpaqueScreenRect(context, opaque)) NoteOpaqueRect(opaque);
             graphic.Populate(_drawList, context);
         });
         // A full atlas started over during the walk: what was drawn before that points at
@@ -298,6 +294,34 @@ const DrawList2D& UiSystem::BuildDrawList() {
         atlas.ClearDirty();
     }
     return _drawList;
+}
+
+// Opaque graphics that span the screen's width (a panel's background, whole or in bands) are
+// gathered, from the first of them on, until together they cover the screen's height: then
+// nothing drawn before the first one shows. That is dropped, and the list tells the backend to
+// skip the scene and the lists below it as well.
+void UiSystem::NoteOpaqueRect(const Vector4& r) {
+    const float width = static_cast<float>(_screenWidth), height = static_cast<float>(_screenHeight);
+    if (r.x > 0 || r.x + r.z < width) return;
+    if (r.y <= 0 && r.y + r.w >= height) _bandCount = 0;  // covers all on its own: drop up to it
+    if (_bandCount == kMaxBands) return;
+    if (_bandCount == 0) _bandsStart = _drawList.GetMark();
+    _bands[_bandCount++] = {r.y, r.y + r.w};
+    // Sweep up from the bottom edge over whatever band reaches beyond the covered height.
+    constexpr float kSeam = 1e-3f;
+    float covered = 0;
+    for (bool grew = true; grew && covered < height;) {
+        grew = false;
+        for (int i = 0; i < _bandCount; ++i)
+            if (_bands[i].x <= covered + kSeam && _bands[i].y > covered) {
+                covered = _bands[i].y;
+                grew = true;
+            }
+    }
+    if (covered < height) return;
+    _drawList.DropBefore(_bandsStart);
+    _drawList.SetCoversScreen(true);
+    _bandCount = 0;
 }
 
 Graphic* UiSystem::Raycast(const Vector2& screenPoint) {

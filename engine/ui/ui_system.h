@@ -90,6 +90,7 @@ private:
     void WalkNode(Transform& node, const Canvas& canvas, WalkState state, Visit& visit, bool isCanvasRoot);
     WalkState InheritedState(const Canvas& canvas) const;
     void LayoutRootCanvas(Canvas& canvas);
+    void NoteOpaqueRect(const Vector4& screenRect);
     void DropTextures();
 
     int _screenWidth = 720, _screenHeight = 1280;
@@ -100,6 +101,11 @@ private:
     std::vector<Canvas*> _sorted;
     bool _sortDirty = true;
     DrawList2D _drawList;
+    // Opaque full-width bands of this frame's list (bottom, top), from _bandsStart on.
+    static constexpr int kMaxBands = 32;
+    Vector2 _bands[kMaxBands];
+    int _bandCount = 0;
+    DrawList2D::Mark _bandsStart;
     std::string _fontDirectory;
     struct FontSlot;
     std::vector<std::unique_ptr<FontSlot>> _fonts;

@@ -111,6 +111,14 @@ TEST_F(GameLoopTest, NothingStartsBeforeTheClientAndTheLoadingPanelShowsMeanwhil
     EXPECT_FALSE(log.Contains(engine::LogType::Info, "Begin TRANSITION"));
 }
 
+// The loading panel's sky and ground cover the screen opaquely: the UI says so, and nothing
+// behind it is drawn.
+TEST_F(GameLoopTest, TheLoadingPanelCoversTheScreen) {
+    app->StepFrames(30);
+    ASSERT_EQ(ActivePanel(), GameContentTypes::LoadingPanel);
+    EXPECT_TRUE(engine::UiSystem::Instance().BuildDrawList().CoversScreen());
+}
+
 TEST_F(GameLoopTest, ALevelGoesRoundTheWholeLoop) {
     TalGmControllerBase::SetIsInitialized(true);
     EXPECT_TRUE(GameController::Instance()->IsInitialized());

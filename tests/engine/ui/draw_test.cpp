@@ -200,18 +200,35 @@ TEST_F(UiFixture, PlainOpaqueImagesGetDrawCommandsOfTheirOwn) {
     EXPECT_FALSE(list.CoversScreen());
 }
 
-// A panel's full-screen background hides everything drawn before it: the list drops that and
-// says it covers the screen (so the backend skips the scene). What is drawn after it stays.
-TEST_F(UiFixture, OpaqueFullScreenImageHidesWhatIsDrawnBeforeIt) {
+// A panel's full-screen background, whole or in bands, hides everything drawn before it: the
+// list drops that and says it covers the screen (so the backend skips the scene). What is
+// drawn after it stays.
+TEST_F(UiFixture, OpaqueBackgroundOverTheScreenHidesWhatIsDrawnBeforeIt) {
     struct Case {
         const char* name;
-        std::function<void(Image&, GameObject& parent)> change;
+        std::function<void(Image& background, GameObject& panel)> change;
         bool covers;
+        float coveringArea = 0;  // of what is left when it covers: the panel and its button
     };
     const Vector2 screen(1080, 1920);
+    const float button = 100 * 100;
+    // The background's lower half, and bands over the upper half (the last one with a gap
+    // below it when `gap`).
+    auto inBands = [this, screen](Image& background, GameObject& panel, float gap) {
+        background.GetRectTransform()->SetSizeDelta({screen.x, screen.y / 2});
+        background.GetRectTransform()->SetAnchoredPosition({0, -screen.y / 4});
+        for (int i = 0; i < 4; ++i) {
+            float y = screen.y / 16 * (2 * i + 1) + (i == 3 ? gap : 0);
+            Image& band = MakeImage("Band", panel.GetTransform(), Color(0.2f, 0.4f, 0.8f), {0, y}, {screen.x, screen.y / 8});
+            band.GetTransform().SetSiblingIndex(1 + i);
+        }
+    };
     const Case cases[] = {
-        {"plain, exactly the screen", [](Image&, GameObject&) {}, true},
-        {"larger than the screen", [](Image& i, GameObject&) { i.GetRectTransform()->SetSizeDelta({1300, 2200}); }, true},
+        {"plain, exactly the screen", [](Image&, GameObject&) {}, true, 1080 * 1920 + button},
+        {"larger than the screen", [](Image& i, GameObject&) { i.GetRectTransform()->SetSizeDelta({1300, 2200}); }, true,
+         1300 * 2200 + button},
+        {"in bands", [&](Image& i, GameObject& p) { inBands(i, p, 0); }, true, 1080 * 1920 + button},
+        {"in bands with a gap", [&](Image& i, GameObject& p) { inBands(i, p, 1); }, false},
         {"a pixel short", [](Image& i, GameObject&) { i.GetRectTransform()->SetSizeDelta({1079, 1920}); }, false},
         {"translucent", [](Image& i, GameObject&) { i.SetAlpha(0.95f); }, false},
         {"under a fading group", [](Image&, GameObject& p) { p.AddComponent<CanvasGroup>().SetAlpha(0.5f); }, false},
@@ -230,8 +247,8 @@ TEST_F(UiFixture, OpaqueFullScreenImageHidesWhatIsDrawnBeforeIt) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        Canvas& world = MakeCanvas("Hud", 0);
-        MakeImage("Hud", world.GetTransform(), kRed);
+        Canvas& hud = MakeCanvas("Hud", 0);
+        MakeImage("Hud", hud.GetTransform(), kRed);
         Canvas& panels = MakeCanvas("Panels", 1);
         GameObject& panel = MakeElement("Panel", panels.GetTransform(), {0, 0}, screen);
         Image& background = MakeImage("Background", panel.GetTransform(), kWhite, {0, 0}, screen);
@@ -243,6 +260,17 @@ TEST_F(UiFixture, OpaqueFullScreenImageHidesWhatIsDrawnBeforeIt) {
         EXPECT_EQ(list.CoversScreen(), c.covers);
         EXPECT_EQ(std::count(colors.begin(), colors.end(), kRed), c.covers ? 0 : 1);
         EXPECT_EQ(colors.back().b, 1.f);  // the button over the panel
+        // What is left draws just what it drew: the dropped part is gone from the indices too.
+        if (c.covers) {
+            EXPECT_NEAR(TriangleArea(list), c.coveringArea, 1);
+        }
+        uint32_t indexed = 0;
+        for (const DrawCommand2D& command : list.Commands()) {
+            EXPECT_EQ(command.firstIndex, indexed);
+            indexed += command.indexCount;
+        }
+        EXPECT_EQ(indexed, list.Indices().size());
+        for (uint32_t i : list.Indices()) ASSERT_LT(i, list.Vertices().size());
     }
 }
 
