@@ -465,18 +465,6 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
     }
 
     if (cam) {
-        if (skyCovers) {
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            glUseProgram(m.sky.id);
-            glUniform4f(m.sky.top, sky->topColor.r, sky->topColor.g, sky->topColor.b, 1);
-            glUniform4f(m.sky.bottom, sky->bottomColor.r, sky->bottomColor.g, sky->bottomColor.b, 1);
-            glUniform1f(m.sky.height, static_cast<float>(height));
-            glBindVertexArray(m.skyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++_stats.drawCalls;
-        }
-
         float aspect = static_cast<float>(width) / static_cast<float>(height);
         glm::mat4 view = cam->ViewMatrix();
         glm::mat4 viewProj = cam->ProjectionMatrix(aspect) * view;
@@ -530,6 +518,23 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
             if (!r->GetMesh() || !r->DrawnMaterial() || r->DrawnMaterial()->shader == MaterialShader::Sky) continue;
             if (r->DrawnMaterial()->IsTransparent()) m.transparent.push_back(r);
             else drawMesh(*r);
+        }
+        if (skyCovers) {
+            // Behind everything opaque: at the far plane, depth-tested and not written, the sky
+            // shades only the pixels no opaque mesh took (on a software rasteriser each shaded
+            // pixel counts).
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(m.sky.id);
+            glUniform4f(m.sky.top, sky->topColor.r, sky->topColor.g, sky->topColor.b, 1);
+            glUniform4f(m.sky.bottom, sky->bottomColor.r, sky->bottomColor.g, sky->bottomColor.b, 1);
+            glUniform1f(m.sky.height, static_cast<float>(height));
+            glBindVertexArray(m.skyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++_stats.drawCalls;
+            glUseProgram(m.mesh.id);
+            glEnable(GL_CULL_FACE);
+            glDepthMask(GL_TRUE);
         }
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
