@@ -6,7 +6,9 @@
 #include "app/analytics_setup.h"
 #include "app/demo_scene.h"
 #include "app/gm_setup.h"
-#include "app/navigation_demo.h"
+#include "app/main_scene.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -18,10 +20,14 @@
 #include "src/analytics/tal_analytics_controller.h"
 #include "src/analytics/tal_analytics_gm_link.h"
 #include "src/analytics/tal_facebook_controller.h"
+#include "src/gameplay/controllers/input_controller.h"
+#include "src/gameplay/models/player_data.h"
 #include "src/gameplay/models/player_stats.h"
+#include "src/gm/common_ui_controller.h"
 #include "src/gm/gm_screen.h"
 #include "src/gm/tal_gm.h"
 #include "src/gm/tal_gm_controller.h"
+#include "src/gm/tal_gm_idfa_controller.h"
 #include "src/navigation/nav.h"
 #include "src/utils/connectivity/internet_connection_controller.h"
 #include "src/utils/coroutine/coroutine_controller.h"
@@ -30,13 +36,15 @@ namespace bench {
 
 namespace {
 
-// As main.cpp assembles the game.
-void BuildStartup(engine::Application& app) {
+// As main.cpp assembles the game: the client starts offline, and the first level comes up
+// behind the crossfade and waits for the first touch.
+void BuildMain(engine::Application& app) {
+    engine::Random::InitState(1);
+    crayon::PlayerData::Instance().Stats = crayon::PlayerData::DefaultStats();
+    if (!crayon::LoadMainScene(app.GetScene())) engine::Debug::LogError("[Bench] the main scene did not load");
     engine::GmSettings settings;
     settings.gmUrl = "https://192.0.2.1:9";  // never answered; nothing is sent without a route anyway
     settings.gameId = 4242;
-    crayon::BuildDemoScene(app.GetScene());
-    crayon::AddNavigationDemo(app.GetScene());
     crayon::AddGmController(app.GetScene(), settings);
     crayon::AddAnalyticsController(app.GetScene());
 }
@@ -47,7 +55,7 @@ void BuildDemo(engine::Application& app) { crayon::BuildDemoScene(app.GetScene()
 
 const std::vector<BenchScene>& Scenes() {
     static const std::vector<BenchScene> scenes = {
-        {"startup", &BuildStartup, 4},
+        {"main", &BuildMain, 4},
         {"demo", &BuildDemo, 1},
     };
     return scenes;
@@ -89,6 +97,9 @@ BenchApp::~BenchApp() {
     crayon::CoroutineController::ForgetAll();
     crayon::TalGmControllerBase::ResetForTests();
     crayon::TalGm::ResetForTests();
+    crayon::TalGmIDFAController::ResetForTests();
+    crayon::CommonUiController::ResetForTests();
+    crayon::InputController::IsPressed = false;
     crayon::InternetConnectionController::ResetForTests();
     crayon::GmScreen::ResetForTests();
     crayon::TalAnalyticsController::ResetForTests();

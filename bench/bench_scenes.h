@@ -21,8 +21,10 @@ struct BenchScene {
     double settleSeconds = 1;
 };
 
-// In benchmark order: "startup" (what the game shows at start: the main menu over the demo
-// world, the service client, analytics) and "demo" (the demo world in view).
+// In benchmark order: "main" (the game as it starts: the main scene with the service client
+// and analytics, settled on the first level waiting for the first touch) and "demo" (the
+// engine's demo world). A level in play (the bot playing, bot/autoplay_bot.h) is one more
+// entry, named as scripts/bench.sh expects it ("level").
 const std::vector<BenchScene>& Scenes();
 
 // One benchmark scene in its own application, as the game runs it: its own data folder, and

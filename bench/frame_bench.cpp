@@ -142,9 +142,9 @@ void BM_ConnectivityPoll(benchmark::State& state) {
 }
 BENCHMARK(BM_ConnectivityPoll)->Unit(benchmark::kMicrosecond);
 
-// The UI part of a drawn frame of the start-up scene: the draw list of every canvas rebuilt
+// The UI part of a drawn frame of the game as it starts: the draw list of every canvas rebuilt
 // from the laid-out elements, as the renderer asks for it before drawing.
-void BM_StartupUiDrawList(benchmark::State& state) {
+void BM_MainUiDrawList(benchmark::State& state) {
     bench::BenchApp bench(bench::Scenes().front(), engine::AppMode::Headless);
     engine::UiSystem& ui = engine::UiSystem::Instance();
     for (auto _ : state) {
@@ -152,6 +152,6 @@ void BM_StartupUiDrawList(benchmark::State& state) {
         benchmark::DoNotOptimize(ui.GetDrawList());
     }
 }
-BENCHMARK(BM_StartupUiDrawList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainUiDrawList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -48,9 +48,9 @@ meets() {
 }
 both() { [ "$1" = yes ] && [ "$2" = yes ] && echo yes || { [ "$1" = "?" ] || [ "$2" = "?" ] && echo "?" || echo NO; }; }
 
-scenes="startup|demo|$level"
-echo "bench: frame benchmarks (scenes startup, demo${level:+, $level if it exists})" >&2
-pin "$bench" --benchmark_filter="^Frame/($scenes)/|^Cap60/startup/|^BM_ConnectivityPoll\$" \
+scenes="main|demo|$level"
+echo "bench: frame benchmarks (scenes main, demo, and $level if it exists)" >&2
+pin "$bench" --benchmark_filter="^Frame/($scenes)/|^Cap60/main/|^BM_ConnectivityPoll\$" \
   --benchmark_out="$work/bench.json" --benchmark_out_format=json >"$work/bench.log" 2>&1 ||
   { cat "$work/bench.log" >&2; exit 1; }
 has_level=$(figure "Frame/$level/offscreen" p50_ms)
@@ -111,17 +111,17 @@ else
   echo "| simulation per frame, level in play, headless | ≤ 0.5 ms p99 | (needs a level) | |"
   echo "| heap allocations per steady frame in a level, game code | 0 | (needs a level) | |"
 fi
-frame_scene startup "start-up scene (main menu over the world)"
-frame_scene demo "demo scene (the world in view)"
+frame_scene main "the game as it starts (first level, before the first touch)"
+frame_scene demo "the engine's demo world"
 echo "| peak resident memory, 5 levels offscreen / headless | ≤ 130 MB / ≤ 40 MB | (needs a level) | |"
-echo "|   start-up scene, 10 s offscreen / headless | ≤ 130 MB / ≤ 40 MB | $(fmt 0 "$peak_offscreen") MB / $(fmt 0 "$peak_headless") MB | $(both "$(meets max "$peak_offscreen" 130)" "$(meets max "$peak_headless" 40)") |"
+echo "|   the game, its first 10 s offscreen / headless | ≤ 130 MB / ≤ 40 MB | $(fmt 0 "$peak_offscreen") MB / $(fmt 0 "$peak_headless") MB | $(both "$(meets max "$peak_offscreen" 130)" "$(meets max "$peak_headless" 40)") |"
 echo "| cold start to first drawn frame (offline, median of 5) | ≤ 150 ms | $(fmt 0 "$cold_ms") ms | $(meets max "$cold_ms" 150) |"
 echo "| cold start to the first level's start (offline, crossfade included) | ≤ 1.5 s | (needs a level) | |"
 echo "| headless \`--fast\` ($fast_seconds s of play, start-up included) | ≥ 1000× real time | $(fmt 0 "$fast_speed")× | $(meets min "$fast_speed" 1000) |"
-cap_h=$(figure "Cap60/startup/headless" fps)
-cap_o=$(figure "Cap60/startup/offscreen" fps)
+cap_h=$(figure "Cap60/main/headless" fps)
+cap_o=$(figure "Cap60/main/offscreen" fps)
 cap_ok() { [ -n "$1" ] && awk -v v="$1" 'BEGIN {print (v >= 59.9 && v <= 60.1) ? "yes" : "NO"}' || echo "?"; }
-echo "| frame cap 60, start-up scene, headless / offscreen | 60.0 ± 0.1 fps | $(fmt 2 "$cap_h") / $(fmt 2 "$cap_o") fps | $(both "$(cap_ok "$cap_h")" "$(cap_ok "$cap_o")") |"
+echo "| frame cap 60, the game as it starts, headless / offscreen | 60.0 ± 0.1 fps | $(fmt 2 "$cap_h") / $(fmt 2 "$cap_o") fps | $(both "$(cap_ok "$cap_h")" "$(cap_ok "$cap_o")") |"
 poll_us=$(figure BM_ConnectivityPoll real_time)
 poll_mallocs=$(figure BM_ConnectivityPoll mallocs_per_poll)
 echo "| connectivity poll (this machine's route tables) | no allocation | $(fmt 1 "$poll_us") µs, $(fmt 1 "$poll_mallocs") allocations | $(meets max "$poll_mallocs" 0) |"
