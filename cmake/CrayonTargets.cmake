@@ -3,6 +3,13 @@
 add_library(crayon_options INTERFACE)
 target_compile_options(crayon_options INTERFACE -Wall -Wextra -Wpedantic -Werror
   -Wno-missing-field-initializers)
+# GCC 12 warns of overlapping copies inside std::string's own inlined insert and replace once
+# it optimises hard (release builds: "literal" + a string): a false alarm of that compiler,
+# fixed in later ones, that would stop a release build with warnings as errors.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(crayon_options INTERFACE -Wno-restrict)
+endif()
 target_compile_definitions(crayon_options INTERFACE
   CRAYON_APP_VERSION="${CRAYON_APP_VERSION}"
   CRAYON_PACKAGE_ID="${CRAYON_PACKAGE_ID}"

@@ -34,7 +34,11 @@ pin() { taskset -c "$cores" "$@"; }
 # Nothing listens there: the client starts offline at once, as on a phone without a network.
 offline=(--gm-url https://127.0.0.1:9 --data-dir "$work/data")
 
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+# The median of the non-empty arguments; nothing when there are none.
+median() {
+  printf '%s\n' "$@" | awk 'NF' | sort -g |
+    awk '{v[NR] = $1} END {if (NR) print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
 # A counter or time of the first benchmark whose name is $1 or starts with "$1/".
 figure() {
   jq -r --arg n "$1" --arg k "$2" \
@@ -57,13 +61,17 @@ has_level=$(figure "Frame/$level/offscreen" p50_ms)
 
 echo "bench: cold starts" >&2
 cold=()
+level_start=()
 for i in 0 1 2 3 4 5; do
-  pin "$game" --offscreen --seconds 1 "${offline[@]}" --log-file "$work/cold$i.log" >/dev/null 2>&1 || true
+  pin "$game" --offscreen --seconds 2.5 "${offline[@]}" --log-file "$work/cold$i.log" >/dev/null 2>&1 || true
   # The first run fills the file cache and makes the preference store; the next five are timed.
   [ "$i" -eq 0 ] && continue
   cold+=("$(awk '/\[Application\] first frame drawn/ {print $1 * 1000; exit}' "$work/cold$i.log")")
+  # The level has started once the crossfade that covered its loading has faded out.
+  level_start+=("$(awk '/ Level started: / {started = 1} started && / End TRANSITION$/ {print $1; exit}' "$work/cold$i.log")")
 done
 cold_ms=$(median "${cold[@]}")
+level_start_s=$(median "${level_start[@]}")
 renderer=$(sed -n 's/.*\[Application\] drawing .* on \(.*\)$/\1/p' "$work/cold1.log" | head -1)
 
 echo "bench: headless --fast" >&2
@@ -116,7 +124,7 @@ frame_scene demo "the engine's demo world"
 echo "| peak resident memory, 5 levels offscreen / headless | ≤ 130 MB / ≤ 40 MB | (needs a level) | |"
 echo "|   the game, its first 10 s offscreen / headless | ≤ 130 MB / ≤ 40 MB | $(fmt 0 "$peak_offscreen") MB / $(fmt 0 "$peak_headless") MB | $(both "$(meets max "$peak_offscreen" 130)" "$(meets max "$peak_headless" 40)") |"
 echo "| cold start to first drawn frame (offline, median of 5) | ≤ 150 ms | $(fmt 0 "$cold_ms") ms | $(meets max "$cold_ms" 150) |"
-echo "| cold start to the first level's start (offline, crossfade included) | ≤ 1.5 s | (needs a level) | |"
+echo "| cold start to the first level's start (offline, crossfade included, median of 5) | ≤ 1.5 s | $(fmt 2 "$level_start_s") s | $(meets max "$level_start_s" 1.5) |"
 echo "| headless \`--fast\` ($fast_seconds s of play, start-up included) | ≥ 1000× real time | $(fmt 0 "$fast_speed")× | $(meets min "$fast_speed" 1000) |"
 cap_h=$(figure "Cap60/main/headless" fps)
 cap_o=$(figure "Cap60/main/offscreen" fps)

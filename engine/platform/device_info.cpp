@@ -164,7 +164,7 @@ std::string_view NextLine(std::string_view& text) {
     return line;
 }
 
-// The first `max` blank-separated fields of a line; returns how many there are of them.
+// The first `max` blank-separated fields of a line into `out`; returns how many it found.
 size_t SplitFields(std::string_view line, std::string_view* out, size_t max) {
     size_t count = 0, i = 0;
     while (count < max) {

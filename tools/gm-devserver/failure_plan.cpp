@@ -79,19 +79,18 @@ std::optional<FailureRule> ParseFailureRule(std::string_view text, std::string* 
 
 std::string DescribeFailureRule(const FailureRule& rule) {
     std::string text = rule.path + ":" + FailureModeName(rule.mode);
-    if (NeedsValue(rule.mode)) text.append("=").append(std::to_string(rule.value));
-    if (rule.count == 0) text += " (until cleared)";
-    else text.append(" (next ").append(std::to_string(rule.count)).append(")");
+    if (NeedsValue(rule.mode)) text += "=" + std::to_string(rule.value);
+    text += rule.count == 0 ? std::string(" (until cleared)") : " (next " + std::to_string(rule.count) + ")";
     return text;
 }
 
 std::string PlannedFailure::Describe() const {
     std::string text;
-    if (delayMs > 0) text.append("delay=").append(std::to_string(delayMs));
+    if (delayMs > 0) text = "delay=" + std::to_string(delayMs);
     if (answer) {
         if (!text.empty()) text += ", ";
         text += FailureModeName(answer->mode);
-        if (NeedsValue(answer->mode)) text.append("=").append(std::to_string(answer->value));
+        if (NeedsValue(answer->mode)) text += "=" + std::to_string(answer->value);
     }
     return text;
 }

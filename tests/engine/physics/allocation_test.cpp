@@ -27,7 +27,7 @@ TEST_F(PhysicsTest, SteadyStateStepsAllocateNothing) {
     // Objects sweep back and forth through each other, so contacts begin and end every cycle.
     std::vector<GameObject*> movers;
     for (int i = 0; i < 40; ++i) {
-        GameObject& go = Object(std::string("M").append(std::to_string(i)), {static_cast<float>(i % 8), 0, static_cast<float>(i / 8)});
+        GameObject& go = Object("M" + std::to_string(i), {static_cast<float>(i % 8), 0, static_cast<float>(i / 8)});
         if (i % 3 == 0) WithCollider<BoxCollider>(go);
         else if (i % 3 == 1) WithCollider<SphereCollider>(go);
         else WithCollider<CapsuleCollider>(go, false);

@@ -237,7 +237,7 @@ TEST_F(PhysicsTest, DeliveryOrderFollowsCreationNotPosition) {
         BoxCollider& box = WithCollider<BoxCollider>(hub, false);
         box.SetSize({10, 1, 1});
         for (int i = 0; i < 4; ++i) {
-            GameObject& t = Object(std::string("T").append(std::to_string(i)), {3.f - 2.f * i, 0, 0});
+            GameObject& t = Object("T" + std::to_string(i), {3.f - 2.f * i, 0, 0});
             WithCollider<SphereCollider>(t);
             Record(t);
         }
