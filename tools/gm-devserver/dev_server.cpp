@@ -270,6 +270,20 @@ void DevServer::Stop() {
     _running = false;
 }
 
+void DevServer::ReleaseHeld() {
+    {
+        std::lock_guard lock(_sleepMutex);
+        ++_releases;
+    }
+    _sleepWake.notify_all();
+}
+
+void DevServer::WaitForRelease() {
+    std::unique_lock lock(_sleepMutex);
+    const uint64_t releases = _releases;
+    _sleepWake.wait(lock, [&] { return _stopping.load() || _releases != releases; });
+}
+
 void DevServer::Sleep(int milliseconds) {
     std::unique_lock lock(_sleepMutex);
     _sleepWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return _stopping.load(); });
@@ -333,7 +347,8 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
                 bodyText = Dump(answer.body);
                 break;
             case FailureMode::Drop: drop = true; break;
-            case FailureMode::Delay: break;
+            case FailureMode::Delay:
+            case FailureMode::Hold: break;  // timing only, taken apart by the plan
         }
     }
     std::string injected = failure.Describe();
@@ -342,6 +357,7 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
     _log.Add(record);
 
     if (failure.delayMs > 0) Sleep(failure.delayMs);
+    if (failure.hold) WaitForRelease();
     if (drop) {
         // The status line and headers go out, then the connection closes before the body.
         res.status = 200;
@@ -493,7 +509,12 @@ void DevServer::HandleControl(const std::string& action, const std::string& body
     };
     if (action == "clear") {
         _failures.Clear();
+        ReleaseHeld();
         return reply(200, "failure rules cleared");
+    }
+    if (action == "release") {
+        ReleaseHeld();
+        return reply(200, "held answers released");
     }
     if (action != "fail") return reply(404, "unknown control action " + action);
     auto fields = ParseForm(body);
