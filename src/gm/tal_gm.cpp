@@ -334,11 +334,11 @@ void TalGm::ResetForTests() {
     s_timeDifferenceTicks = 0;
     s_serverTime = engine::DateTime();
     SimulatePlatform = 0;
-    InitializeTimeoutSeconds = 5;
-    RetryInitializeTimeoutSeconds = 10;
-    TalGmReporting::RequestTimeoutSeconds = 10;
-    TalGmSessionReporting::RequestTimeoutSeconds = 10;
-    TalGmPlayerProgress::RequestTimeoutSeconds = 30;
+    InitializeTimeoutSeconds = kInitializeTimeoutSeconds;
+    RetryInitializeTimeoutSeconds = kRetryInitializeTimeoutSeconds;
+    TalGmReporting::RequestTimeoutSeconds = TalGmReporting::kRequestTimeoutSeconds;
+    TalGmSessionReporting::RequestTimeoutSeconds = TalGmSessionReporting::kRequestTimeoutSeconds;
+    TalGmPlayerProgress::RequestTimeoutSeconds = TalGmPlayerProgress::kRequestTimeoutSeconds;
     TalGmConfig::SetApplicationVersionForTests(std::nullopt);
 }
 
