@@ -320,6 +320,7 @@ struct SnapshotCase {
     std::optional<int> finalLevel;  // the tuning ends at it: stored, capped and reported
     int finalFps = 0;
 };
+void PrintTo(const SnapshotCase& c, std::ostream* os) { *os << c.name; }
 
 class LiveTuneDecisionTest : public LiveTuneServiceTest, public ::testing::WithParamInterface<SnapshotCase> {};
 
@@ -455,6 +456,7 @@ struct VersionCase {
     const char* applicationVersion;
     bool updateRequired;
 };
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 
 class MinimumVersionTest : public GmTest, public ::testing::WithParamInterface<VersionCase> {};
 

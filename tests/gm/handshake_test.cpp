@@ -86,6 +86,7 @@ struct FailureCase {
     gmdev::FailureRule rule;
     const char* logged;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class HandshakeFailureTest : public GmTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -219,6 +220,7 @@ struct AnswerCase {
     bool succeeds;
     const char* logged = nullptr;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class HandshakeAnswerTest : public GmTest, public ::testing::WithParamInterface<AnswerCase> {};
 

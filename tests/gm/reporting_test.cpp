@@ -224,6 +224,7 @@ struct ProgressFailure {
     const char* name;
     gmdev::FailureRule rule;
 };
+void PrintTo(const ProgressFailure& c, std::ostream* os) { *os << c.name; }
 
 class ProgressFailureTest : public ReportsTest, public ::testing::WithParamInterface<ProgressFailure> {};
 

@@ -98,6 +98,7 @@ struct FailureCase {
     gmdev::FailureRule rule;
     const char* logged;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class SessionFailureTest : public SessionTest, public ::testing::WithParamInterface<FailureCase> {};
 

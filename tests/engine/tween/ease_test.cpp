@@ -14,6 +14,7 @@ struct EaseCase {
     float t;
     float expected;
 };
+static void PrintTo(const EaseCase& c, std::ostream* os) { *os << c.name; }
 
 class EaseValues : public ::testing::TestWithParam<EaseCase> {};
 
