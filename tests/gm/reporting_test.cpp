@@ -320,17 +320,18 @@ TEST_F(ReportsTest, FinishedProgressSurvivesARestartAndIsSentSummedAtTheNextLaun
 TEST_F(ReportsTest, ALevelStoppedWhileASendIsInFlightGoesOutRightAfter) {
     engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
     Launch([](gmdev::DevServerConfig& c) {
-        c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Delay, 300, 1});
+        c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Hold, 0, 1});
     });
     WaitReady();
     auto& progress = *TalGm::PlayerProgress;
     progress.StartProgress(1);
     progress.StartProgress(2);
     progress.StopProgress(1, 1);
-    app->StepFrames(2);
+    ASSERT_TRUE(StepUntil([&] { return CountTo("updatePlayerProgress") == 1; }));
     ASSERT_TRUE(crayon::CoroutineController::IsCoroutineRunning(TalGmPlayerProgress::SendCoroutineKey));
     progress.StopProgress(2, 2);
     EXPECT_EQ(progress.WaitingToBeSent().size(), 1u);
+    devServer->ReleaseHeld();
     ASSERT_TRUE(StepUntilRequests("updatePlayerProgress", 2));
     auto sends = RequestsTo("updatePlayerProgress");
     EXPECT_EQ(SentProgress(sends[0])[0]["stepName"], "L001");
