@@ -278,9 +278,13 @@ void DevServer::ReleaseHeld() {
     _sleepWake.notify_all();
 }
 
-void DevServer::WaitForRelease() {
+uint64_t DevServer::Releases() {
+    std::lock_guard lock(_sleepMutex);
+    return _releases;
+}
+
+void DevServer::WaitForRelease(uint64_t releases) {
     std::unique_lock lock(_sleepMutex);
-    const uint64_t releases = _releases;
     _sleepWake.wait(lock, [&] { return _stopping.load() || _releases != releases; });
 }
 
@@ -354,10 +358,13 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
     std::string injected = failure.Describe();
     record.status = drop ? 0 : answer.status;
     record.outcome = injected.empty() ? answer.outcome : answer.outcome + " [injected: " + injected + "]";
+    // Counted before the request shows as received, so a release that follows its arrival
+    // always lets it go.
+    const uint64_t releases = failure.hold ? Releases() : 0;
     _log.Add(record);
 
     if (failure.delayMs > 0) Sleep(failure.delayMs);
-    if (failure.hold) WaitForRelease();
+    if (failure.hold) WaitForRelease(releases);
     if (drop) {
         // The status line and headers go out, then the connection closes before the body.
         res.status = 200;

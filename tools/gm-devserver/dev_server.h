@@ -81,7 +81,9 @@ private:
     void HandleRequestsJson(const httplib::Request& req, httplib::Response& res);
     void HandleControl(const std::string& action, const std::string& body, httplib::Response& res);
     void Sleep(int milliseconds);
-    void WaitForRelease();
+    uint64_t Releases();
+    // Returns once ReleaseHeld has been called more often than `releases` times, or on stop.
+    void WaitForRelease(uint64_t releases);
 
     DevServerConfig _config;
     RequestLog _log;
