@@ -1,5 +1,6 @@
-// The game-management client as the application assembles it (the lifecycle object, the
-// analytics controller and the navigation scene), against the stand-in service over real TLS.
+// The game-management client as the application assembles it (the lifecycle object with the
+// common screens, the analytics controller and the navigation scene), against the stand-in
+// service over real TLS.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,7 +17,6 @@
 #include "src/analytics/tal_analytics_controller.h"
 #include "src/analytics/tal_analytics_gm_link.h"
 #include "src/analytics/tal_facebook_controller.h"
-#include "src/navigation/models/common_content_types.h"
 #include "src/navigation/nav.h"
 #include "src/navigation/popup_manager.h"
 #include "src/screens/templates/navigation_scene.h"
@@ -105,10 +105,6 @@ TEST_F(ClientWiringTest, AnUpdateRequiredByTheServiceOpensTheGamesStorePage) {
     engine::UiSystem::Instance().SetScreen(720, 1280);
     crayon::NavigationScene nav = crayon::LoadNavigationScene(app->GetScene());
     ASSERT_NE(nav.popups, nullptr);
-    // What the common UI controller does with the notice.
-    TalGmControllerBase::UpdateRequired.Add([&] {
-        nav.popups->Register(crayon::CommonContentTypes::UpdateRequiredPopup, crayon::NavigationType::Stack);
-    });
     Launch();
     WaitReady();
     ASSERT_TRUE(StepUntil([&] { return nav.popups->ActivePopupView() == nav.views.updateRequiredPopup; }));
