@@ -22,6 +22,8 @@ void OverlayView::OpenOverlay(OverlayParamsPtr overlayParams) {
     KillAnimation();
     OverlayParams = overlayParams;
     Open(overlayParams);
+    // A view may close itself while it opens (a notice whose reason is already gone).
+    if (!GetGameObject().ActiveSelf()) return;
     SetCloseButtonVisibility(false);
     GetTransform().SetLocalScale(engine::Vector3(1));
     if (!overlayParams || !overlayParams->AnimationEnabled) {
