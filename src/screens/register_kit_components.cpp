@@ -16,6 +16,8 @@
 #include "src/navigation/panel_manager.h"
 #include "src/navigation/popup_manager.h"
 #include "src/screens/elements/success_words_element.h"
+#include "src/screens/panels/in_game_panel.h"
+#include "src/screens/panels/loading_panel.h"
 #include "src/screens/templates/ad_ui_controller.h"
 #include "src/screens/templates/ads_not_ready_overlay.h"
 #include "src/screens/templates/demo_panels.h"
@@ -55,6 +57,10 @@ void RegisterKitComponents() {
     ENGINE_REGISTER_COMPONENT(crayon::LoadingSpinner);
     ENGINE_REGISTER_COMPONENT(crayon::DemoPanel);
     ENGINE_REGISTER_COMPONENT(crayon::DemoSettingsPanel);
+
+    // The game's panels
+    ENGINE_REGISTER_COMPONENT(crayon::LoadingPanel);
+    ENGINE_REGISTER_COMPONENT(crayon::InGamePanel);
 
     // Screen elements
     ENGINE_REGISTER_COMPONENT(crayon::SuccessWordsElement);
