@@ -1,10 +1,12 @@
-// Every screen at the shapes it meets: phones from 9:16 to 9:20, a tablet at 3:4 and a landscape
-// window at 16:9. Each screen is drawn offscreen at each shape and checked twice: its texts and
-// buttons stay on the screen and clear of each other, and the picture matches its reference in
-// tests/screens/reference/shapes (CRAYON_UPDATE_REFERENCES=1 writes the references; look at them
-// before committing). The captures are kept in the test output folder under shapes/.
+// Every screen of the game and the kit at the shapes it meets: phones from 9:16 to 9:20, a tablet
+// at 3:4 and a landscape window at 16:9. Each screen is drawn offscreen at each shape and checked
+// twice: its texts and buttons stay on the screen and clear of each other, and the picture
+// matches its reference in tests/screens/reference/shapes (CRAYON_UPDATE_REFERENCES=1 writes the
+// references; look at them before committing). The captures are kept in the test output folder
+// under shapes/.
 //
-// A screen is one line of kScreens: its name and how to bring it up in the navigation scene.
+// A screen is one line of kScreens: its name, the scene it lives in (the game's main scene or
+// the kit's navigation scene) and how to bring it up there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +14,25 @@
 #include <string>
 #include <vector>
 
+#include "app/main_scene.h"
 #include "engine/app/application.h"
 #include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/platform/device_info.h"
+#include "engine/platform/http_client.h"
+#include "engine/platform/player_prefs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "src/gameplay/behaviours/crossfade_behaviour.h"
+#include "src/gameplay/controllers/in_game_controller.h"
+#include "src/gameplay/controllers/input_controller.h"
+#include "src/gameplay/models/player_data.h"
+#include "src/gameplay/models/player_stats.h"
+#include "src/gm/gm_screen.h"
+#include "src/gm/tal_gm.h"
+#include "src/gm/tal_gm_controller_base.h"
 #include "src/navigation/models/common_content_types.h"
 #include "src/navigation/models/overlay_params.h"
 #include "src/navigation/nav.h"
@@ -40,26 +55,43 @@ struct Shape {
 };
 constexpr Shape kShapes[] = {{"9x16", 540, 960}, {"9x20", 540, 1200}, {"3x4", 720, 960}, {"16x9", 960, 540}};
 
-// The navigation scene loaded into a fresh offscreen application, for a screen to be brought up.
+enum class SceneKind { Game, Navigation };
+
+// A fresh offscreen application with the screen's scene loaded, for the screen to be brought up.
 struct ScreenStage {
     engine::Application& app;
-    NavigationScene& nav;
-    void Panel(const char* type) { nav.panels->Open(type); }
+    void Panel(const char* type) { Nav::Panel()->Open(type); }
+    void Popup(const char* type) { Nav::Popup()->Register(type); }
+    void Overlay(const char* type) { Nav::Overlay()->Open(type); }
+    // The game: the client becomes ready, the loop starts its level and the cover fades out.
+    void StartLevel() {
+        TalGmControllerBase::SetIsInitialized(true);
+        for (int frame = 0; frame < 500; ++frame) {
+            if (InGameController::Instance()->CurrentLevel() && !CrossfadeBehaviour::Instance()->GetGameObject().ActiveSelf())
+                return;
+            app.Step();
+        }
+        ADD_FAILURE() << "the level did not start";
+    }
 };
 
 struct ScreenCase {
     const char* name;
+    SceneKind scene;
     void (*show)(ScreenStage&);
 };
 
+using K = SceneKind;
 // clang-format off
 const ScreenCase kScreens[] = {
-    {"main_menu",     [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); }},
-    {"settings",      [](ScreenStage& s) { s.Panel(DemoContentTypes::SettingsPanel); }},
-    {"update_popup",  [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); s.nav.popups->Register(CommonContentTypes::UpdateRequiredPopup); }},
-    {"no_internet",   [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); InternetConnectionController::SetHasConnection(false); s.nav.overlays->Open(CommonContentTypes::NoInternetOverlay); }},
-    {"ads_not_ready", [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); s.nav.overlays->Open(AdContentTypes::AdsNotReadyOverlay); }},
-    {"loading",       [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); s.nav.overlays->Open(std::make_shared<LoadingOverlayParams>()); }},
+    {"game_loading",  K::Game,       [](ScreenStage&) {}},
+    {"game_in_play",  K::Game,       [](ScreenStage& s) { s.StartLevel(); }},
+    {"main_menu",     K::Navigation, [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); }},
+    {"settings",      K::Navigation, [](ScreenStage& s) { s.Panel(DemoContentTypes::SettingsPanel); }},
+    {"update_popup",  K::Navigation, [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); s.Popup(CommonContentTypes::UpdateRequiredPopup); }},
+    {"no_internet",   K::Navigation, [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); InternetConnectionController::SetHasConnection(false); s.Overlay(CommonContentTypes::NoInternetOverlay); }},
+    {"ads_not_ready", K::Navigation, [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); s.Overlay(AdContentTypes::AdsNotReadyOverlay); }},
+    {"loading",       K::Navigation, [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); Nav::Overlay()->Open(std::make_shared<LoadingOverlayParams>()); }},
 };
 // clang-format on
 
@@ -119,27 +151,47 @@ protected:
         engine::UiSystem::Instance().Reset();
         Nav::Reset();
         const Shape& shape = *GetParam().shape;
+        if (GetParam().screen->scene == SceneKind::Game) {
+            // A first launch, offline, with one seed: the same screen at every run.
+            ASSERT_TRUE(engine::PlayerPrefs::Open(_data.Str()));
+            PlayerData::Instance().Stats = PlayerData::DefaultStats();
+            engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
+            engine::Random::InitState(7);
+        }
         app = std::make_unique<engine::Application>(testing_support::OffscreenTestConfig(shape.width, shape.height));
         if (!app->IsDrawing()) GTEST_SKIP() << "no GL: " << app->PlatformError();
-        nav = LoadNavigationScene(app->GetScene());
-        ASSERT_TRUE(nav.panels && nav.popups && nav.overlays);
+        if (GetParam().screen->scene == SceneKind::Game) {
+            ASSERT_TRUE(LoadMainScene(app->GetScene()));
+        } else {
+            NavigationScene nav = LoadNavigationScene(app->GetScene());
+            ASSERT_TRUE(nav.panels && nav.popups && nav.overlays);
+        }
         app->Step();
     }
     void TearDown() override {
+        engine::HttpClient::Shared().CancelAll();
         app.reset();
+        PlayerStats::Reset();
         CoroutineController::ForgetAll();
+        TalGmControllerBase::ResetForTests();
+        TalGm::ResetForTests();
+        GmScreen::ResetForTests();
         Nav::Reset();
         InternetConnectionController::ResetForTests();
         engine::UiSystem::Instance().Reset();
+        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
+        engine::PlayerPrefs::ResetForTests();
+        InputController::IsPressed = false;
     }
 
     // The views on screen, bottom layer first.
     std::vector<ContentBase*> ShownViews() const {
         std::vector<ContentBase*> views;
-        for (ContentManagerBase* manager : {static_cast<ContentManagerBase*>(nav.panels),
-                                            static_cast<ContentManagerBase*>(nav.popups),
-                                            static_cast<ContentManagerBase*>(nav.overlays)})
-            if (ContentBase* view = manager->ActiveView(); view && view->GetGameObject().ActiveInHierarchy())
+        for (ContentManagerBase* manager : {static_cast<ContentManagerBase*>(Nav::Panel()),
+                                            static_cast<ContentManagerBase*>(Nav::Popup()),
+                                            static_cast<ContentManagerBase*>(Nav::Overlay())})
+            if (ContentBase* view = manager ? manager->ActiveView() : nullptr;
+                view && view->GetGameObject().ActiveInHierarchy())
                 views.push_back(view);
         return views;
     }
@@ -151,6 +203,7 @@ protected:
         const Box screen{0, 0, static_cast<float>(shape.width), static_cast<float>(shape.height)};
         struct Placed {
             std::string name;
+            std::string label;  // a text's words; empty for a button
             Box box;
         };
         std::vector<Placed> texts, buttons;
@@ -164,7 +217,7 @@ protected:
             const std::string name = text->GetGameObject().GetName() + " \"" + text->GetText() + "\"";
             EXPECT_TRUE(ink.Inside(screen, 1)) << name << " leaves the screen: " << ink;
             EXPECT_LE(text->GetPreferredHeight(), rect->GetSize().y + 1) << name << " is cut off";
-            texts.push_back({name, ink});
+            texts.push_back({name, text->GetText(), ink});
         }
         std::vector<engine::Button*> allButtons;
         view.GetGameObject().GetComponentsInChildren(allButtons, false);
@@ -174,22 +227,29 @@ protected:
             if (!rect) continue;
             const Box box = ScreenBox(*rect);
             EXPECT_TRUE(box.Inside(screen, 1)) << button->GetGameObject().GetName() << " leaves the screen: " << box;
-            buttons.push_back({button->GetGameObject().GetName(), box});
+            buttons.push_back({button->GetGameObject().GetName(), "", box});
         }
         for (const std::vector<Placed>* group : {&texts, &buttons})
             for (size_t i = 0; i < group->size(); ++i)
-                for (size_t j = i + 1; j < group->size(); ++j)
-                    EXPECT_FALSE((*group)[i].box.Overlaps((*group)[j].box, 1))
-                        << (*group)[i].name << " " << (*group)[i].box << " overlaps " << (*group)[j].name << " "
-                        << (*group)[j].box;
+                for (size_t j = i + 1; j < group->size(); ++j) {
+                    const Placed& a = (*group)[i];
+                    const Placed& b = (*group)[j];
+                    // The same words drawn twice, a little apart, are a label and its shadow.
+                    if (!a.label.empty() && a.label == b.label) continue;
+                    // A line's box holds the space above capitals and below the baseline, so
+                    // stacked lines may touch by a little of it.
+                    const float slack = a.label.empty() ? 1.f : std::max(1.f, 0.15f * std::min(a.box.h, b.box.h));
+                    EXPECT_FALSE(a.box.Overlaps(b.box, slack))
+                        << a.name << " " << a.box << " overlaps " << b.name << " " << b.box;
+                }
     }
 
+    testing_support::TempDir _data;
     std::unique_ptr<engine::Application> app;
-    NavigationScene nav;
 };
 
 TEST_P(ScreenShapesTest, StaysOnScreenAndLooksAsItsReference) {
-    ScreenStage stage{*app, nav};
+    ScreenStage stage{*app};
     GetParam().screen->show(stage);
     // Long enough for every opening animation to end.
     app->StepSeconds(0.8);
