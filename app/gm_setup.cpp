@@ -4,8 +4,10 @@
 
 #include "app/client_status.h"
 #include "engine/core/game_object.h"
+#include "src/gm/common_ui_controller.h"
 #include "src/gm/tal_gm.h"
 #include "src/gm/tal_gm_controller.h"
+#include "src/gm/tal_gm_idfa_controller.h"
 
 namespace crayon {
 
@@ -17,6 +19,9 @@ std::string ClientReadyLine() {
 
 TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings& settings) {
     engine::GmSettings::SetCurrent(settings);
+    // The start routines of the tracking authorization and of the common screens.
+    TalGmIDFAController::Initialize();
+    CommonUiController::Initialize();
     scene.SuspendActivation();
     engine::GameObject& object = scene.CreateGameObject("TalGmController");
     TalGmController& controller = object.AddComponent<TalGmController>();

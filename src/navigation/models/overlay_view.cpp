@@ -21,6 +21,7 @@ void OverlayView::Open(OverlayParamsPtr overlayParams) {
 void OverlayView::OpenOverlay(OverlayParamsPtr overlayParams) {
     KillAnimation();
     OverlayParams = overlayParams;
+    ViewPop::SetTapsAccepted(*this, true);
     Open(overlayParams);
     // A view may close itself while it opens (a notice whose reason is already gone).
     if (!GetGameObject().ActiveSelf()) return;
@@ -39,6 +40,7 @@ void OverlayView::OpenOverlay(OverlayParamsPtr overlayParams) {
 }
 
 void OverlayView::Close() {
+    ViewPop::SetTapsAccepted(*this, false);
     SetCloseButtonVisibility(false);
     KillAnimation();
     bool animate = !_skipCloseAnimation && OverlayParams && OverlayParams->AnimationEnabled;
