@@ -40,6 +40,8 @@
 #include "src/navigation/panel_manager.h"
 #include "src/navigation/popup_manager.h"
 #include "src/screens/templates/ad_content_types.h"
+#include "src/screens/templates/consent_overlay.h"
+#include "src/screens/templates/idfa_authorization_overlay.h"
 #include "src/screens/templates/navigation_scene.h"
 #include "src/utils/connectivity/internet_connection_controller.h"
 #include "src/utils/coroutine/coroutine_controller.h"
@@ -92,6 +94,8 @@ const ScreenCase kScreens[] = {
     {"no_internet",   K::Navigation, [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); InternetConnectionController::SetHasConnection(false); s.Overlay(CommonContentTypes::NoInternetOverlay); }},
     {"ads_not_ready", K::Navigation, [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); s.Overlay(AdContentTypes::AdsNotReadyOverlay); }},
     {"loading",       K::Navigation, [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); Nav::Overlay()->Open(std::make_shared<LoadingOverlayParams>()); }},
+    {"tracking",      K::Navigation, [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); Nav::Overlay()->Open(std::make_shared<IDFAAuthorizationOverlayParams>(false, false)); }},
+    {"consent",       K::Navigation, [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); s.Overlay(ConsentOverlay::kContentType); }},
 };
 // clang-format on
 
@@ -151,9 +155,10 @@ protected:
         engine::UiSystem::Instance().Reset();
         Nav::Reset();
         const Shape& shape = *GetParam().shape;
+        // A first launch, with a fresh store.
+        ASSERT_TRUE(engine::PlayerPrefs::Open(_data.Str()));
         if (GetParam().screen->scene == SceneKind::Game) {
-            // A first launch, offline, with one seed: the same screen at every run.
-            ASSERT_TRUE(engine::PlayerPrefs::Open(_data.Str()));
+            // Offline, with one seed: the same screen at every run.
             PlayerData::Instance().Stats = PlayerData::DefaultStats();
             engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
             engine::Random::InitState(7);
@@ -203,7 +208,7 @@ protected:
         const Box screen{0, 0, static_cast<float>(shape.width), static_cast<float>(shape.height)};
         struct Placed {
             std::string name;
-            std::string label;  // a text's words; empty for a button
+            std::u32string label;  // a text's visible characters (without tags); empty for a button
             Box box;
         };
         std::vector<Placed> texts, buttons;
@@ -217,7 +222,7 @@ protected:
             const std::string name = text->GetGameObject().GetName() + " \"" + text->GetText() + "\"";
             EXPECT_TRUE(ink.Inside(screen, 1)) << name << " leaves the screen: " << ink;
             EXPECT_LE(text->GetPreferredHeight(), rect->GetSize().y + 1) << name << " is cut off";
-            texts.push_back({name, text->GetText(), ink});
+            texts.push_back({name, std::u32string(text->GetVisibleText()), ink});
         }
         std::vector<engine::Button*> allButtons;
         view.GetGameObject().GetComponentsInChildren(allButtons, false);
@@ -227,7 +232,7 @@ protected:
             if (!rect) continue;
             const Box box = ScreenBox(*rect);
             EXPECT_TRUE(box.Inside(screen, 1)) << button->GetGameObject().GetName() << " leaves the screen: " << box;
-            buttons.push_back({button->GetGameObject().GetName(), "", box});
+            buttons.push_back({button->GetGameObject().GetName(), {}, box});
         }
         for (const std::vector<Placed>* group : {&texts, &buttons})
             for (size_t i = 0; i < group->size(); ++i)
