@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "tests/support/store_probe.h"
 #include "tests/support/test_app.h"
 
 namespace {
@@ -138,25 +139,7 @@ TEST_F(PlayerPrefsTest, DeleteKeyAndDeleteAll) {
     EXPECT_EQ(PlayerPrefs::LastError(), "");
 }
 
-// Another connection holding the write lock for as long as it lives: every write of the store
-// fails, as on a full disk, while reads go on.
-class WriteLock {
-public:
-    explicit WriteLock(const fs::path& db) {
-        EXPECT_EQ(sqlite3_open(db.c_str(), &_db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    ~WriteLock() { Release(); }
-    void Release() {
-        if (!_db) return;
-        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(_db);
-        _db = nullptr;
-    }
-
-private:
-    sqlite3* _db = nullptr;
-};
+using WriteLock = testing_support::StoreWriteLock;
 
 // A write that cannot be committed is visible to the caller (LastError, the log, Save), but the
 // value is not lost: reads find it, and the next write or Save stores it.
@@ -216,24 +199,14 @@ TEST_F(PlayerPrefsTest, ABatchIsStoredWholeOrKeptWholeInMemory) {
         EXPECT_FALSE(PlayerPrefs::HasKey("old"));
     }
     // On disk nothing of it yet.
-    sqlite3* reader = nullptr;
-    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &reader), SQLITE_OK);
-    auto onDisk = [&](const char* key) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(reader, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr);
-        sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
-        std::string value = "<none>";
-        if (sqlite3_step(stmt) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-        return value;
-    };
+    testing_support::StoreReader disk(DbPath());
+    auto onDisk = [&](const char* key) { return disk.Text(key, "<none>"); };
     EXPECT_EQ(onDisk("list"), "[]");
     EXPECT_EQ(onDisk("count"), "5");
     PlayerPrefs::SetInt("other", 1);  // the next write stores the batch with it
     EXPECT_EQ(onDisk("list"), "[5]");
     EXPECT_EQ(onDisk("count"), "0");
     EXPECT_EQ(onDisk("old"), "<none>");
-    sqlite3_close(reader);
     EXPECT_TRUE(PlayerPrefs::Commit(engine::PlayerPrefsBatch()));
     Reopen();
     EXPECT_EQ(PlayerPrefs::GetLong("long"), int64_t{1} << 40);
