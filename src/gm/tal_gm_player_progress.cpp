@@ -294,7 +294,7 @@ engine::Routine TalGmPlayerProgress::SendRoutine(std::weak_ptr<TalGmPlayerProgre
         if (request->StatusCode() != 200) rejected = true;
 
         const std::string rejectedText = "UpdatePlayerProgress REJECTED! responseCode: " +
-                                         std::to_string(request->StatusCode()) + " errorCode: " + request->Body();
+                                         std::to_string(request->StatusCode()) + " errorCode: " + TalGmHelper::Excerpt(request->Body());
         if (rejected) progress->Log.Error(rejectedText);
         else progress->_finalized.Clear();
         for (const PlayerProgress& waiting : progress->_waitingToBeSent) {

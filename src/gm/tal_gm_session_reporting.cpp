@@ -7,6 +7,7 @@
 #include "engine/platform/player_prefs.h"
 #include "src/gm/tal_gm.h"
 #include "src/gm/tal_gm_controller_base.h"
+#include "src/gm/tal_gm_helper.h"
 #include "src/gm/tal_gm_text.h"
 #include "src/utils/coroutine/coroutine_controller.h"
 
@@ -43,7 +44,7 @@ std::vector<std::string> Split(const std::string& text) {
 
 std::string FailureText(const char* what, const engine::HttpRequest& request) {
     return std::string(what) + " FAILED!\nresponseCode: " + std::to_string(request.StatusCode()) +
-           "\nerror: " + request.Error() + "\ntext: " + request.Body();
+           "\nerror: " + request.Error() + "\ntext: " + TalGmHelper::Excerpt(request.Body());
 }
 
 int RoundedSeconds(const engine::Stopwatch& stopwatch) { return TalGmText::RoundToEven(stopwatch.ElapsedSeconds()); }

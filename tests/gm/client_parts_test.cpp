@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "src/gm/remote_settings/remote_variable.h"
 #include "src/gm/remote_settings/tal_remote_settings_provider.h"
 #include "src/gm/tal_gm_fps_sampler.h"
@@ -80,12 +82,43 @@ TEST_F(RemoteSettingsTest, DirectReads) {
     EXPECT_FALSE(provider.HasKey("nothing"));
 }
 
-TEST_F(RemoteSettingsTest, SettingsThatAreNoObjectReadAsEmpty) {
-    auto& provider = TalGm::RemoteSettings();
-    DeliverAnswer("[1,2]");
-    EXPECT_TRUE(provider.IsRemoteSettingsReceived);
-    EXPECT_FALSE(provider.HasKey("0"));
-    EXPECT_EQ(provider.GetInt("x", 4), 4);
+// "settings" that are no object (null, a number, a list, broken or empty text) are no settings:
+// the copy of the last good ones stays, in the store and in use, as when "settings" is absent.
+TEST_F(RemoteSettingsTest, SettingsThatAreNoObjectKeepTheStoredCopy) {
+    struct Case {
+        const char* name;
+        JsonValue settings;
+    };
+    const Case cases[] = {{"null", JsonValue()},          {"number", JsonValue(int64_t{5})}, {"list", JsonValue("[1,2]")},
+                          {"broken", JsonValue("{\"a\":")}, {"empty", JsonValue("")}};
+    const std::string stored = R"({"idfaAuthorizationInterval":9})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TalGm::ResetForTests();
+        engine::PlayerPrefs::SetString("settings", stored);
+        {
+            crayon::RemoteInt interval("idfaAuthorizationInterval", 3);
+            JsonMap parameters;
+            parameters["settings"] = c.settings;
+            TalGm::Initialized.Invoke(parameters, TalGm::GameSettings);
+            EXPECT_TRUE(TalGm::RemoteSettings().IsRemoteSettingsReceived);
+            EXPECT_EQ(interval.Value(), 9);
+            EXPECT_EQ(engine::PlayerPrefs::GetString("settings"), stored);
+            app->StepFrames(3);
+            EXPECT_TRUE(TalGm::RemoteSettings().IsInitialized);
+        }
+    }
+    // Without a stored copy the client still becomes ready, without settings.
+    TalGm::ResetForTests();
+    engine::PlayerPrefs::DeleteKey("settings");
+    TalGm::RemoteSettings();  // the provider listens from its creation on
+    JsonMap parameters;
+    parameters["settings"] = JsonValue();
+    TalGm::Initialized.Invoke(parameters, TalGm::GameSettings);
+    EXPECT_FALSE(TalGm::RemoteSettings().IsRemoteSettingsReceived);
+    EXPECT_EQ(TalGm::RemoteSettings().GetInt("x", 4), 4);
+    app->StepFrames(3);
+    EXPECT_TRUE(TalGm::RemoteSettings().IsInitialized);
 }
 
 TEST(GameSettingsTest, CopyFromMergesByTheServiceRules) {
@@ -278,6 +311,32 @@ TEST_F(LifecycleNoticeTest, AMinimumVersionAboveOursRequiresAnUpdateOnce) {
     EXPECT_EQ(updates, 1);
     EXPECT_TRUE(log.Contains("Min Client Version requirement does NOT satisfied!"));
     EXPECT_TRUE(log.Contains("Request Authorization is ONLY avaliable in iOS"));
+}
+
+// Ready offline from the stored settings, the client cannot know the minimum version yet; the
+// handshake that succeeds later brings it, and the update is asked for then.
+TEST_F(LifecycleNoticeTest, AnOfflineStartLearnsOfARequiredUpdateWhenTheHandshakeSucceeds) {
+    crayon::TalGmConfig::SetApplicationVersionForTests("2.4");
+    engine::PlayerPrefs::SetString("settings", "{}");
+    engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
+    StartDevServer([](gmdev::DevServerConfig& c) {
+        nlohmann::json settings = nlohmann::json::parse(gmdev::DevServer::DefaultGameSettingsJson());
+        settings["minClientVersion"] = 2.5;
+        c.gameSettingsJson = settings.dump();
+    });
+    AddController();
+    int updates = 0;
+    crayon::TalGmControllerBase::UpdateRequired.Add([&] { ++updates; });
+    ASSERT_TRUE(StepUntil([] { return crayon::TalGmControllerBase::IsInitialized(); }));
+    app->StepFrames(3);
+    EXPECT_EQ(updates, 0);
+    EXPECT_TRUE(log.Contains("Talvix GM is not initialized yet!"));
+
+    engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    ASSERT_TRUE(StepUntilStatus(crayon::InitializationStatus::Initialized));
+    app->StepFrames(3);
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(log.Contains("Min Client Version requirement does NOT satisfied!"));
 }
 
 }  // namespace
