@@ -10,6 +10,7 @@
 #include "src/gm/tal_gm_fps_sampler.h"
 #include "src/gm/tal_gm_text.h"
 #include "tests/gm/gm_fixture.h"
+#include "tests/support/store_probe.h"
 
 namespace gm_test {
 namespace {
@@ -159,6 +160,24 @@ TEST_F(ConfigTest, FirstLaunchAndTheNextDay) {
     EXPECT_EQ(crayon::TalGmConfig::DateText(engine::DateTime(2024, 3, 7)), "07 March 2024");
     EXPECT_EQ(crayon::TalGmConfig::ParseDateText("07 March 2024"), engine::DateTime(2024, 3, 7));
     EXPECT_EQ(crayon::TalGmConfig::ParseDateText("garbage").Ticks(), engine::DateTime::UtcNow().Ticks());
+}
+
+// On a store whose writes fail (a full disk) the new device id is kept for the run, so the
+// client keeps one identity, and it reaches the file with the next write that succeeds.
+TEST_F(ConfigTest, ADeviceIdThatCouldNotBeStoredIsKeptAndStoredAtTheNextChance) {
+    std::string id;
+    {
+        testing_support::StoreWriteLock fullDisk(StoreFile());
+        crayon::TalGmConfig config(kGameId, kSecret);
+        id = config.DeviceId();
+        ASSERT_FALSE(id.empty());
+        crayon::TalGmConfig again(kGameId, kSecret);
+        EXPECT_EQ(again.DeviceId(), id);
+    }
+    engine::PlayerPrefs::SetInt("unrelated", 1);
+    KillAndRestartClient();
+    crayon::TalGmConfig next(kGameId, kSecret);
+    EXPECT_EQ(next.DeviceId(), id);
 }
 
 TEST_F(ConfigTest, ClientVersionIsTheApplicationVersionAsADecimal) {
