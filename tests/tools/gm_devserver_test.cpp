@@ -284,6 +284,7 @@ TEST(FailureRuleTest, ParsesTheCommandLineForm) {
         {"updateSession:code=7:2", true, FailureMode::ReturnCode, 7, 2},
         {"initialize:malformed", true, FailureMode::Malformed, 0, 1},
         {"initialize:empty", true, FailureMode::Empty, 0, 1},
+        {"performance:silent", true, FailureMode::Silent, 0, 1},
         {"initialize", false, {}, 0, 0},
         {"initialize:status", false, {}, 0, 0},
         {"initialize:status=42", false, {}, 0, 0},

@@ -78,6 +78,7 @@ private:
     void HandleRequestsJson(const httplib::Request& req, httplib::Response& res);
     void HandleControl(const std::string& action, const std::string& body, httplib::Response& res);
     void Sleep(int milliseconds);
+    void SleepUntilStopped();
 
     DevServerConfig _config;
     RequestLog _log;

@@ -14,6 +14,7 @@ constexpr ModeName kModes[] = {
     {FailureMode::Delay, "delay", true},          {FailureMode::Status, "status", true},
     {FailureMode::Malformed, "malformed", false}, {FailureMode::Empty, "empty", false},
     {FailureMode::ReturnCode, "code", true},      {FailureMode::Drop, "drop", false},
+    {FailureMode::Silent, "silent", false},
 };
 
 bool ParseInt(std::string_view text, int& out) {

@@ -16,6 +16,7 @@ enum class FailureMode {
     Empty,       // status 200 with an empty body
     ReturnCode,  // the usual answer with "ServerReturnCode" set to `value`
     Drop,        // the connection is closed in the middle of the answer
+    Silent,      // the request is read, then nothing at all is sent until the service stops
 };
 
 struct FailureRule {

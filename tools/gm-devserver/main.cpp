@@ -32,7 +32,7 @@ constexpr const char* kUsage = R"(usage: gm-devserver [options]
   --ab-groups N            number of A/B groups (default 2)
   --fail PATH:MODE[=V][:COUNT]
                            misbehave for the next COUNT requests of PATH ("*" for all, COUNT 0
-                           until cleared); modes: delay=MS status=CODE malformed empty code=N drop
+                           until cleared); modes: delay=MS status=CODE malformed empty code=N drop silent
 
 Control while running: POST /control/fail (form: path, mode, value, count), POST /control/clear.
 Status page: GET /; recorded requests as JSON: GET /requests.json?limit=N.
