@@ -181,7 +181,8 @@ std::string AsideName(const std::string& path) {
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
     std::string base = path + ".corrupt-" + stamp;
     std::string name = base;
-    for (int n = 2; std::filesystem::exists(name); ++n) name = base + "-" + std::to_string(n);
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec); ++n) name = base + "-" + std::to_string(n);
     return name;
 }
 
@@ -191,14 +192,14 @@ bool MoveAside(const std::string& path, std::string& aside, std::string& error) 
     namespace fs = std::filesystem;
     aside = AsideName(path);
     std::error_code ec;
-    if (fs::exists(path)) {
+    if (fs::exists(path, ec)) {
         fs::rename(path, aside, ec);
         if (ec) {
             error = "cannot move '" + path + "' aside: " + ec.message();
             return false;
         }
     }
-    if (fs::exists(path + "-wal")) {
+    if (fs::exists(path + "-wal", ec)) {
         fs::rename(path + "-wal", aside + "-wal", ec);
         if (ec) fs::remove(path + "-wal", ec);
     }
