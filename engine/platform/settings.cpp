@@ -1,6 +1,8 @@
 #include "engine/platform/settings.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,6 +201,31 @@ bool ParseGameId(const std::string& text, int& id) {
     if (v > INT32_MAX) return false;
     id = static_cast<int>(v);
     return true;
+}
+
+// No allocation: the connectivity watch asks once a second while the machine is offline.
+bool IsLoopbackUrl(std::string_view url) {
+    size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return false;
+    std::string_view host = url.substr(scheme + 3);
+    host = host.substr(0, host.find_first_of("/?#"));
+    if (size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+    if (!host.empty() && host.front() == '[') {
+        size_t close = host.find(']');
+        if (close == std::string_view::npos) return false;
+        host = host.substr(1, close - 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    char name[64];
+    if (host.empty() || host.size() >= sizeof name) return false;
+    for (size_t i = 0; i < host.size(); ++i) name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(host[i])));
+    name[host.size()] = '\0';
+    if (std::string_view(name) == "localhost") return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, name, &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return ::inet_pton(AF_INET6, name, &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 GmSettings GmSettings::Load(const GmCommandLine& commandLine, const std::string& dataDir) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -70,5 +71,7 @@ private:
 bool NormalizeGmUrl(const std::string& text, std::string& url, std::string& error);
 // A game id is a decimal number from 0 to 2147483647.
 bool ParseGameId(const std::string& text, int& id);
+// Whether the address's host is this machine: "localhost", 127.0.0.0/8 or ::1.
+bool IsLoopbackUrl(std::string_view url);
 
 }  // namespace engine
