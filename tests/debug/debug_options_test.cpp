@@ -74,6 +74,7 @@ TEST_F(DebugOptionsTest, TheConsoleListsEveryOptionWithItsCategoryKindAndOrder) 
     };
     const std::vector<Row> rows = {
         {"Device Options", "ClearSaveStore", DebugOptionKind::Button, std::nullopt, false},
+        {"Device Options", "Debug logs", DebugOptionKind::Bool, std::nullopt, false},
         {"GamePlay", "PlayerId", DebugOptionKind::ReadOnlyText, std::nullopt, true},
         {"GamePlay", "ConnectedServer", DebugOptionKind::ReadOnlyText, std::nullopt, true},
         {"GamePlay", "Level", DebugOptionKind::Int, std::nullopt, false},
@@ -104,6 +105,23 @@ TEST_F(DebugOptionsTest, TheConsoleListsEveryOptionWithItsCategoryKindAndOrder) 
     // Registering again changes nothing.
     DebugOptions::Register();
     EXPECT_EQ(DebugConsole::Instance().Containers().size(), 1u);
+}
+
+TEST_F(DebugOptionsTest, TheDebugLogsSwitchTurnsTheKitsDebugLinesOnAndOffWhileRunning) {
+    const DebugOption& debugLogs = Option("Device Options", "Debug logs");
+    ASSERT_TRUE(debugLogs.setBool);
+    crayon::TalLog probe("Probe", crayon::DebugLevels::Debug);
+    debugLogs.setBool(false);
+    EXPECT_EQ(debugLogs.ValueText(), "false");
+    probe.Debug("while off");
+    EXPECT_FALSE(log.Contains("while off"));
+    debugLogs.setBool(true);
+    EXPECT_EQ(debugLogs.ValueText(), "true");
+    probe.Debug("while on");
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "[DEBUG] [Probe] : while on"));
+    debugLogs.setBool(false);
+    probe.Debug("off again");
+    EXPECT_FALSE(log.Contains("off again"));
 }
 
 TEST_F(DebugOptionsTest, AnalyticsTestButtonsReportTheirEventsWithTheirParameters) {
