@@ -1,0 +1,17 @@
+#pragma once
+
+namespace crayon {
+
+// The game's panels as registered with the navigation.
+struct GameContentTypes {
+    static constexpr const char* GameOverPanel = "GameOverPanel";
+    static constexpr const char* InGamePanel = "InGamePanel";
+    static constexpr const char* LoadingPanel = "LoadingPanel";
+};
+
+struct GameConfig {
+    // The highest level an upgrade can reach.
+    static constexpr int MaxUpgradeLevel = 10;
+};
+
+}  // namespace crayon
