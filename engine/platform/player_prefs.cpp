@@ -457,7 +457,7 @@ bool PlayerPrefs::Save() {
         return false;
     }
     if (!s.unstored.empty() || s.unstoredDeleteAll) {
-        if (!CommitWrites("Save of the values kept in memory, first", s.unstored.empty() ? "*" : s.unstored.begin()->first,
+        if (!CommitWrites("Save of the values kept in memory, with", s.unstored.empty() ? "*" : s.unstored.begin()->first,
                           [](Store&) {}))
             return false;
     }
