@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/analytics_setup.h"
@@ -64,7 +65,14 @@ int main(int argc, char** argv) {
                      engine::PlayerPrefs::LastError().c_str());
         return 2;
     }
-    engine::GmSettings::SetCurrent(engine::GmSettings::Load(o.gm, dataDir));
+    engine::GmSettings gmSettings = engine::GmSettings::Load(o.gm, dataDir);
+    if (const std::vector<std::string> refused = gmSettings.Refusals(); !refused.empty()) {
+        // A client that cannot reach its service would retry for ever: better not to start.
+        for (const std::string& line : refused) std::fprintf(stderr, "crayon: %s\n", line.c_str());
+        engine::PlayerPrefs::Close();
+        return 2;
+    }
+    engine::GmSettings::SetCurrent(std::move(gmSettings));
     engine::AnalyticsService::Open(dataDir);
 
     crayon::TalLog::IsDebugModeOn = o.verbose;

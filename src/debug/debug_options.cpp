@@ -10,6 +10,7 @@
 #include "src/gm/tal_gm_config.h"
 #include "src/gm/tal_gm_controller_base.h"
 #include "src/gm/tal_gm_reporting.h"
+#include "src/utils/log/tal_log.h"
 
 namespace crayon {
 
@@ -33,6 +34,8 @@ DebugOptions* DebugOptions::Instance() { return g_instance.get(); }
 
 DebugOptions::DebugOptions() : DebugOptionContainer("DebugOptions") {
     AddButton(kDeviceOptions, "ClearSaveStore", [] { ClearSaveStore(); });
+    // The kit's debug lines while the game runs, not only from --verbose at launch.
+    AddBool(kDeviceOptions, "Debug logs", [] { return TalLog::IsDebugModeOn; }, [](bool on) { TalLog::IsDebugModeOn = on; });
 
     AddText(kGamePlay, "PlayerId", [] { return PlayerIdText(); });
     AddText(kGamePlay, "ConnectedServer", [] { return ConnectedServerText(); });

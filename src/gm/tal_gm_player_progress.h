@@ -58,8 +58,9 @@ using PlayerProgressDictionary = SerializableDictionary<std::string, PlayerProgr
 
 // Time spent on each level and from the first launch to the first level, measured while the
 // application is in the foreground, summed per level and outcome and sent in one
-// "updatePlayerProgress" request. What cannot be sent is kept in the preference store and sent
-// again in ten seconds and at the next launch. Made by TalGm's constructor, reached as
+// "updatePlayerProgress" request. Finished records are in the preference store from the moment
+// they finish until the service accepts them; what cannot be sent is sent again in ten seconds
+// and at the next launch. Made by TalGm's constructor, reached as
 // TalGm::PlayerProgress.
 class TalGmPlayerProgress {
 public:
@@ -108,6 +109,10 @@ private:
     PlayerProgress* GetNonFinalizedProgress(const std::string& name, const char* caller);
     void SendOne(PlayerProgress record);
     void Merge(const PlayerProgress& record);
+    static void MergeInto(PlayerProgressDictionary& dictionary, const PlayerProgress& record);
+    // Writes every finished record the service has not accepted yet (the finalized collection
+    // with the waiting records merged in) to "gmPlayerProgress".
+    void StoreFinished();
     void SendAll();
     void Delete();
     void PauseAll();

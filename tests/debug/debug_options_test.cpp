@@ -79,6 +79,7 @@ TEST_F(DebugOptionsTest, TheConsoleListsTheTestersTableOfOptions) {
     // The testers' table, in its order.
     const std::vector<Row> rows = {
         {"Device Options", "ClearSaveStore", DebugOptionKind::Button, std::nullopt},
+        {"Device Options", "Debug logs", DebugOptionKind::Bool, std::nullopt},
         {"GamePlay", "PlayerId", DebugOptionKind::ReadOnlyText, std::nullopt},
         {"GamePlay", "ConnectedServer", DebugOptionKind::ReadOnlyText, std::nullopt},
         {"GamePlay", "Level", DebugOptionKind::Int, std::nullopt},
@@ -118,6 +119,23 @@ TEST_F(DebugOptionsTest, TheConsoleListsTheTestersTableOfOptions) {
 TEST_F(DebugOptionsTest, LeagueDataIsEmptyWithoutAGameOverPanel) {
     if (!DebugConsole::Instance().Find("Leaderboard", "LeagueData")) GTEST_SKIP() << kLeagueDataPending;
     EXPECT_EQ(Option("Leaderboard", "LeagueData").ValueText(), "");
+}
+
+TEST_F(DebugOptionsTest, TheDebugLogsSwitchTurnsTheKitsDebugLinesOnAndOffWhileRunning) {
+    const DebugOption& debugLogs = Option("Device Options", "Debug logs");
+    ASSERT_TRUE(debugLogs.setBool);
+    crayon::TalLog probe("Probe", crayon::DebugLevels::Debug);
+    debugLogs.setBool(false);
+    EXPECT_EQ(debugLogs.ValueText(), "false");
+    probe.Debug("while off");
+    EXPECT_FALSE(log.Contains("while off"));
+    debugLogs.setBool(true);
+    EXPECT_EQ(debugLogs.ValueText(), "true");
+    probe.Debug("while on");
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "[DEBUG] [Probe] : while on"));
+    debugLogs.setBool(false);
+    probe.Debug("off again");
+    EXPECT_FALSE(log.Contains("off again"));
 }
 
 TEST_F(DebugOptionsTest, AnalyticsTestButtonsReportTheirEventsWithTheirParameters) {

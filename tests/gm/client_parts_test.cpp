@@ -12,6 +12,7 @@
 #include "src/gm/tal_gm_fps_sampler.h"
 #include "src/gm/tal_gm_text.h"
 #include "tests/gm/gm_fixture.h"
+#include "tests/support/store_probe.h"
 
 namespace gm_test {
 namespace {
@@ -85,12 +86,43 @@ TEST_F(RemoteSettingsTest, DirectReads) {
     EXPECT_FALSE(provider.HasKey("nothing"));
 }
 
-TEST_F(RemoteSettingsTest, SettingsThatAreNoObjectReadAsEmpty) {
-    auto& provider = TalGm::RemoteSettings();
-    DeliverAnswer("[1,2]");
-    EXPECT_TRUE(provider.IsRemoteSettingsReceived);
-    EXPECT_FALSE(provider.HasKey("0"));
-    EXPECT_EQ(provider.GetInt("x", 4), 4);
+// "settings" that are no object (null, a number, a list, broken or empty text) are no settings:
+// the copy of the last good ones stays, in the store and in use, as when "settings" is absent.
+TEST_F(RemoteSettingsTest, SettingsThatAreNoObjectKeepTheStoredCopy) {
+    struct Case {
+        const char* name;
+        JsonValue settings;
+    };
+    const Case cases[] = {{"null", JsonValue()},          {"number", JsonValue(int64_t{5})}, {"list", JsonValue("[1,2]")},
+                          {"broken", JsonValue("{\"a\":")}, {"empty", JsonValue("")}};
+    const std::string stored = R"({"idfaAuthorizationInterval":9})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TalGm::ResetForTests();
+        engine::PlayerPrefs::SetString("settings", stored);
+        {
+            crayon::RemoteInt interval("idfaAuthorizationInterval", 3);
+            JsonMap parameters;
+            parameters["settings"] = c.settings;
+            TalGm::Initialized.Invoke(parameters, TalGm::GameSettings);
+            EXPECT_TRUE(TalGm::RemoteSettings().IsRemoteSettingsReceived);
+            EXPECT_EQ(interval.Value(), 9);
+            EXPECT_EQ(engine::PlayerPrefs::GetString("settings"), stored);
+            app->StepFrames(3);
+            EXPECT_TRUE(TalGm::RemoteSettings().IsInitialized);
+        }
+    }
+    // Without a stored copy the client still becomes ready, without settings.
+    TalGm::ResetForTests();
+    engine::PlayerPrefs::DeleteKey("settings");
+    TalGm::RemoteSettings();  // the provider listens from its creation on
+    JsonMap parameters;
+    parameters["settings"] = JsonValue();
+    TalGm::Initialized.Invoke(parameters, TalGm::GameSettings);
+    EXPECT_FALSE(TalGm::RemoteSettings().IsRemoteSettingsReceived);
+    EXPECT_EQ(TalGm::RemoteSettings().GetInt("x", 4), 4);
+    app->StepFrames(3);
+    EXPECT_TRUE(TalGm::RemoteSettings().IsInitialized);
 }
 
 TEST(GameSettingsTest, CopyFromMergesByTheServiceRules) {
@@ -131,6 +163,24 @@ TEST_F(ConfigTest, FirstLaunchAndTheNextDay) {
     EXPECT_EQ(crayon::TalGmConfig::DateText(engine::DateTime(2024, 3, 7)), "07 March 2024");
     EXPECT_EQ(crayon::TalGmConfig::ParseDateText("07 March 2024"), engine::DateTime(2024, 3, 7));
     EXPECT_EQ(crayon::TalGmConfig::ParseDateText("garbage").Ticks(), engine::DateTime::UtcNow().Ticks());
+}
+
+// On a store whose writes fail (a full disk) the new device id is kept for the run, so the
+// client keeps one identity, and it reaches the file with the next write that succeeds.
+TEST_F(ConfigTest, ADeviceIdThatCouldNotBeStoredIsKeptAndStoredAtTheNextChance) {
+    std::string id;
+    {
+        testing_support::StoreWriteLock fullDisk(StoreFile());
+        crayon::TalGmConfig config(kGameId, kSecret);
+        id = config.DeviceId();
+        ASSERT_FALSE(id.empty());
+        crayon::TalGmConfig again(kGameId, kSecret);
+        EXPECT_EQ(again.DeviceId(), id);
+    }
+    engine::PlayerPrefs::SetInt("unrelated", 1);
+    KillAndRestartClient();
+    crayon::TalGmConfig next(kGameId, kSecret);
+    EXPECT_EQ(next.DeviceId(), id);
 }
 
 TEST_F(ConfigTest, ClientVersionIsTheApplicationVersionAsADecimal) {
@@ -489,6 +539,32 @@ INSTANTIATE_TEST_SUITE_P(Versions, MinimumVersionTest,
                          ::testing::Values(VersionCase{"older", "2.4", true}, VersionCase{"equal", "2.5", false},
                                            VersionCase{"newer", "2.6", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Ready offline from the stored settings, the client cannot know the minimum version yet; the
+// handshake that succeeds later brings it, and the update is asked for then.
+TEST_F(LifecycleNoticeTest, AnOfflineStartLearnsOfARequiredUpdateWhenTheHandshakeSucceeds) {
+    crayon::TalGmConfig::SetApplicationVersionForTests("2.4");
+    engine::PlayerPrefs::SetString("settings", "{}");
+    engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
+    StartDevServer([](gmdev::DevServerConfig& c) {
+        nlohmann::json settings = nlohmann::json::parse(gmdev::DevServer::DefaultGameSettingsJson());
+        settings["minClientVersion"] = 2.5;
+        c.gameSettingsJson = settings.dump();
+    });
+    AddController();
+    int updates = 0;
+    crayon::TalGmControllerBase::UpdateRequired.Add([&] { ++updates; });
+    ASSERT_TRUE(StepUntil([] { return crayon::TalGmControllerBase::IsInitialized(); }));
+    app->StepFrames(3);
+    EXPECT_EQ(updates, 0);
+    EXPECT_TRUE(log.Contains("Talvix GM is not initialized yet!"));
+
+    engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    ASSERT_TRUE(StepUntilStatus(crayon::InitializationStatus::Initialized));
+    app->StepFrames(3);
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(log.Contains("Min Client Version requirement does NOT satisfied!"));
+}
 
 }  // namespace
 }  // namespace gm_test

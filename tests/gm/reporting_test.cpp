@@ -340,6 +340,67 @@ TEST_F(ReportsTest, ALevelStoppedWhileASendIsInFlightGoesOutRightAfter) {
     EXPECT_TRUE(log.Contains("Adding Waiting Progress: L0020 to Finalized Dictionary"));
 }
 
+// The step names and statuses of a sent progress array.
+std::vector<std::string> SentKeys(const gmdev::RecordedRequest& request) {
+    std::vector<std::string> keys;
+    for (const json& record : SentProgress(request))
+        keys.push_back(record["stepName"].get<std::string>() + std::to_string(record["status"].get<int>()));
+    return keys;
+}
+
+// A kill while a send is in flight, with a second level finished meanwhile: both are in the
+// store, and the next launch sends them.
+TEST_F(ReportsTest, AKillDuringASendLosesNoFinishedStep) {
+    engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
+    Launch([](gmdev::DevServerConfig& c) { c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Delay, 1000, 1}); });
+    WaitReady();
+    auto& progress = *TalGm::PlayerProgress;
+    progress.StartProgress(1);
+    app->StepSeconds(2);
+    progress.StopProgress(1, 1);
+    app->StepFrames(2);
+    ASSERT_TRUE(crayon::CoroutineController::IsCoroutineRunning(TalGmPlayerProgress::SendCoroutineKey));
+    progress.StartProgress(2);
+    app->StepSeconds(3);
+    progress.StopProgress(2, 0);
+    ASSERT_EQ(progress.WaitingToBeSent().size(), 1u);
+
+    KillAndRestartClient();
+    json stored = json::parse(engine::PlayerPrefs::GetString(TalGmPlayerProgress::PlayerProgressKey, "{}"));
+    EXPECT_EQ(stored["m_keys"], json::array({"L0011", "L0020"}));
+    const size_t before = CountTo("updatePlayerProgress");
+    AddController();
+    ASSERT_TRUE(StepUntilRequests("updatePlayerProgress", before + 1));
+    EXPECT_THAT(SentKeys(RequestsTo("updatePlayerProgress").back()), ElementsAre("L0011", "L0020"));
+}
+
+// A failed send takes in the record that waited for it; a kill before the retry keeps both.
+TEST_F(ReportsTest, AKillAfterAFailedSendKeepsTheRecordThatWaited) {
+    engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
+    Launch([](gmdev::DevServerConfig& c) {
+        c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Delay, 300, 1});
+        c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Status, 500, 1});
+    });
+    WaitReady();
+    auto& progress = *TalGm::PlayerProgress;
+    progress.StartProgress(1);
+    progress.StopProgress(1, 1);
+    app->StepFrames(2);
+    progress.StartProgress(2);
+    progress.StopProgress(2, 0);
+    ASSERT_TRUE(StepUntil([&] { return log.Contains("UpdatePlayerProgress REJECTED! responseCode: 500"); }));
+    EXPECT_TRUE(progress.WaitingToBeSent().empty());
+
+    KillAndRestartClient();
+    json stored = json::parse(engine::PlayerPrefs::GetString(TalGmPlayerProgress::PlayerProgressKey, "{}"));
+    EXPECT_EQ(stored["m_keys"], json::array({"L0011", "L0020"}));
+    AddController();
+    ASSERT_TRUE(StepUntilRequests("updatePlayerProgress", 2));
+    EXPECT_THAT(SentKeys(RequestsTo("updatePlayerProgress")[1]), ElementsAre("L0011", "L0020"));
+    app->StepFrames(2);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(TalGmPlayerProgress::PlayerProgressKey));
+}
+
 TEST_F(ReportsTest, ProgressDisabledByTheServiceDiscardsEverything) {
     engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
     Launch([](gmdev::DevServerConfig& c) {

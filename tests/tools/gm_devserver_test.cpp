@@ -313,6 +313,7 @@ TEST(FailureRuleTest, ParsesTheCommandLineForm) {
         {"initialize:empty", true, FailureMode::Empty, 0, 1},
         {"updateSessionDataSuccess:hold:2", true, FailureMode::Hold, 0, 2},
         {"initialize:hold=3", false, {}, 0, 0},
+        {"performance:silent", true, FailureMode::Silent, 0, 1},
         {"initialize", false, {}, 0, 0},
         {"initialize:status", false, {}, 0, 0},
         {"initialize:status=42", false, {}, 0, 0},

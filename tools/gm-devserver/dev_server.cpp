@@ -293,6 +293,11 @@ void DevServer::Sleep(int milliseconds) {
     _sleepWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return _stopping.load(); });
 }
 
+void DevServer::SleepUntilStopped() {
+    std::unique_lock lock(_sleepMutex);
+    _sleepWake.wait(lock, [this] { return _stopping.load(); });
+}
+
 void DevServer::HandleClient(const std::string& path, const httplib::Request& req, const std::string& body,
                              httplib::Response& res) {
     RecordedRequest record;
@@ -334,6 +339,7 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
     PlannedFailure failure = isClientPath ? _failures.Take(path) : PlannedFailure{};
     std::string bodyText = Dump(answer.body);
     bool drop = false;
+    bool silent = false;
     if (failure.answer) {
         const FailureRule& rule = *failure.answer;
         switch (rule.mode) {
@@ -353,10 +359,11 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
             case FailureMode::Drop: drop = true; break;
             case FailureMode::Delay:
             case FailureMode::Hold: break;  // timing only, taken apart by the plan
+            case FailureMode::Silent: silent = true; break;
         }
     }
     std::string injected = failure.Describe();
-    record.status = drop ? 0 : answer.status;
+    record.status = drop || silent ? 0 : answer.status;
     record.outcome = injected.empty() ? answer.outcome : answer.outcome + " [injected: " + injected + "]";
     // Counted before the request shows as received, so a release that follows its arrival
     // always lets it go.
@@ -365,6 +372,12 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
 
     if (failure.delayMs > 0) Sleep(failure.delayMs);
     if (failure.hold) WaitForRelease(releases);
+    if (silent) {
+        // A peer that took the connection and went quiet: not a byte until the service stops.
+        SleepUntilStopped();
+        res.status = 503;
+        return;
+    }
     if (drop) {
         // The status line and headers go out, then the connection closes before the body.
         res.status = 200;

@@ -84,6 +84,7 @@ private:
     uint64_t Releases();
     // Returns once ReleaseHeld has been called more often than `releases` times, or on stop.
     void WaitForRelease(uint64_t releases);
+    void SleepUntilStopped();
 
     DevServerConfig _config;
     RequestLog _log;

@@ -15,6 +15,7 @@ constexpr ModeName kModes[] = {
     {FailureMode::Malformed, "malformed", false}, {FailureMode::Empty, "empty", false},
     {FailureMode::ReturnCode, "code", true},      {FailureMode::Drop, "drop", false},
     {FailureMode::Hold, "hold", false},
+    {FailureMode::Silent, "silent", false},
 };
 
 // Modes that only change when the answer goes out; they combine with one that changes it.

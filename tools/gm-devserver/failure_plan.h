@@ -17,6 +17,7 @@ enum class FailureMode {
     ReturnCode,  // the usual answer with "ServerReturnCode" set to `value`
     Drop,        // the connection is closed in the middle of the answer
     Hold,        // keep the answer back until the held answers are released (other rules still apply)
+    Silent,      // the request is read, then nothing at all is sent until the service stops
 };
 
 struct FailureRule {
