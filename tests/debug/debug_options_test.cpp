@@ -84,6 +84,7 @@ TEST_F(DebugOptionsTest, TheConsoleListsEveryOptionWithItsCategoryKindAndOrder) 
         {"AbTest", "Clear AbTest", DebugOptionKind::Button, 7, false},
         {"AnalyticsTest", "SendStringAndIntParameter", DebugOptionKind::Button, std::nullopt, false},
         {"AnalyticsTest", "SendOnlyStringParameter", DebugOptionKind::Button, std::nullopt, false},
+        {"Leaderboard", "LeagueData", DebugOptionKind::ReadOnlyText, std::nullopt, true},
         {"Leaderboard", "League", DebugOptionKind::Int, std::nullopt, false},
         {"Leaderboard", "PositionInTheLeague", DebugOptionKind::Int, std::nullopt, false},
         {"Project Settings", "ForceCustomBuildNumberUsage", DebugOptionKind::Bool, std::nullopt, false},

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ std::string CaseName(int64_t value) {
     std::string name = value < 0 ? "Minus" + std::to_string(-(value + 1) + 1ULL) : std::to_string(value);
     return name;
 }
+
+void PrintTo(const KiloCase& c, std::ostream* os) { *os << c.value << " -> " << c.text; }
 
 class KiloFormat32Test : public ::testing::TestWithParam<KiloCase> {};
 

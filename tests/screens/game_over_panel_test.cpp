@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct AmountCase {
     int incomeLevel;
     int expected;
 };
+
+void PrintTo(const AmountCase& c, std::ostream* os) { *os << c.name; }
 
 class FinalAmountTest : public ::testing::TestWithParam<AmountCase> {};
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/assets/resources.h"
 #include "src/screens/leaderboard/country_flags_container.h"
+#include "src/screens/register_kit_components.h"
 #include "src/screens/leaderboard/leaderboard_database.h"
 #include "src/screens/leaderboard/leaderboard_table_element.h"
 #include "tests/screens/game_over_fixture.h"
@@ -20,6 +22,8 @@ struct TimingCase {
     int progress;
     float seconds;
 };
+
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << "progress " << c.progress; }
 
 class MovementTimeTest : public ::testing::TestWithParam<TimingCase> {};
 
@@ -212,6 +216,7 @@ TEST_F(LeaderboardTest, NamesAndFlagsOfTheCompetitorsAndThePlayer) {
 }
 
 TEST(CountryFlagsContainerTest, CodesInAnyCaseAnEmptyCodeAndAnUnknownOne) {
+    RegisterKitComponents();
     auto flags = engine::Resources::Load<CountryFlagsContainer>("Leaderboard/CountryFlags");
     ASSERT_TRUE(flags);
     ASSERT_GT(flags->Flags().Count(), 20u);

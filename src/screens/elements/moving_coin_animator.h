@@ -45,8 +45,9 @@ public:
     engine::ObjectRef<engine::Transform> _targetPosition;
     float duration = 1.f;
     engine::Vector3 _targetPositionOffset{0};
-    // How far (canvas units) the flight bows sideways from the straight line; 0 flies straight.
-    // The landing time does not depend on it.
+    // How far (canvas units) the flight bows sideways from the straight line, to the left of the
+    // direction of flight (negative: to the right); 0 flies straight. The landing time and place
+    // do not depend on it.
     float _arcHeight = 0;
 
 private:

@@ -295,7 +295,7 @@ PictureBitmap DrawSadFace(const PictureData& picture) {
     // A frown.
     paint.Fill([&](Vector2 p) { return Arc(p, Vector2(s * 0.5f, s * 0.2f), s * 0.17f, s * 0.024f, 0, 0.95f); }, feature);
     // A tear under the left eye.
-    const Vector2 tear(s * 0.33f, s * 0.4f);
+    const Vector2 tear(s * 0.315f, s * 0.37f);
     const Vector2 tip[3] = {{tear.x - s * 0.04f, tear.y + s * 0.01f}, {tear.x, tear.y + s * 0.1f}, {tear.x + s * 0.04f, tear.y + s * 0.01f}};
     auto drop = [&](Vector2 p) { return std::min(Circle(p, tear, s * 0.045f), Polygon(p, tip, 3)); };
     paint.Fill(drop, Hex("#4FB8F2"));
@@ -352,7 +352,7 @@ PictureBitmap DrawRays(const PictureData& picture) {
         },
         [&](Vector2 p) {
             float r = glm::length(p - c) / (s * 0.5f);
-            return ray.WithAlpha(ray.a * engine::Mathf::Clamp01(1.15f - r * r));
+            return ray.WithAlpha(ray.a * engine::Mathf::Clamp01((1 - r) * 1.6f));
         });
     paint.Fill([&](Vector2 p) { return Circle(p, c, s * 0.2f); }, [&](Vector2 p) {
         float r = glm::length(p - c) / (s * 0.2f);
