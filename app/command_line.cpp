@@ -50,6 +50,13 @@ std::string UsageText() {
            "                      config.json, else the system's trust store)\n"
            "  --game-id N         the game's id on the service (else $CRAYON_GM_GAME_ID, else config.json)\n"
            "                      The secret key comes only from $CRAYON_GM_SECRET_KEY or config.json.\n"
+           "  --autoplay          a bot plays: it holds the finger, steers and claims, as a player would\n"
+           "  --level N           start at player level N (sets the saved player level first)\n"
+           "  --seed N            the game's random seed (default: a new one each run; a replay's own)\n"
+           "  --record FILE       write the run's input events with their frames, and the seed\n"
+           "  --replay FILE       play a recorded run's input back (with --headless --fast: frame for frame)\n"
+           "  --report FILE       write one JSON line per level played (result, parts, dots, coins...)\n"
+           "  --check-levels      load every level of the list without drawing, report problems, exit\n"
            "  --log-file FILE     write every log line to FILE, prefixed by the time since start\n"
            "  --verbose           turn the kit's debug lines on\n"
            "  --help              show this text\n";
@@ -69,6 +76,35 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--offscreen") o.mode = engine::AppMode::Offscreen;
         else if (a == "--fast") o.fast = true;
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--check-levels") o.checkLevels = true;
+        else if (a == "--record") {
+            if (!value(o.recordFile) || o.recordFile.empty()) return fail("--record needs a file name");
+        } else if (a == "--replay") {
+            if (!value(o.replayFile) || o.replayFile.empty()) return fail("--replay needs a file name");
+        } else if (a == "--report") {
+            if (!value(o.reportFile) || o.reportFile.empty()) return fail("--report needs a file name");
+        } else if (a == "--seed") {
+            std::string v;
+            if (!value(v)) return fail("--seed needs a number");
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+            if (v.empty() || v[0] == '-' || errno != 0 || *end != '\0' || n > 4294967295ull)
+                return fail("--seed: '" + v + "' is not a number from 0 to 4294967295");
+            o.hasSeed = true;
+            o.seed = static_cast<uint32_t>(n);
+        }
+        else if (a == "--level") {
+            std::string v;
+            if (!value(v)) return fail("--level needs a number");
+            char* end = nullptr;
+            errno = 0;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || errno != 0 || *end != '\0' || n < 1 || n > 1000000)
+                return fail("--level: '" + v + "' is not a level number from 1 to 1000000");
+            o.level = static_cast<int>(n);
+        }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--seconds") {
             std::string v;
@@ -112,6 +148,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (o.fast && o.mode != engine::AppMode::Headless) return fail("--fast needs --headless");
+    if (!o.replayFile.empty() && o.autoplay) return fail("--replay plays recorded input; it cannot be combined with --autoplay");
+    if (!o.replayFile.empty() && o.hasSeed) return fail("--replay uses the recorded seed; drop --seed");
     if (o.screenshotAt >= 0 && o.screenshotFile.empty()) return fail("--screenshot-at needs --screenshot");
     if (!o.screenshotFile.empty() && o.mode == engine::AppMode::Headless) return fail("--screenshot needs drawing (not --headless)");
     return ParseResult{o, ""};

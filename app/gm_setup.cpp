@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "engine/core/game_object.h"
+#include "src/gm/common_ui_controller.h"
 #include "src/gm/tal_gm.h"
 #include "src/gm/tal_gm_controller.h"
+#include "src/gm/tal_gm_idfa_controller.h"
 
 namespace crayon {
 
@@ -15,6 +17,9 @@ std::string ClientReadyLine() {
 
 TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings& settings) {
     engine::GmSettings::SetCurrent(settings);
+    // The start routines of the tracking authorization and of the common screens.
+    TalGmIDFAController::Initialize();
+    CommonUiController::Initialize();
     scene.SuspendActivation();
     engine::GameObject& object = scene.CreateGameObject("TalGmController");
     TalGmController& controller = object.AddComponent<TalGmController>();

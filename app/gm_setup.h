@@ -9,9 +9,11 @@ namespace crayon {
 
 class TalGmController;
 
-// Adds the game-management client's lifecycle object "TalGmController" to the scene, set up
-// from the engine's game-management settings (service address, CA file, game id, secret key),
-// and prints one line when the client becomes ready:
+// Runs the start routines of the tracking authorization and of the common UI controller (the
+// update-required popup and the tracking pre-permission overlay are shown through the scene's
+// navigation), adds the game-management client's lifecycle object "TalGmController" to the
+// scene, set up from the engine's game-management settings (service address, CA file, game id,
+// secret key), and prints one line when the client becomes ready:
 //   "[crayon] client ready: player id N"   after a successful handshake
 //   "[crayon] client ready: offline"       when it started from stored or default settings
 TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings& settings);

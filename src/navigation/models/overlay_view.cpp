@@ -21,6 +21,7 @@ void OverlayView::Open(OverlayParamsPtr overlayParams) {
 void OverlayView::OpenOverlay(OverlayParamsPtr overlayParams) {
     KillAnimation();
     OverlayParams = overlayParams;
+    ViewPop::SetTapsAccepted(*this, true);
     Open(overlayParams);
     SetCloseButtonVisibility(false);
     GetTransform().SetLocalScale(engine::Vector3(1));
@@ -37,6 +38,7 @@ void OverlayView::OpenOverlay(OverlayParamsPtr overlayParams) {
 }
 
 void OverlayView::Close() {
+    ViewPop::SetTapsAccepted(*this, false);
     SetCloseButtonVisibility(false);
     KillAnimation();
     bool animate = !_skipCloseAnimation && OverlayParams && OverlayParams->AnimationEnabled;
