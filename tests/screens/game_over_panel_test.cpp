@@ -12,6 +12,7 @@
 #include "engine/core/transform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "src/gameplay/bot/autoplay_bot.h"
 #include "src/gameplay/controllers/game_controller.h"
 #include "src/screens/elements/kilo_formatter.h"
 #include "src/screens/elements/moving_coin_animator.h"
@@ -125,6 +126,24 @@ TEST_F(GameOverPanelTest, ClaimingWithAFingerCreditsAtTheFirstLandingAndHandsBac
     app->StepSeconds(2);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(PlayerData::Instance().CurrencyAmount(), 1165);
+}
+
+TEST_F(GameOverPanelTest, TheAutoplayBotFindsTheClaimButtonAndPressesItLikeAPlayer) {
+    AutoplayBot bot;
+    bot.AddButtonFinder(&GameOverPanel::FindClaimButton);
+    engine::Vector2 at;
+    EXPECT_FALSE(GameOverPanel::FindClaimButton(at)) << "no panel shown";
+    OpenPanel(true, 150);
+    app->Step();
+    EXPECT_FALSE(GameOverPanel::FindClaimButton(at)) << "still growing in";
+    ASSERT_TRUE(WaitForClaim());
+    ASSERT_TRUE(GameOverPanel::FindClaimButton(at));
+    const engine::Vector4 r = panel->ClaimButtonScreenRect();
+    EXPECT_FLOAT_EQ(at.x, r.x + r.z / 2);
+    EXPECT_FLOAT_EQ(at.y, r.y + r.w / 2);
+    for (int i = 0; i < 400 && completions == 0; ++i) app->Step();
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(PlayerData::Instance().CurrencyAmount(), 165);
 }
 
 TEST_F(GameOverPanelTest, APressBeforeTheElementsHaveGrownInDoesNothing) {

@@ -35,7 +35,7 @@ protected:
         sky.AddComponent<engine::Image>().SetColor(engine::Color::FromRgba8(122, 200, 255));
         engine::GameObject& ground = engine::UiBuilder::CreateElement(scene, "Ground", world.GetTransform());
         engine::UiBuilder::EnsureRect(ground).SetAnchors({0, 0}, {1, 0.45f});
-        engine::UiBuilder::EnsureRect(ground).Stretch();
+        engine::UiBuilder::EnsureRect(ground).SetSizeDelta({0, 0});
         ground.AddComponent<engine::Image>().SetColor(engine::Color::FromRgba8(120, 210, 90));
         PlayerData::Instance().SetCurrencyAmount(1250);
         PlayerData::Instance().SetPlayerLevel(12);
@@ -116,6 +116,24 @@ TEST_F(GameOverScreenshotTest, CoinsInFlightToTheCounter) {
     EXPECT_GE(flying, 5);
     app->StepSeconds(1.0);
     Capture("game_over_coins_landed.png");
+}
+
+TEST_F(GameOverScreenshotTest, TheCounterStaysInTheCornerDuringPlayBesideTheLevelHeader) {
+    StartAt(540, 960);
+    auto source = engine::Resources::LoadTemplate("scenes/Views/InGamePanel");
+    ASSERT_TRUE(source);
+    engine::GameObject* inGame = engine::Instantiate(*source, &nav.panelCanvas->GetTransform());
+    ASSERT_TRUE(inGame);
+    auto* view = inGame->GetComponent<PanelView>();
+    ASSERT_TRUE(view);
+    nav.panels->AddDefinition(GameContentTypes::InGamePanel, view);
+    nav.panels->ChangePanel(GameContentTypes::InGamePanel);
+    app->StepSeconds(0.2);
+    Capture("coin_counter_in_play.png");
+    const engine::Vector4 counterRect = ScreenRect(*counter->CoinContainer());
+    const engine::Vector4 header = inGame->GetTransform().Find("Header")->GetGameObject().GetComponent<engine::RectTransform>()->GetScreenRect();
+    EXPECT_TRUE(Inside(counterRect, static_cast<float>(width), static_cast<float>(height)));
+    EXPECT_TRUE(Apart(counterRect, header));
 }
 
 struct Shape {

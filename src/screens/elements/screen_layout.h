@@ -31,8 +31,10 @@ private:
     engine::Vector2 _referenceSize{1080, 1920};
 };
 
-// A text that shows what another text shows: the face over a shadow layer, or the shadow under
-// a face. Copies only when the source changed.
+// A text that shows what another text shows, for a text animated as a whole: the layer that
+// code writes carries the other layer as its child, so both move and scale as one (a face drawn
+// over its shadow parent). Texts that stand still take a TextShadow sibling instead. Copies only
+// when the source changed.
 class MirrorText : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "MirrorText"; }

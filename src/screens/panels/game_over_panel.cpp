@@ -435,4 +435,13 @@ engine::Vector4 GameOverPanel::ClaimButtonScreenRect() const {
     return rect ? rect->GetScreenRect() : engine::Vector4(0);
 }
 
+bool GameOverPanel::FindClaimButton(engine::Vector2& position) {
+    GameOverPanel* panel = Shown();
+    if (!panel || !panel->IsClaimAvailable()) return false;
+    const engine::Vector4 r = panel->ClaimButtonScreenRect();
+    if (r.z <= 0 || r.w <= 0) return false;
+    position = engine::Vector2(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+    return true;
+}
+
 }  // namespace crayon

@@ -112,6 +112,9 @@ public:
     static GameOverPanel* Shown();
     bool IsClaimAvailable() const;
     engine::Vector4 ClaimButtonScreenRect() const;
+    // The middle of the shown panel's claim button while it takes a press; false otherwise. Fits
+    // the autoplay bot's button finder.
+    static bool FindClaimButton(engine::Vector2& position);
 
     void OnDestroy() override;
 
