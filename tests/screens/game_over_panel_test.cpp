@@ -261,6 +261,55 @@ TEST_F(GameOverEmojiTest, AWinSpinsTheVictoryEmojisBackgroundAFullTurnEvery575Se
     EXPECT_NEAR(background.GetLocalEulerAngles().z, 90.f, 3.f);
 }
 
+// The video-offer layout, with a multiplier row whose fields all differ.
+class GameOverVideoOfferTest : public GameOverFixture {
+protected:
+    void SetUp() override {
+        Start(testing_support::HeadlessTestConfig(), [](GameOverPanel& p) {
+            p._adsAvailable = true;
+            int value = 2;
+            for (GameOverPanel::MultiplierField& field : p._multiplierFields) field.MultiplierValue = value++;
+        });
+    }
+    float GaugeX() const { return panel->_uiGroupWithAd.MultiplierGauge->GetTransform().GetPosition().x; }
+};
+
+TEST_F(GameOverVideoOfferTest, TheGaugeReadsTheFieldItStandsOverAndRejectingCreditsThePlainAmount) {
+    OpenPanel(true, 150);
+    ASSERT_TRUE(WaitForClaim());
+    EXPECT_EQ(panel->_multiplierFields.front().FieldText->GetText(), "x2");
+    EXPECT_EQ(panel->_multiplierFields.back().FieldText->GetText(), "x6");
+    // Left of every field: the first field's multiplier; right of every field: the last one's.
+    const float firstX = panel->_multiplierFields.front().Field->GetTransform().GetPosition().x;
+    const float lastX = panel->_multiplierFields.back().Field->GetTransform().GetPosition().x;
+    bool sawFirst = false, sawLast = false;
+    for (int i = 0; i < 40; ++i) {
+        app->Step();
+        if (GaugeX() < firstX - 80) {
+            sawFirst = true;
+            EXPECT_EQ(panel->ResultEarnedAmount(), 2 * 165);
+        }
+        if (GaugeX() > lastX) {
+            sawLast = true;
+            EXPECT_EQ(panel->ResultEarnedAmount(), 6 * 165);
+            EXPECT_EQ(panel->_multipliedAmountText->GetText(), KiloFormatter::KiloFormat(6 * 165));
+        }
+    }
+    EXPECT_TRUE(sawFirst);
+    EXPECT_TRUE(sawLast);
+
+    // The video claim does nothing; rejecting takes the plain amount and moves on.
+    EXPECT_TRUE(panel->ClaimButton()->Press());
+    app->StepSeconds(4);
+    EXPECT_EQ(completions, 0);
+    app->StepSeconds(1);  // the reject button pops in 2 s after the first opening
+    ASSERT_TRUE(panel->_rejectButton->Press());
+    EXPECT_EQ(panel->ResultEarnedAmount(), 165);
+    app->StepSeconds(4);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(PlayerData::Instance().CurrencyAmount(), 165);
+}
+
 // A league table without leagues, or without flags, cannot show: the panel shows the emoji.
 class GameOverMissingTableDataTest : public GameOverFixture,
                                      public ::testing::WithParamInterface<const char*> {

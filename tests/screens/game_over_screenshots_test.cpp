@@ -102,6 +102,13 @@ TEST_F(GameOverScreenshotTest, TheEmojiLayoutForAWinAndALoss) {
     Capture("game_over_loss_emoji.png");
 }
 
+TEST_F(GameOverScreenshotTest, TheVideoOfferLayout) {
+    StartAt(540, 960, [](GameOverPanel& p) { p._adsAvailable = true; });
+    OpenPanel(true, 150);
+    app->StepSeconds(3.5);
+    Capture("game_over_video_offer.png");
+}
+
 TEST_F(GameOverScreenshotTest, CoinsInFlightToTheCounter) {
     StartAt(540, 960);
     OpenPanel(true, 150);
