@@ -92,7 +92,13 @@ TEST_F(GameOverPanelTest, AWinShowsTheLevelTheAmountWithTheIncomeBonusAndLogsIt)
     ASSERT_TRUE(WaitForClaim());
     EXPECT_FLOAT_EQ(panel->_topArea->GetAnchoredPosition().y, 0.f);
     for (auto& element : panel->ShrinkedElements()) EXPECT_FLOAT_EQ(element->GetLocalScale().x, 1.f);
-    EXPECT_FALSE(log.Contains(engine::LogType::Error, ""));
+    // The views loaded and opened cleanly: no error, and no warning but the kit's debug lines.
+    for (const auto& line : log.Lines()) {
+        EXPECT_NE(line.type, engine::LogType::Error) << line.text;
+        if (line.type == engine::LogType::Warning) {
+            EXPECT_EQ(line.text.rfind("[DEBUG] ", 0), 0u) << line.text;
+        }
+    }
 }
 
 TEST_F(GameOverPanelTest, ClaimingWithAFingerCreditsAtTheFirstLandingAndHandsBackASecondAfterTheLast) {
