@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/client_status.h"
 #include "engine/core/game_object.h"
 #include "src/gm/common_ui_controller.h"
 #include "src/gm/tal_gm.h"
@@ -12,7 +13,8 @@ namespace crayon {
 
 std::string ClientReadyLine() {
     if (TalGm::IsInitialized()) return "[crayon] client ready: player id " + std::to_string(TalGm::PlayerId);
-    return "[crayon] client ready: offline";
+    const std::string reason = OfflineReason(engine::GmSettings::Current());
+    return "[crayon] client ready: offline" + (reason.empty() ? std::string() : " (" + reason + ")");
 }
 
 TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings& settings) {
@@ -28,6 +30,12 @@ TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings&
     TalGmControllerBase::DoAfterInitialized([] {
         std::puts(ClientReadyLine().c_str());
         std::fflush(stdout);
+        // Started offline: the handshake keeps retrying; say so once when it gets through.
+        if (!TalGm::IsInitialized())
+            TalGm::DoAfterInitialized([] {
+                std::puts(ClientOnlineLine().c_str());
+                std::fflush(stdout);
+            });
     });
     return controller;
 }

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/level_checker.h"
 #include "app/main_scene.h"
 #include "engine/app/application.h"
+#include "engine/app/quit_signals.h"
 #include "engine/core/log.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/data_dir.h"
@@ -26,6 +28,8 @@
 #include "src/utils/log/tal_log.h"
 
 int main(int argc, char** argv) {
+    // First of all, so that a quit asked for at any moment from here on is a clean one.
+    engine::QuitSignals::Install();
     std::vector<std::string> args(argv + 1, argv + argc);
     crayon::ParseResult parsed = crayon::ParseCommandLine(args);
     if (!parsed.options) {
@@ -38,6 +42,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.checkLevels) return crayon::RunLevelCheck();
+    if (!o.screenshotFile.empty()) {
+        std::string error;
+        if (!crayon::CheckScreenshotTarget(o.screenshotFile, error)) {
+            std::fprintf(stderr, "crayon: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (!o.logFile.empty() && !engine::Debug::OpenLogFile(o.logFile)) {
         std::fprintf(stderr, "crayon: cannot open log file '%s'\n", o.logFile.c_str());
         return 2;
@@ -66,7 +77,14 @@ int main(int argc, char** argv) {
     config.height = o.height;
     config.screenshotPath = o.screenshotFile;
     config.screenshotAt = o.screenshotAt;
+    config.screenshotEvery = o.screenshotEvery;
     engine::Application app(config);
+    app.AddHook(engine::FrameStage::PlatformEvents, [&app] {
+        if (!engine::QuitSignals::Received() || app.QuitRequested()) return;
+        engine::Debug::Log(std::string("[crayon] ") + (engine::QuitSignals::Received() == SIGINT ? "SIGINT" : "SIGTERM") +
+                           " received: quitting (a second one ends at once)");
+        app.RequestQuit();
+    });
     if (config.mode != engine::AppMode::Headless && !app.IsDrawing()) {
         // No display (or no GL): say so plainly rather than run a game nobody can see.
         std::fprintf(stderr, "crayon: cannot draw: %s\n", app.PlatformError().c_str());

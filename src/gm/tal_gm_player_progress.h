@@ -71,7 +71,8 @@ public:
     static constexpr const char* RetryCoroutineKey = "gmRetrySendProgress";
     static constexpr float RetryInterval = 10.f;
     // Time-out of the send in whole seconds; tests shorten it to keep network waits brief.
-    static inline int RequestTimeoutSeconds = 30;
+    static constexpr int kRequestTimeoutSeconds = 30;
+    static inline int RequestTimeoutSeconds = kRequestTimeoutSeconds;
 
     explicit TalGmPlayerProgress(bool isPersistent);
     ~TalGmPlayerProgress();

@@ -83,7 +83,8 @@ public:
     static constexpr const char* kRetrySessionSuccessKey = "RetrySessionSuccess";
     // Time-out of "updateSessionData" and "updateSessionDataSuccess" in whole seconds; tests
     // shorten it to keep network waits brief.
-    static inline int RequestTimeoutSeconds = 10;
+    static constexpr int kRequestTimeoutSeconds = 10;
+    static inline int RequestTimeoutSeconds = kRequestTimeoutSeconds;
 
     TalGmSessionReporting();
     ~TalGmSessionReporting();

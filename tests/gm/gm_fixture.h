@@ -146,12 +146,12 @@ protected:
     }
 
     // The lifecycle object as the game's scene holds it.
-    crayon::TalGmController& AddController(int gameId = kGameId) {
+    crayon::TalGmController& AddController(int gameId = kGameId, crayon::GameSettings gameSettings = {}) {
         engine::Scene& scene = app->GetScene();
         scene.SuspendActivation();
         engine::GameObject& object = scene.CreateGameObject("TalGmController");
         auto& controller = object.AddComponent<crayon::TalGmController>();
-        controller.Configure(gameId, kSecret, crayon::GameSettings{});
+        controller.Configure(gameId, kSecret, std::move(gameSettings));
         scene.ResumeActivation(&object);
         crayon::TalGm::StatusChanged.Add(
             [this](crayon::InitializationStatus s) { statuses.push_back({s, engine::Time::RealtimeSinceStartup()}); });

@@ -86,6 +86,7 @@ struct FailureCase {
     gmdev::FailureRule rule;
     const char* logged;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class HandshakeFailureTest : public GmTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -217,7 +218,9 @@ struct AnswerCase {
     const char* name;
     const char* body;
     bool succeeds;
+    const char* logged = nullptr;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class HandshakeAnswerTest : public GmTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -229,6 +232,9 @@ TEST_P(HandshakeAnswerTest, IsJudged) {
     ASSERT_TRUE(StepUntil([] { return TalGm::Status() == S::Initialized || TalGm::Status() == S::Failed; }));
     EXPECT_EQ(TalGm::Status() == S::Initialized, GetParam().succeeds);
     EXPECT_EQ(TalGm::IsInitialized(), GetParam().succeeds);
+    if (GetParam().logged) {
+        EXPECT_TRUE(log.Contains(engine::LogType::Error, GetParam().logged)) << GetParam().logged;
+    }
     // Ready either way: the settings (or their absence) complete the provider.
     EXPECT_TRUE(StepUntil([] { return TalGmControllerBase::IsInitialized(); }));
 }
@@ -243,6 +249,13 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"gameSettingsNoObject", R"({"ServerReturnCode":0,"playerId":5,"gameSettings":"[1]"})", false},
         AnswerCase{"noSettings", R"({"ServerReturnCode":0,"playerId":5,"gameSettings":"{}"})", true},
         AnswerCase{"noReturnCode", R"({"playerId":5,"gameSettings":"{}"})", false},
+        // A return code that is no whole number reads as 0 but is not taken for success.
+        AnswerCase{"returnCodeText", R"({"ServerReturnCode":"zero","playerId":5,"gameSettings":"{}"})", false,
+                   "Server Error! ServerReturnCode: 0 result[\"ServerReturnCode\"] = zero"},
+        AnswerCase{"returnCodeFraction", R"({"ServerReturnCode":0.5,"playerId":5,"gameSettings":"{}"})", false,
+                   "Server Error! ServerReturnCode: 0 result[\"ServerReturnCode\"] = 0.5"},
+        AnswerCase{"returnCodeBool", R"({"ServerReturnCode":false,"playerId":5,"gameSettings":"{}"})", false,
+                   "Server Error! ServerReturnCode: 0 result[\"ServerReturnCode\"] = False"},
         AnswerCase{"abOutOfRange",
                    R"({"ServerReturnCode":0,"playerId":5,"gameSettings":"{}","abTestId":4294967296,"abTestGroup":1})",
                    true}),

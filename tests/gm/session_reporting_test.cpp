@@ -98,10 +98,13 @@ struct FailureCase {
     gmdev::FailureRule rule;
     const char* logged;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class SessionFailureTest : public SessionTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(SessionFailureTest, FailedEntryStaysStoredAndIsRetriedTenSecondsLater) {
+    // Shortened from the 10 seconds of both session requests, so the real network wait stays brief.
+    EXPECT_EQ(TalGmSessionReporting::RequestTimeoutSeconds, 10);
     TalGmSessionReporting::RequestTimeoutSeconds = 1;
     StartReady([](gmdev::DevServerConfig& c) { c.failures.push_back(GetParam().rule); });
     Play(12);
@@ -205,6 +208,76 @@ TEST_F(SessionTest, ImpressionsAggregateByNetworkAndFormatAndTravelWithTheEntry)
     EXPECT_EQ(entry["d"], 30);
     EXPECT_EQ(json::parse(entry["i"].get<std::string>())["impressionDataList"][0]["c"], 3);
     EXPECT_EQ(engine::PlayerPrefs::GetString(TalGmSessionReporting::kRawImpressionDataKey), "{}");
+}
+
+TEST_F(SessionTest, AReportWhileAnotherIsInFlightIsRefusedAndItsTimeGoesOutWithTheNextOne) {
+    StartReady([](gmdev::DevServerConfig& c) {
+        c.failures.push_back({"updateSessionData", gmdev::FailureMode::Hold, 0, 1});
+    });
+    Play(30.2);  // the interval's report goes out; its answer is held back
+    ASSERT_TRUE(StepUntil([&] { return CountTo("updateSessionData") == 1; }));
+    ASSERT_TRUE(Session().IsReportInProgress());
+
+    Play(3);
+    app->SendPause(true);
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "Task Is Already Running!"));
+    // Three seconds and the frames spent waiting for the request to arrive.
+    const int kept = engine::PlayerPrefs::GetInt(TalGmSessionReporting::kSessionDurationKey);
+    EXPECT_GE(kept, 3);
+    EXPECT_LE(kept, 4);
+    app->StepSeconds(1);
+    EXPECT_EQ(CountTo("updateSessionData"), 1u);
+    devServer->ReleaseHeld();
+    ASSERT_TRUE(StepUntilRequests("updateSessionDataSuccess", 1));
+    EXPECT_EQ(CountTo("updateSessionData"), 1u);
+    EXPECT_EQ(Entries(RequestsTo("updateSessionData")[0])[0]["d"], 30);
+
+    // The kept seconds travel with the next report's own.
+    app->SendPause(false);
+    Play(2);
+    app->SendPause(true);
+    ASSERT_TRUE(StepUntilRequests("updateSessionDataSuccess", 2));
+    json entries = Entries(RequestsTo("updateSessionData")[1]);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["d"], kept + 2);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(TalGmSessionReporting::kSessionDurationKey), 0);
+}
+
+TEST_F(SessionTest, AConfirmationRemovesOnlyTheKeysItCarried) {
+    StartReady([](gmdev::DevServerConfig& c) {
+        c.failures.push_back({"updateSessionDataSuccess", gmdev::FailureMode::Hold, 0, 1});
+    });
+    Play(4);
+    app->SendPause(true);
+    ASSERT_TRUE(StepUntil([&] { return CountTo("updateSessionDataSuccess") == 1; }));
+    const std::string first = Entries(RequestsTo("updateSessionData")[0])[0]["k"];
+
+    // A second report is accepted while the first confirmation waits for its answer; its own
+    // confirmation cannot start beside the running one.
+    app->SendPause(false);
+    app->StepSeconds(1.1);  // a second of service time later, so the entry has a key of its own
+    app->SendPause(true);
+    ASSERT_TRUE(StepUntil([&] { return CountTo("updateSessionData") == 2 && Unconfirmed().find(',') != std::string::npos; }));
+    const std::string second = Entries(RequestsTo("updateSessionData")[1])[0]["k"];
+    ASSERT_NE(first, second);
+    EXPECT_EQ(Unconfirmed(), first + "," + second);
+    app->StepFrames(5);
+    EXPECT_EQ(CountTo("updateSessionDataSuccess"), 1u);
+
+    devServer->ReleaseHeld();
+    ASSERT_TRUE(StepUntil([&] { return Unconfirmed() != first + "," + second; }));
+    EXPECT_EQ(SentField(RequestsTo("updateSessionDataSuccess")[0], "keys"), first);
+    EXPECT_EQ(Unconfirmed(), second);
+
+    // The next accepted report confirms the kept key together with its own.
+    app->SendPause(false);
+    Play(2);
+    app->SendPause(true);
+    ASSERT_TRUE(StepUntilRequests("updateSessionDataSuccess", 2));
+    app->StepFrames(2);
+    const std::string third = Entries(RequestsTo("updateSessionData")[2])[0]["k"];
+    EXPECT_EQ(SentField(RequestsTo("updateSessionDataSuccess")[1], "keys"), second + "," + third);
+    EXPECT_EQ(Unconfirmed(), "");
 }
 
 TEST_F(SessionTest, LegacyModeSendsOneUpdateSessionWithTheCounters) {

@@ -11,6 +11,7 @@ struct MalformedCase {
     const char* path;
     std::vector<const char*> parts;  // all in one logged error line
 };
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.path; }
 
 class MalformedAssetTest : public AssetsTest, public ::testing::WithParamInterface<MalformedCase> {};
 

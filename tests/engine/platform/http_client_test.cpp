@@ -246,7 +246,8 @@ TEST_F(HttpClientTest, EachInjectedFailureReachesTheCallerAsItIs) {
             case FailureMode::Empty: EXPECT_EQ(request->Body(), ""); break;
             case FailureMode::ReturnCode: EXPECT_EQ(body["ServerReturnCode"], 7); break;
             case FailureMode::Drop: EXPECT_EQ(request->Body(), ""); break;
-            case FailureMode::Delay: break;
+            case FailureMode::Delay:
+            case FailureMode::Hold: break;
         }
 
         auto healthy = client.Post(service.Url("initialize"), InitializeForm("faulty"), {5});
