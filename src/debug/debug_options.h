@@ -27,6 +27,8 @@ public:
     // The option effects, also reachable without the console.
     static std::string PlayerIdText();
     static std::string ConnectedServerText();
+    // The leagues of the game over panel's table, one block each; empty without that panel.
+    static std::string LeagueDataText();
     // Deletes everything in the preference store, then asks the application to quit, so the
     // next start is a fresh install.
     static void ClearSaveStore();

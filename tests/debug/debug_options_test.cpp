@@ -64,17 +64,12 @@ protected:
     }
 };
 
-// "LeagueData" reads the league table of the open game over panel, which the game does not have
-// yet; until it is built the row is left out of the comparison.
-constexpr const char* kLeagueDataPending = "the league option is not built yet: it reads the game over panel's league table";
-
 TEST_F(DebugOptionsTest, TheConsoleListsTheTestersTableOfOptions) {
     struct Row {
         const char* category;
         const char* name;
         DebugOptionKind kind;
         std::optional<int> sort;
-        const char* pending = nullptr;
     };
     // The testers' table, in its order.
     const std::vector<Row> rows = {
@@ -90,7 +85,7 @@ TEST_F(DebugOptionsTest, TheConsoleListsTheTestersTableOfOptions) {
         {"AbTest", "Clear AbTest", DebugOptionKind::Button, 7},
         {"AnalyticsTest", "SendStringAndIntParameter", DebugOptionKind::Button, std::nullopt},
         {"AnalyticsTest", "SendOnlyStringParameter", DebugOptionKind::Button, std::nullopt},
-        {"Leaderboard", "LeagueData", DebugOptionKind::ReadOnlyText, std::nullopt, kLeagueDataPending},
+        {"Leaderboard", "LeagueData", DebugOptionKind::ReadOnlyText, std::nullopt},
         {"Leaderboard", "League", DebugOptionKind::Int, std::nullopt},
         {"Leaderboard", "PositionInTheLeague", DebugOptionKind::Int, std::nullopt},
         {"Project Settings", "ForceCustomBuildNumberUsage", DebugOptionKind::Bool, std::nullopt},
@@ -102,7 +97,6 @@ TEST_F(DebugOptionsTest, TheConsoleListsTheTestersTableOfOptions) {
         for (const DebugOption* o : c.options) listed.push_back(c.name + "/" + o->name);
     for (const Row& r : rows) {
         const DebugOption* o = DebugConsole::Instance().Find(r.category, r.name);
-        if (!o && r.pending) continue;
         expected.push_back(std::string(r.category) + "/" + r.name);
         ASSERT_NE(o, nullptr) << r.category << "/" << r.name;
         EXPECT_EQ(o->kind, r.kind) << r.name;
@@ -117,7 +111,6 @@ TEST_F(DebugOptionsTest, TheConsoleListsTheTestersTableOfOptions) {
 }
 
 TEST_F(DebugOptionsTest, LeagueDataIsEmptyWithoutAGameOverPanel) {
-    if (!DebugConsole::Instance().Find("Leaderboard", "LeagueData")) GTEST_SKIP() << kLeagueDataPending;
     EXPECT_EQ(Option("Leaderboard", "LeagueData").ValueText(), "");
 }
 
