@@ -25,6 +25,7 @@
 #include <utility>
 #include "src/gameplay/models/player_data.h"
 #include "src/gameplay/models/player_stats.h"
+#include "src/screens/panels/game_over_panel.h"
 #include <memory>
 #include "src/utils/log/tal_log.h"
 
@@ -133,7 +134,10 @@ int main(int argc, char** argv) {
     }
     if (!o.replayFile.empty()) replayer.Start();
     std::unique_ptr<crayon::AutoplayBot> bot;
-    if (o.autoplay) bot = std::make_unique<crayon::AutoplayBot>();
+    if (o.autoplay) {
+        bot = std::make_unique<crayon::AutoplayBot>();
+        bot->AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
+    }
     if (!crayon::LoadMainScene(app.GetScene())) {
         std::fprintf(stderr, "crayon: the main scene did not load (see the log above)\n");
         engine::Debug::CloseLogFile();
