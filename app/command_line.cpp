@@ -2,7 +2,11 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
 
 #include "engine/platform/data_dir.h"
 
@@ -17,6 +21,12 @@ bool ParseSeconds(const std::string& text, double& out) {
     if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v) || v < 0) return false;
     out = v;
     return true;
+}
+
+std::string FormatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
 }
 
 // "WxH" with each side 1..16384.
@@ -42,6 +52,11 @@ std::string UsageText() {
            "  --size WxH          window or offscreen size in pixels (default 720x1280)\n"
            "  --screenshot FILE   write a PNG of the last frame drawn before exit\n"
            "  --screenshot-at S   with --screenshot: of the first frame at or after S seconds\n"
+           "  --screenshot-every S\n"
+           "                      with --screenshot: a numbered series (FILE-001.png, ...), one every S\n"
+           "                      seconds (the first at --screenshot-at, else at S)\n"
+           "                      A screenshot that cannot be written, or whose time never comes, ends\n"
+           "                      the run with a non-zero exit status.\n"
            "  --fast              headless only: step frames at the fixed step as fast as possible\n"
            "  --data-dir DIR      where saved data lives (default: $CRAYON_DATA_DIR, else the user's data\n"
            "                      directory)\n"
@@ -120,6 +135,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             std::string v;
             if (!value(v)) return fail("--screenshot-at needs a value");
             if (!ParseSeconds(v, o.screenshotAt)) return fail("--screenshot-at: '" + v + "' is not a number of seconds >= 0");
+        } else if (a == "--screenshot-every") {
+            std::string v;
+            if (!value(v)) return fail("--screenshot-every needs a value");
+            if (!ParseSeconds(v, o.screenshotEvery) || o.screenshotEvery <= 0)
+                return fail("--screenshot-every: '" + v + "' is not a number of seconds > 0");
         } else if (a == "--data-dir") {
             if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir needs a directory");
         } else if (a == "--log-file") {
@@ -151,8 +171,40 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (!o.replayFile.empty() && o.autoplay) return fail("--replay plays recorded input; it cannot be combined with --autoplay");
     if (!o.replayFile.empty() && o.hasSeed) return fail("--replay uses the recorded seed; drop --seed");
     if (o.screenshotAt >= 0 && o.screenshotFile.empty()) return fail("--screenshot-at needs --screenshot");
+    if (o.screenshotEvery > 0 && o.screenshotFile.empty()) return fail("--screenshot-every needs --screenshot");
+    // A run that ends before the picture's time would end without it.
+    if (o.seconds > 0 && o.screenshotAt > o.seconds)
+        return fail("--screenshot-at " + FormatSeconds(o.screenshotAt) + " is later than --seconds " +
+                    FormatSeconds(o.seconds) + ": that frame is never drawn");
+    if (o.seconds > 0 && o.screenshotEvery > 0 && o.screenshotAt < 0 && o.screenshotEvery > o.seconds)
+        return fail("--screenshot-every " + FormatSeconds(o.screenshotEvery) + " is longer than --seconds " +
+                    FormatSeconds(o.seconds) + ": no frame of the series is ever drawn");
     if (!o.screenshotFile.empty() && o.mode == engine::AppMode::Headless) return fail("--screenshot needs drawing (not --headless)");
     return ParseResult{o, ""};
+}
+
+bool CheckScreenshotTarget(const std::string& file, std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path path(file);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        error = "the screenshot '" + file + "' cannot be written: the folder '" + folder.string() + "' does not exist";
+        return false;
+    }
+    if (fs::is_directory(path, ec)) {
+        error = "the screenshot '" + file + "' cannot be written: it is a folder";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = "the screenshot '" + file + "' cannot be written: the folder '" + folder.string() + "' is not writable";
+        return false;
+    }
+    if (fs::exists(path, ec) && access(path.c_str(), W_OK) != 0) {
+        error = "the screenshot '" + file + "' cannot be written: the file is not writable";
+        return false;
+    }
+    return true;
 }
 
 std::string DefaultDataDir() { return engine::DefaultDataDir(); }

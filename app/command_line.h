@@ -25,6 +25,7 @@ struct LaunchOptions {
     int height = 1280;
     std::string screenshotFile;  // empty: none
     double screenshotAt = -1;    // negative: the last frame before exit
+    double screenshotEvery = 0;  // > 0: a numbered series, one every this many seconds
     bool autoplay = false;       // a bot plays the game through the input layer
     int level = 0;               // > 0: start at this player level
     std::string recordFile;      // write the run's input (and seed) here
@@ -42,6 +43,9 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
+// Whether a picture can be written to `file`: its folder exists and is writable, and the file, if
+// it is there, can be replaced. The message says why not.
+bool CheckScreenshotTarget(const std::string& file, std::string& error);
 // $CRAYON_DATA_DIR, else $XDG_DATA_HOME/crayon, else ~/.local/share/crayon.
 std::string DefaultDataDir();
 

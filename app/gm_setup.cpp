@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/client_status.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "src/gm/common_ui_controller.h"
@@ -13,7 +14,8 @@ namespace crayon {
 
 std::string ClientReadyLine() {
     if (TalGm::IsInitialized()) return "[crayon] client ready: player id " + std::to_string(TalGm::PlayerId);
-    return "[crayon] client ready: offline";
+    const std::string reason = OfflineReason(engine::GmSettings::Current());
+    return "[crayon] client ready: offline" + (reason.empty() ? std::string() : " (" + reason + ")");
 }
 
 TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings& settings) {
@@ -31,6 +33,14 @@ TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings&
         std::puts(line.c_str());
         std::fflush(stdout);
         engine::Debug::LogBesideOutput(line);
+        // Started offline: the handshake keeps retrying; say so once when it gets through.
+        if (!TalGm::IsInitialized())
+            TalGm::DoAfterInitialized([] {
+                const std::string online = ClientOnlineLine();
+                std::puts(online.c_str());
+                std::fflush(stdout);
+                engine::Debug::LogBesideOutput(online);
+            });
     });
     return controller;
 }

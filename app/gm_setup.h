@@ -16,7 +16,10 @@ class TalGmController;
 // secret key), and prints one line when the client becomes ready, on standard output and in the
 // log:
 //   "[crayon] client ready: player id N"   after a successful handshake
-//   "[crayon] client ready: offline"       when it started from stored or default settings
+//   "[crayon] client ready: offline (why)" when it started from stored or default settings,
+//                                          with the reason (OfflineReason)
+// and, after an offline start, one line when a later handshake attempt succeeds
+// (ClientOnlineLine).
 TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings& settings);
 
 // The line printed when the client becomes ready, for the current client state.

@@ -1,5 +1,7 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/analytics_setup.h"
@@ -8,6 +10,7 @@
 #include "app/level_checker.h"
 #include "app/main_scene.h"
 #include "engine/app/application.h"
+#include "engine/app/quit_signals.h"
 #include "engine/core/log.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/data_dir.h"
@@ -22,10 +25,13 @@
 #include <utility>
 #include "src/gameplay/models/player_data.h"
 #include "src/gameplay/models/player_stats.h"
+#include "src/screens/panels/game_over_panel.h"
 #include <memory>
 #include "src/utils/log/tal_log.h"
 
 int main(int argc, char** argv) {
+    // First of all, so that a quit asked for at any moment from here on is a clean one.
+    engine::QuitSignals::Install();
     std::vector<std::string> args(argv + 1, argv + argc);
     crayon::ParseResult parsed = crayon::ParseCommandLine(args);
     if (!parsed.options) {
@@ -38,6 +44,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.checkLevels) return crayon::RunLevelCheck();
+    if (!o.screenshotFile.empty()) {
+        std::string error;
+        if (!crayon::CheckScreenshotTarget(o.screenshotFile, error)) {
+            std::fprintf(stderr, "crayon: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (!o.logFile.empty() && !engine::Debug::OpenLogFile(o.logFile)) {
         std::fprintf(stderr, "crayon: cannot open log file '%s'\n", o.logFile.c_str());
         return 2;
@@ -53,7 +66,14 @@ int main(int argc, char** argv) {
                      engine::PlayerPrefs::LastError().c_str());
         return 2;
     }
-    engine::GmSettings::SetCurrent(engine::GmSettings::Load(o.gm, dataDir));
+    engine::GmSettings gmSettings = engine::GmSettings::Load(o.gm, dataDir);
+    if (const std::vector<std::string> refused = gmSettings.Refusals(); !refused.empty()) {
+        // A client that cannot reach its service would retry for ever: better not to start.
+        for (const std::string& line : refused) std::fprintf(stderr, "crayon: %s\n", line.c_str());
+        engine::PlayerPrefs::Close();
+        return 2;
+    }
+    engine::GmSettings::SetCurrent(std::move(gmSettings));
     engine::AnalyticsService::Open(dataDir);
 
     crayon::TalLog::IsDebugModeOn = o.verbose;
@@ -66,7 +86,14 @@ int main(int argc, char** argv) {
     config.height = o.height;
     config.screenshotPath = o.screenshotFile;
     config.screenshotAt = o.screenshotAt;
+    config.screenshotEvery = o.screenshotEvery;
     engine::Application app(config);
+    app.AddHook(engine::FrameStage::PlatformEvents, [&app] {
+        if (!engine::QuitSignals::Received() || app.QuitRequested()) return;
+        engine::Debug::Log(std::string("[crayon] ") + (engine::QuitSignals::Received() == SIGINT ? "SIGINT" : "SIGTERM") +
+                           " received: quitting (a second one ends at once)");
+        app.RequestQuit();
+    });
     if (config.mode != engine::AppMode::Headless && !app.IsDrawing()) {
         // No display (or no GL): say so plainly rather than run a game nobody can see.
         std::fprintf(stderr, "crayon: cannot draw: %s\n", app.PlatformError().c_str());
@@ -107,7 +134,10 @@ int main(int argc, char** argv) {
     }
     if (!o.replayFile.empty()) replayer.Start();
     std::unique_ptr<crayon::AutoplayBot> bot;
-    if (o.autoplay) bot = std::make_unique<crayon::AutoplayBot>();
+    if (o.autoplay) {
+        bot = std::make_unique<crayon::AutoplayBot>();
+        bot->AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
+    }
     if (!crayon::LoadMainScene(app.GetScene())) {
         std::fprintf(stderr, "crayon: the main scene did not load (see the log above)\n");
         engine::Debug::CloseLogFile();

@@ -21,6 +21,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/player_prefs.h"
+#include "engine/platform/settings.h"
 #include "engine/routines/routine.h"
 #include "engine/routines/routine_scheduler.h"
 
@@ -387,8 +388,16 @@ NetworkReachability DeviceInfo::ReachabilityFrom(std::string_view ipv4Routes, st
     return best;
 }
 
-NetworkReachability DeviceInfo::InternetReachability() {
-    if (State().reachabilityOverride) return *State().reachabilityOverride;
+NetworkReachability DeviceInfo::WithService(NetworkReachability system, std::string_view serviceUrl) {
+    if (system == NetworkReachability::NotReachable && IsLoopbackUrl(serviceUrl))
+        return NetworkReachability::ReachableViaLocalAreaNetwork;
+    return system;
+}
+
+namespace {
+// The machine's own answer, from the route tables and, when the default routes changed, the
+// interfaces.
+NetworkReachability PollSystemReachability() {
     NetworkWatch& n = State().network;
     std::string_view v4 = ReadInto(n.sources.ipv4Routes, n.ipv4Text);
     std::string_view v6 = ReadInto(n.sources.ipv6Routes, n.ipv6Text);
@@ -403,8 +412,14 @@ NetworkReachability DeviceInfo::InternetReachability() {
     n.lastDefaultRoutes = n.defaultRoutes;
     n.known = true;
     if (n.defaultRoutes.empty()) n.answer = NetworkReachability::NotReachable;
-    else n.answer = ReachabilityFrom(v4, v6, n.sources.interfaces ? n.sources.interfaces() : SystemInterfaces());
+    else n.answer = DeviceInfo::ReachabilityFrom(v4, v6, n.sources.interfaces ? n.sources.interfaces() : SystemInterfaces());
     return n.answer;
+}
+}  // namespace
+
+NetworkReachability DeviceInfo::InternetReachability() {
+    if (State().reachabilityOverride) return *State().reachabilityOverride;
+    return WithService(PollSystemReachability(), GmSettings::Current().gmUrl);
 }
 
 void DeviceInfo::SetReachabilityOverride(std::optional<NetworkReachability> value) {

@@ -59,7 +59,7 @@ const JsonValue* Find(const JsonMap& map, const char* key) {
 
 void LogFailure(long statusCode, const std::string& error, const std::string& body) {
     TalGm::Log().Error("Initialization FAILED!\nresponseCode: " + std::to_string(statusCode) + "\nerror: " + error +
-                       "\ntext: " + body);
+                       "\ntext: " + TalGmHelper::Excerpt(body));
 }
 }  // namespace
 
@@ -163,6 +163,7 @@ engine::Routine TalGm::InitializeRoutine() {
         if (!TalGmConfig::TryGetClientVersion(clientVersion)) {
             // Nothing sensible can be sent as the client version; fail like any other attempt.
             LogFailure(0, "the application version is not a decimal number", "");
+            NoteFailure(engine::HttpFailure::None, 0, "the application version is not a decimal number", "");
             FailureStep();
             co_return;
         }
@@ -201,6 +202,7 @@ bool TalGm::HandleInitializeAnswer(const engine::HttpRequest& request, bool sent
     std::optional<JsonMap> result;
     if (request.StatusCode() != 200 || !TalGmHelper::GetServerResult(request.Body(), result)) {
         LogFailure(request.StatusCode(), request.Error(), request.Body());
+        NoteFailure(request.Failure(), request.StatusCode(), request.Error(), request.Body());
         return false;
     }
 
@@ -209,6 +211,7 @@ bool TalGm::HandleInitializeAnswer(const engine::HttpRequest& request, bool sent
     const int64_t* playerId = playerIdValue ? playerIdValue->AsInt() : nullptr;
     if (!playerId || *playerId == 0) {
         LogFailure(request.StatusCode(), "the answer has no \"playerId\"", request.Body());
+        NoteFailure(request.Failure(), request.StatusCode(), "the answer has no \"playerId\"", request.Body());
         return false;
     }
     const JsonValue* gameSettingsValue = Find(*result, "gameSettings");
@@ -216,6 +219,8 @@ bool TalGm::HandleInitializeAnswer(const engine::HttpRequest& request, bool sent
         gameSettingsValue && !gameSettingsValue->IsNull() ? Json::Deserialize(TalGmText::Of(*gameSettingsValue)) : JsonValue();
     if (!gameSettingsJson.AsMap()) {
         LogFailure(request.StatusCode(), "the answer has no \"gameSettings\" object", request.Body());
+        NoteFailure(request.Failure(), request.StatusCode(), "the answer has no \"gameSettings\" object",
+                    request.Body());
         return false;
     }
 
@@ -236,16 +241,16 @@ bool TalGm::HandleInitializeAnswer(const engine::HttpRequest& request, bool sent
     if (sentAdvertiserId) s_config->SetIsAdvertisingIdUpdated(true);
     GameSettings.CopyFrom(TalGmGameSettings::FromJson(*gameSettingsJson.AsMap()));
     if (const JsonValue* serverTime = Find(s_parameters, "serverTime")) {
-        if (std::optional<int64_t> ms = ToInt64(*serverTime)) {
-            engine::DateTime time = engine::DateTime::MinValue();
-            if (*ms > 0) {
-                const int64_t maxMs = (engine::DateTime::kMaxTicks - engine::kUnixEpochTicks) / 10000;
-                time = *ms > maxMs ? engine::DateTime::MaxValue()
-                                   : engine::DateTime(engine::kUnixEpochTicks + *ms * 10000, engine::DateTimeKind::Utc);
-            }
-            SetServerTime(time);
-        } else {
+        // A time outside the dates (not positive, past the year 9999, beyond 64 bits, which
+        // the reader gives as 0) would pin every session key to one second or to year 1.
+        const int64_t maxMs = (engine::DateTime::kMaxTicks - engine::kUnixEpochTicks) / 10000;
+        std::optional<int64_t> ms = ToInt64(*serverTime);
+        if (!ms) {
             Log().Warning("\"serverTime\" is not a number and is ignored: " + TalGmText::Of(*serverTime));
+        } else if (*ms <= 0 || *ms > maxMs) {
+            Log().Warning("\"serverTime\" is outside the range of dates and is ignored: " + TalGmText::Of(*serverTime));
+        } else {
+            SetServerTime(engine::DateTime(engine::kUnixEpochTicks + *ms * 10000, engine::DateTimeKind::Utc));
         }
     }
 
@@ -253,6 +258,20 @@ bool TalGm::HandleInitializeAnswer(const engine::HttpRequest& request, bool sent
     SetStatus(InitializationStatus::Initialized);
     Log().Debug("Initialization to GM server completed! PlayerId: " + std::to_string(PlayerId), "InitializeRoutine");
     return true;
+}
+
+void TalGm::NoteFailure(engine::HttpFailure transport, long statusCode, std::string detail, std::string_view body) {
+    HandshakeFailure failure;
+    failure.transport = transport;
+    failure.statusCode = statusCode;
+    failure.detail = std::move(detail);
+    const JsonValue parsed = body.empty() ? JsonValue() : Json::Deserialize(body);
+    if (const JsonMap* map = parsed.AsMap()) {
+        if (const JsonValue* code = Find(*map, "ServerReturnCode")) failure.serverReturnCode = ToInt64(*code);
+        if (const JsonValue* message = Find(*map, "message"); message && message->AsString())
+            failure.serviceMessage = *message->AsString();
+    }
+    s_lastFailure = std::move(failure);
 }
 
 void TalGm::FailureStep() {
@@ -329,16 +348,17 @@ void TalGm::ResetForTests() {
     PlayerId = 0;
     GameSettings = TalGmGameSettings();
     s_parameters.clear();
+    s_lastFailure.reset();
     s_status = InitializationStatus::NotStarted;
     s_failedOnce = false;
     s_timeDifferenceTicks = 0;
     s_serverTime = engine::DateTime();
     SimulatePlatform = 0;
-    InitializeTimeoutSeconds = 5;
-    RetryInitializeTimeoutSeconds = 10;
-    TalGmReporting::RequestTimeoutSeconds = 10;
-    TalGmSessionReporting::RequestTimeoutSeconds = 10;
-    TalGmPlayerProgress::RequestTimeoutSeconds = 30;
+    InitializeTimeoutSeconds = kInitializeTimeoutSeconds;
+    RetryInitializeTimeoutSeconds = kRetryInitializeTimeoutSeconds;
+    TalGmReporting::RequestTimeoutSeconds = TalGmReporting::kRequestTimeoutSeconds;
+    TalGmSessionReporting::RequestTimeoutSeconds = TalGmSessionReporting::kRequestTimeoutSeconds;
+    TalGmPlayerProgress::RequestTimeoutSeconds = TalGmPlayerProgress::kRequestTimeoutSeconds;
     TalGmConfig::SetApplicationVersionForTests(std::nullopt);
 }
 

@@ -51,7 +51,7 @@ TEST(ClientReadyLine, GoesToTheLogFile) {
     std::ifstream in(logPath);
     std::stringstream log;
     log << in.rdbuf();
-    EXPECT_NE(log.str().find(" [crayon] client ready: offline\n"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find(" [crayon] client ready: offline"), std::string::npos) << log.str();
 }
 
 }  // namespace

@@ -378,6 +378,13 @@ TEST(FakeCursorTest, KAndLWrapThroughTheCursorsAndSpaceSwitchesToTheSystemCursor
     app.StepSeconds(0.1);
     EXPECT_TRUE(engine::Input::CursorVisible());
     EXPECT_TRUE(shown().empty());
+    // Switched off while a cursor shows, it leaves none on the screen.
+    object.SetActive(false);
+    object.SetActive(true);
+    EXPECT_EQ(shown(), std::vector<int>{0});
+    cursor.SetEnabled(false);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(engine::Input::CursorVisible());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_system.h"
+#include "src/gm/tal_gm.h"
 #include "src/navigation/blacken_manager.h"
 #include "src/navigation/models/common_content_types.h"
 #include "src/navigation/nav.h"
@@ -33,6 +34,7 @@
 #include "src/utils/coroutine/coroutine_controller.h"
 #include "src/utils/log/tal_log.h"
 #include "tests/support/test_app.h"
+#include "tests/support/url_opener.h"
 
 namespace crayon {
 namespace {
@@ -51,7 +53,7 @@ protected:
         app->Step();
     }
     void TearDown() override {
-        UpdateRequiredPopup::StorePageOpener = nullptr;
+        TalGm::ResetForTests();
         script.reset();
         app.reset();
         CoroutineController::ForgetAll();
@@ -112,16 +114,38 @@ TEST_F(TemplateViewsTest, NoInternetOverlayClosesItselfOnceWhenTheConnectionRetu
 }
 
 TEST_F(TemplateViewsTest, NoInternetOverlayIgnoresALossWhileShown) {
-    InternetConnectionController::SetHasConnection(true);
-    nav.overlays->Open(CommonContentTypes::NoInternetOverlay);
     InternetConnectionController::SetHasConnection(false);
+    nav.overlays->Open(CommonContentTypes::NoInternetOverlay);
+    InternetConnectionController::StatusChanged.Invoke(false);
     app->StepSeconds(0.5);
     EXPECT_EQ(ActiveOverlay(), CommonContentTypes::NoInternetOverlay);
 }
 
+TEST_F(TemplateViewsTest, NoInternetOverlayOpenedWhileOnlineClosesAtOnce) {
+    InternetConnectionController::SetHasConnection(true);
+    int opened = 0, closed = 0;
+    nav.overlays->Opened.Add([&](const std::string&) { ++opened; });
+    nav.overlays->Closed.Add([&](const std::string&) { ++closed; });
+    nav.overlays->Open(CommonContentTypes::NoInternetOverlay);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(ActiveOverlay(), "");
+    EXPECT_FALSE(nav.views.noInternetOverlay->GetGameObject().ActiveSelf());
+    EXPECT_FALSE(nav.blacken->_backgroundObject->GetGameObject().ActiveSelf());
+    // No opening animation finishes later over the closed view, and it no longer listens.
+    app->StepSeconds(0.5);
+    InternetConnectionController::SetHasConnection(false);
+    InternetConnectionController::SetHasConnection(true);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(nav.views.noInternetOverlay->GetGameObject().ActiveSelf());
+    // Another overlay opens as usual afterwards.
+    EXPECT_NE(nav.overlays->Open(CommonContentTypes::LoadingOverlay), nullptr);
+    EXPECT_EQ(ActiveOverlay(), CommonContentTypes::LoadingOverlay);
+}
+
 TEST_F(TemplateViewsTest, UpdatePopupOkOpensTheStorePageAndStays) {
-    int opened = 0;
-    UpdateRequiredPopup::StorePageOpener = [&] { ++opened; };
+    testing_support::RecordingUrlOpener opener;
+    TalGm::GameSettings.appStoreId = "1234567";
     nav.panels->Open(CommonContentTypes::MainMenuPanel);
     nav.popups->Register(CommonContentTypes::UpdateRequiredPopup, NavigationType::Stack);
     ASSERT_TRUE(StepUntil([&] { return nav.popups->ActivePopupView() == nav.views.updateRequiredPopup; }));
@@ -129,7 +153,8 @@ TEST_F(TemplateViewsTest, UpdatePopupOkOpensTheStorePageAndStays) {
     auto* ok = nav.views.updateRequiredPopup->GetTransform().Find("OkButton")->GetGameObject().GetComponent<TalButton>();
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->Press());
-    EXPECT_EQ(opened, 1);
+    // This platform has no Google Play: the App Store's address of the game.
+    EXPECT_EQ(opener.WaitForUrl(), "https://apps.apple.com/app/id1234567");
     app->StepSeconds(0.5);
     EXPECT_EQ(nav.popups->ActivePopupView(), nav.views.updateRequiredPopup);
     EXPECT_TRUE(nav.blacken->_backgroundObject->GetGameObject().ActiveSelf());

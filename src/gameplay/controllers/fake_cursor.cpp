@@ -22,7 +22,11 @@ void FakeCursor::OnEnable() {
     _enabled = true;
 }
 
-void FakeCursor::OnDisable() { engine::Input::SetCursorVisible(true); }
+void FakeCursor::OnDisable() {
+    // Switched off, it leaves no cursor object on the screen.
+    engine::Input::SetCursorVisible(true);
+    ShowOnly(-1);
+}
 
 void FakeCursor::Update() {
     const engine::Vector2 mouse = engine::Input::MousePosition();

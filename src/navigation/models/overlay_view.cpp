@@ -23,6 +23,8 @@ void OverlayView::OpenOverlay(OverlayParamsPtr overlayParams) {
     OverlayParams = overlayParams;
     ViewPop::SetTapsAccepted(*this, true);
     Open(overlayParams);
+    // A view may close itself while it opens (a notice whose reason is already gone).
+    if (!GetGameObject().ActiveSelf()) return;
     SetCloseButtonVisibility(false);
     GetTransform().SetLocalScale(engine::Vector3(1));
     if (!overlayParams || !overlayParams->AnimationEnabled) {
