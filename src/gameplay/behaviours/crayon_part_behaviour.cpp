@@ -1,5 +1,7 @@
 #include "src/gameplay/behaviours/crayon_part_behaviour.h"
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -95,7 +97,8 @@ void CrayonPartBehaviour::UpdatePartPositions(const engine::Vector3& followedPar
     const engine::Vector3& f = followedPartPos;
     const float h = _partHeight;
     float x = f.x;
-    if (smoothTime > 0) x = engine::Mathf::SmoothDamp(t.GetLocalPosition().x, f.x, _velocity, smoothTime);
+    if (smoothTime > 0) x = engine::Mathf::SmoothDamp(t.GetLocalPosition().x, f.x, _velocity, smoothTime, INFINITY,
+                                                        engine::Time::DeltaTime());
     else _velocity = 0;
     const engine::Vector3 v = engine::Vec::Normalized({f.x - x, -h, f.z - _targetPos.z});
     _targetPos = f - v * h;

@@ -46,8 +46,10 @@ void CrayonTrailParticleController::BeginStroke() {
         _drawing = true;
         return;
     }
-    if (engine::TrailRenderer* stroke = CurrentStroke()) stroke->SetEmitting(false);
-    // The next renderer of the pool takes over; its old stretch has faded by now.
+    // The next renderer of the pool takes over where the current one ends (its old stretch has
+    // faded by now), so the line goes on without a gap in the new colour.
+    engine::TrailRenderer* previous = CurrentStroke();
+    if (previous) previous->SetEmitting(false);
     _currentStroke = (_currentStroke + 1) % _strokes.size();
     _drawing = true;
     engine::TrailRenderer* next = _strokes[_currentStroke].Get();
@@ -55,6 +57,7 @@ void CrayonTrailParticleController::BeginStroke() {
     next->Clear();
     next->startColor = _color;
     next->endColor = _color.WithAlpha(0);
+    if (previous && previous->PositionCount() > 0) next->AddPoint(previous->Points().back().position);
     next->SetEmitting(true);
 }
 
