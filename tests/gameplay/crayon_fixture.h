@@ -114,6 +114,8 @@ protected:
     }
 
     void TearDown() override {
+        LevelBehaviour::Completed.Remove(_completedToken);
+        LevelBehaviour::OnComplete.Remove(_onCompleteToken);
         script.reset();
         app.reset();
         CoroutineController::ForgetAll();
@@ -246,6 +248,24 @@ protected:
 
     // Steps whole frames of the fixed step until `seconds` of game time have passed.
     void Run(double seconds) { app->StepSeconds(seconds); }
+    // Steps frames until the condition holds (true) or `seconds` have passed (false).
+    template <class F>
+    bool RunUntil(F&& condition, double seconds) {
+        const int frames = static_cast<int>(seconds / 0.02 + 0.5);
+        for (int i = 0; i < frames; ++i) {
+            if (condition()) return true;
+            app->Step();
+        }
+        return condition();
+    }
+
+    // Records the level's completions while the test runs.
+    void ListenForCompletion() {
+        _completedToken = LevelBehaviour::Completed.Add([this](bool success) { completions.push_back(success); });
+        _onCompleteToken = LevelBehaviour::OnComplete.Add([this] { ++ends; });
+    }
+    std::vector<bool> completions;
+    int ends = 0;
 
     FixtureRoot root;
     testing_support::TempDir prefs;
@@ -256,6 +276,9 @@ protected:
     PanelManager* panels = nullptr;
     TestInGamePanel* hud = nullptr;
     engine::LogCapture log;
+
+private:
+    engine::EventToken _completedToken, _onCompleteToken;
 };
 
 }  // namespace crayon::testing_crayon
