@@ -47,14 +47,17 @@
 namespace crayon::testing_crayon {
 
 // A resource root holding the shipped assets and the tests' own fixture levels ("TestLevels").
+// The JSON assets are copied (folder loads list real files under the root); the fonts are linked.
 class FixtureRoot {
 public:
     FixtureRoot() {
-        const std::filesystem::path assets = std::filesystem::path(CRAYON_SOURCE_DIR) / "assets";
-        for (const auto& entry : std::filesystem::directory_iterator(assets))
-            std::filesystem::create_symlink(entry.path(), _dir.Path() / entry.path().filename());
-        std::filesystem::create_directory_symlink(std::filesystem::path(CRAYON_SOURCE_DIR) / "tests/gameplay/fixtures/TestLevels",
-                                                  _dir.Path() / "TestLevels");
+        namespace fs = std::filesystem;
+        const fs::path source = fs::path(CRAYON_SOURCE_DIR);
+        for (const auto& entry : fs::directory_iterator(source / "assets")) {
+            if (entry.path().filename() == "fonts") fs::create_directory_symlink(entry.path(), _dir.Path() / "fonts");
+            else fs::copy(entry.path(), _dir.Path() / entry.path().filename(), fs::copy_options::recursive);
+        }
+        fs::copy(source / "tests/gameplay/fixtures/TestLevels", _dir.Path() / "TestLevels", fs::copy_options::recursive);
     }
     const std::filesystem::path& Path() const { return _dir.Path(); }
 
