@@ -16,10 +16,15 @@ void InstallAnalyticsGmLink() {
     TalAnalyticsGmLink::PlayerId = [] { return TalGm::PlayerId; };
     TalAnalyticsGmLink::IsFirstSession = [] { return TalGm::Config() && TalGm::Config()->IsFirstSession(); };
     TalAnalyticsGmLink::IsAuthorizationNeeded = [] { return TalGmIDFAController::IsAuthorizationNeeded(); };
-    // No native tracking authorization exists on this platform, so the status never changes.
+    // The two enumerations share their values.
     TalAnalyticsGmLink::CurrentAuthorizationStatus = [] {
-        return TalAnalyticsGmLink::AuthorizationStatus::NotNecessary;
+        return static_cast<TalAnalyticsGmLink::AuthorizationStatus>(TalGmIDFAController::IDFAAuthorizationStatus());
     };
+    static engine::EventToken forwarding;
+    TalGmIDFAController::AuthorizationStatusChanged.Remove(forwarding);
+    forwarding = TalGmIDFAController::AuthorizationStatusChanged.Add([](IDFAAuthorizationStatus status) {
+        TalAnalyticsGmLink::AuthorizationStatusChanged.Invoke(static_cast<TalAnalyticsGmLink::AuthorizationStatus>(status));
+    });
 }
 
 TalAnalyticsController& AddAnalyticsController(engine::Scene& scene) {

@@ -2,7 +2,11 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
 
 #include "engine/platform/data_dir.h"
 
@@ -17,6 +21,12 @@ bool ParseSeconds(const std::string& text, double& out) {
     if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v) || v < 0) return false;
     out = v;
     return true;
+}
+
+std::string FormatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
 }
 
 // "WxH" with each side 1..16384.
@@ -42,6 +52,11 @@ std::string UsageText() {
            "  --size WxH          window or offscreen size in pixels (default 720x1280)\n"
            "  --screenshot FILE   write a PNG of the last frame drawn before exit\n"
            "  --screenshot-at S   with --screenshot: of the first frame at or after S seconds\n"
+           "  --screenshot-every S\n"
+           "                      with --screenshot: a numbered series (FILE-001.png, ...), one every S\n"
+           "                      seconds (the first at --screenshot-at, else at S)\n"
+           "                      A screenshot that cannot be written, or whose time never comes, ends\n"
+           "                      the run with a non-zero exit status.\n"
            "  --fast              headless only: step frames at the fixed step as fast as possible\n"
            "  --data-dir DIR      where saved data lives (default: $CRAYON_DATA_DIR, else the user's data\n"
            "                      directory)\n"
@@ -50,6 +65,13 @@ std::string UsageText() {
            "                      config.json, else the system's trust store)\n"
            "  --game-id N         the game's id on the service (else $CRAYON_GM_GAME_ID, else config.json)\n"
            "                      The secret key comes only from $CRAYON_GM_SECRET_KEY or config.json.\n"
+           "  --autoplay          a bot plays: it holds the finger, steers and claims, as a player would\n"
+           "  --level N           start at player level N (sets the saved player level first)\n"
+           "  --seed N            the game's random seed (default: a new one each run; a replay's own)\n"
+           "  --record FILE       write the run's input events with their frames, and the seed\n"
+           "  --replay FILE       play a recorded run's input back (with --headless --fast: frame for frame)\n"
+           "  --report FILE       write one JSON line per level played (result, parts, dots, coins...)\n"
+           "  --check-levels      load every level of the list without drawing, report problems, exit\n"
            "  --log-file FILE     write every log line to FILE, prefixed by the time since start\n"
            "  --verbose           turn the kit's debug lines on\n"
            "  --help              show this text\n";
@@ -69,6 +91,35 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--offscreen") o.mode = engine::AppMode::Offscreen;
         else if (a == "--fast") o.fast = true;
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--check-levels") o.checkLevels = true;
+        else if (a == "--record") {
+            if (!value(o.recordFile) || o.recordFile.empty()) return fail("--record needs a file name");
+        } else if (a == "--replay") {
+            if (!value(o.replayFile) || o.replayFile.empty()) return fail("--replay needs a file name");
+        } else if (a == "--report") {
+            if (!value(o.reportFile) || o.reportFile.empty()) return fail("--report needs a file name");
+        } else if (a == "--seed") {
+            std::string v;
+            if (!value(v)) return fail("--seed needs a number");
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+            if (v.empty() || v[0] == '-' || errno != 0 || *end != '\0' || n > 4294967295ull)
+                return fail("--seed: '" + v + "' is not a number from 0 to 4294967295");
+            o.hasSeed = true;
+            o.seed = static_cast<uint32_t>(n);
+        }
+        else if (a == "--level") {
+            std::string v;
+            if (!value(v)) return fail("--level needs a number");
+            char* end = nullptr;
+            errno = 0;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || errno != 0 || *end != '\0' || n < 1 || n > 1000000)
+                return fail("--level: '" + v + "' is not a level number from 1 to 1000000");
+            o.level = static_cast<int>(n);
+        }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--seconds") {
             std::string v;
@@ -84,6 +135,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             std::string v;
             if (!value(v)) return fail("--screenshot-at needs a value");
             if (!ParseSeconds(v, o.screenshotAt)) return fail("--screenshot-at: '" + v + "' is not a number of seconds >= 0");
+        } else if (a == "--screenshot-every") {
+            std::string v;
+            if (!value(v)) return fail("--screenshot-every needs a value");
+            if (!ParseSeconds(v, o.screenshotEvery) || o.screenshotEvery <= 0)
+                return fail("--screenshot-every: '" + v + "' is not a number of seconds > 0");
         } else if (a == "--data-dir") {
             if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir needs a directory");
         } else if (a == "--log-file") {
@@ -112,9 +168,43 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (o.fast && o.mode != engine::AppMode::Headless) return fail("--fast needs --headless");
+    if (!o.replayFile.empty() && o.autoplay) return fail("--replay plays recorded input; it cannot be combined with --autoplay");
+    if (!o.replayFile.empty() && o.hasSeed) return fail("--replay uses the recorded seed; drop --seed");
     if (o.screenshotAt >= 0 && o.screenshotFile.empty()) return fail("--screenshot-at needs --screenshot");
+    if (o.screenshotEvery > 0 && o.screenshotFile.empty()) return fail("--screenshot-every needs --screenshot");
+    // A run that ends before the picture's time would end without it.
+    if (o.seconds > 0 && o.screenshotAt > o.seconds)
+        return fail("--screenshot-at " + FormatSeconds(o.screenshotAt) + " is later than --seconds " +
+                    FormatSeconds(o.seconds) + ": that frame is never drawn");
+    if (o.seconds > 0 && o.screenshotEvery > 0 && o.screenshotAt < 0 && o.screenshotEvery > o.seconds)
+        return fail("--screenshot-every " + FormatSeconds(o.screenshotEvery) + " is longer than --seconds " +
+                    FormatSeconds(o.seconds) + ": no frame of the series is ever drawn");
     if (!o.screenshotFile.empty() && o.mode == engine::AppMode::Headless) return fail("--screenshot needs drawing (not --headless)");
     return ParseResult{o, ""};
+}
+
+bool CheckScreenshotTarget(const std::string& file, std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path path(file);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        error = "the screenshot '" + file + "' cannot be written: the folder '" + folder.string() + "' does not exist";
+        return false;
+    }
+    if (fs::is_directory(path, ec)) {
+        error = "the screenshot '" + file + "' cannot be written: it is a folder";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = "the screenshot '" + file + "' cannot be written: the folder '" + folder.string() + "' is not writable";
+        return false;
+    }
+    if (fs::exists(path, ec) && access(path.c_str(), W_OK) != 0) {
+        error = "the screenshot '" + file + "' cannot be written: the file is not writable";
+        return false;
+    }
+    return true;
 }
 
 std::string DefaultDataDir() { return engine::DefaultDataDir(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,15 @@ struct LaunchOptions {
     int height = 1280;
     std::string screenshotFile;  // empty: none
     double screenshotAt = -1;    // negative: the last frame before exit
+    double screenshotEvery = 0;  // > 0: a numbered series, one every this many seconds
+    bool autoplay = false;       // a bot plays the game through the input layer
+    int level = 0;               // > 0: start at this player level
+    std::string recordFile;      // write the run's input (and seed) here
+    std::string replayFile;      // play this recorded input back
+    std::string reportFile;      // one JSON line per level played
+    bool hasSeed = false;
+    uint32_t seed = 0;           // the game's random seed (with hasSeed)
+    bool checkLevels = false;    // check every level of the list and exit
 };
 
 struct ParseResult {
@@ -32,6 +43,9 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
+// Whether a picture can be written to `file`: its folder exists and is writable, and the file, if
+// it is there, can be replaced. The message says why not.
+bool CheckScreenshotTarget(const std::string& file, std::string& error);
 // $CRAYON_DATA_DIR, else $XDG_DATA_HOME/crayon, else ~/.local/share/crayon.
 std::string DefaultDataDir();
 

@@ -2,19 +2,26 @@
 
 #include <cstdio>
 
+#include "app/client_status.h"
 #include "engine/core/game_object.h"
+#include "src/gm/common_ui_controller.h"
 #include "src/gm/tal_gm.h"
 #include "src/gm/tal_gm_controller.h"
+#include "src/gm/tal_gm_idfa_controller.h"
 
 namespace crayon {
 
 std::string ClientReadyLine() {
     if (TalGm::IsInitialized()) return "[crayon] client ready: player id " + std::to_string(TalGm::PlayerId);
-    return "[crayon] client ready: offline";
+    const std::string reason = OfflineReason(engine::GmSettings::Current());
+    return "[crayon] client ready: offline" + (reason.empty() ? std::string() : " (" + reason + ")");
 }
 
 TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings& settings) {
     engine::GmSettings::SetCurrent(settings);
+    // The start routines of the tracking authorization and of the common screens.
+    TalGmIDFAController::Initialize();
+    CommonUiController::Initialize();
     scene.SuspendActivation();
     engine::GameObject& object = scene.CreateGameObject("TalGmController");
     TalGmController& controller = object.AddComponent<TalGmController>();
@@ -23,6 +30,12 @@ TalGmController& AddGmController(engine::Scene& scene, const engine::GmSettings&
     TalGmControllerBase::DoAfterInitialized([] {
         std::puts(ClientReadyLine().c_str());
         std::fflush(stdout);
+        // Started offline: the handshake keeps retrying; say so once when it gets through.
+        if (!TalGm::IsInitialized())
+            TalGm::DoAfterInitialized([] {
+                std::puts(ClientOnlineLine().c_str());
+                std::fflush(stdout);
+            });
     });
     return controller;
 }

@@ -1,22 +1,35 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/analytics_setup.h"
 #include "app/command_line.h"
-#include "app/demo_scene.h"
-#include "app/navigation_demo.h"
 #include "app/gm_setup.h"
+#include "app/level_checker.h"
+#include "app/main_scene.h"
 #include "engine/app/application.h"
+#include "engine/app/quit_signals.h"
 #include "engine/core/log.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
 #include "src/debug/debug_options.h"
+#include "src/gameplay/bot/autoplay_bot.h"
+#include "src/gameplay/bot/input_replay.h"
+#include "src/gameplay/bot/play_report.h"
+#include "engine/core/random.h"
+#include <random>
+#include <utility>
+#include "src/gameplay/models/player_data.h"
+#include "src/gameplay/models/player_stats.h"
+#include <memory>
 #include "src/utils/log/tal_log.h"
 
 int main(int argc, char** argv) {
+    // First of all, so that a quit asked for at any moment from here on is a clean one.
+    engine::QuitSignals::Install();
     std::vector<std::string> args(argv + 1, argv + argc);
     crayon::ParseResult parsed = crayon::ParseCommandLine(args);
     if (!parsed.options) {
@@ -27,6 +40,14 @@ int main(int argc, char** argv) {
     if (o.help) {
         std::fputs(crayon::UsageText().c_str(), stdout);
         return 0;
+    }
+    if (o.checkLevels) return crayon::RunLevelCheck();
+    if (!o.screenshotFile.empty()) {
+        std::string error;
+        if (!crayon::CheckScreenshotTarget(o.screenshotFile, error)) {
+            std::fprintf(stderr, "crayon: %s\n", error.c_str());
+            return 2;
+        }
     }
     if (!o.logFile.empty() && !engine::Debug::OpenLogFile(o.logFile)) {
         std::fprintf(stderr, "crayon: cannot open log file '%s'\n", o.logFile.c_str());
@@ -56,7 +77,14 @@ int main(int argc, char** argv) {
     config.height = o.height;
     config.screenshotPath = o.screenshotFile;
     config.screenshotAt = o.screenshotAt;
+    config.screenshotEvery = o.screenshotEvery;
     engine::Application app(config);
+    app.AddHook(engine::FrameStage::PlatformEvents, [&app] {
+        if (!engine::QuitSignals::Received() || app.QuitRequested()) return;
+        engine::Debug::Log(std::string("[crayon] ") + (engine::QuitSignals::Received() == SIGINT ? "SIGINT" : "SIGTERM") +
+                           " received: quitting (a second one ends at once)");
+        app.RequestQuit();
+    });
     if (config.mode != engine::AppMode::Headless && !app.IsDrawing()) {
         // No display (or no GL): say so plainly rather than run a game nobody can see.
         std::fprintf(stderr, "crayon: cannot draw: %s\n", app.PlatformError().c_str());
@@ -65,13 +93,51 @@ int main(int argc, char** argv) {
         engine::Debug::CloseLogFile();
         return 1;
     }
-    crayon::BuildDemoScene(app.GetScene());
-    crayon::AddNavigationDemo(app.GetScene());
+    if (o.level > 0) {
+        // The saved player level is set before the loop begins, so the loop starts there.
+        crayon::PlayerStats::Initialize(crayon::PlayerData::Instance().Stats);
+        crayon::PlayerData::Instance().SetPlayerLevel(o.level);
+    }
+    // The game's random seed: the replay's own, the one asked for, or a new one.
+    crayon::InputReplayer replayer;
+    uint32_t seed = o.hasSeed ? o.seed : std::random_device{}();
+    if (!o.replayFile.empty()) {
+        std::string error;
+        if (!replayer.Load(o.replayFile, error)) {
+            std::fprintf(stderr, "crayon: %s\n", error.c_str());
+            engine::Debug::CloseLogFile();
+            return 2;
+        }
+        seed = replayer.Seed();
+    }
+    engine::Random::InitState(seed);
+    crayon::InputRecorder recorder;
+    crayon::PlayReport report;
+    for (auto [file, open] : {std::pair<const std::string*, int>{&o.recordFile, 0}, {&o.reportFile, 1}}) {
+        if (file->empty()) continue;
+        std::string error;
+        bool ok = open == 0 ? recorder.Open(*file, seed, error) : report.Open(*file, error);
+        if (!ok) {
+            std::fprintf(stderr, "crayon: %s\n", error.c_str());
+            engine::Debug::CloseLogFile();
+            return 2;
+        }
+    }
+    if (!o.replayFile.empty()) replayer.Start();
+    std::unique_ptr<crayon::AutoplayBot> bot;
+    if (o.autoplay) bot = std::make_unique<crayon::AutoplayBot>();
+    if (!crayon::LoadMainScene(app.GetScene())) {
+        std::fprintf(stderr, "crayon: the main scene did not load (see the log above)\n");
+        engine::Debug::CloseLogFile();
+        return 1;
+    }
     crayon::AddGmController(app.GetScene(), engine::GmSettings::Current());
     crayon::AddAnalyticsController(app.GetScene());
     crayon::DebugOptions::Register();
     int status = app.Run();
-    std::puts(crayon::DemoSummary(app.GetScene(), app.FramesRun()).c_str());
+    bot.reset();
+    recorder.Close();
+    std::puts(crayon::GameSummary(app.FramesRun()).c_str());
     engine::PlayerPrefs::Save();
     engine::PlayerPrefs::Close();
     engine::AnalyticsService::Close();

@@ -2,22 +2,67 @@
 # Sets up, builds and runs the game, with the local game-management stand-in service on
 # loopback so the client talks to a real HTTPS peer. Extra arguments go to the game:
 #   scripts/play.sh --headless --seconds 10
-# Without a display the game draws offscreen. CRAYON_NO_GM_SERVICE=1 skips the service (the
-# game then starts offline from its stored settings).
+# Without a display (and without --headless or --offscreen) the game plays itself offscreen for
+# a short while and leaves screenshots in build/play. CRAYON_NO_GM_SERVICE=1 skips the service
+# (the game then starts offline from its stored settings).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
+game="build/default/app/crayon"
+shots_dir="$root/build/play"
+demo_seconds=12
+demo_every=3
+
+usage() {
+  cat <<EOF
+Usage: scripts/play.sh [game options]
+
+Installs what the project needs (scripts/setup.sh), builds it (scripts/build.sh), starts the
+local game-management stand-in service and runs the game with the given options.
+
+With a display the game opens a window. Without one (no DISPLAY or WAYLAND_DISPLAY) and without
+--headless or --offscreen, it says so and plays itself offscreen (--offscreen --autoplay) for
+$demo_seconds seconds, writes a screenshot every $demo_every seconds into build/play/ and prints their paths.
+
+Environment: CRAYON_NO_GM_SERVICE=1 starts no service; CRAYON_GM_GAME_ID sets the game id.
+
+EOF
+  if [ -x "$game" ]; then
+    echo "The game's options ($game --help):"
+    "$game" --help
+  else
+    echo "The game's options: see README.md, or '$game --help' once it is built."
+  fi
+}
+
+for a in "$@"; do
+  case "$a" in -h|--help) usage; exit 0 ;; esac
+done
+
 scripts/setup.sh
 scripts/build.sh default
 
 args=("$@")
-has_mode=0
-for a in "${args[@]}"; do
-  case "$a" in --headless|--offscreen) has_mode=1 ;; esac
-done
-if [ $has_mode -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "play: no display found, drawing offscreen (pass --headless or set DISPLAY for a window)"
+has() {  # has <option>: the option is among the game's arguments
+  local a
+  for a in "${args[@]}"; do [ "$a" = "$1" ] && return 0; done
+  return 1
+}
+no_display_demo=0
+if ! has --headless && ! has --offscreen && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  no_display_demo=1
+  echo "play: no display found (DISPLAY and WAYLAND_DISPLAY are unset): the game plays itself offscreen"
   args+=(--offscreen)
+  has --autoplay || args+=(--autoplay)
+  has --seconds || args+=(--seconds "$demo_seconds")
+  if ! has --screenshot; then
+    mkdir -p "$shots_dir"
+    rm -f "$shots_dir"/play-*.png
+    args+=(--screenshot "$shots_dir/play.png")
+    has --screenshot-every || args+=(--screenshot-every "$demo_every")
+  else
+    no_display_demo=0  # the caller chose the pictures
+  fi
 fi
 
 local_dir="$root/build/local-gm"
@@ -61,6 +106,26 @@ if [ "${CRAYON_NO_GM_SERVICE:-0}" != "1" ]; then
   fi
 fi
 
+# The game quits cleanly on Ctrl-C (which the terminal sends to it directly) and on SIGTERM
+# (passed on from here); this script waits for that quit to finish before it stops the service.
+"$game" "${args[@]}" &
+game_pid=$!
+trap ':' INT
+trap 'kill -TERM "$game_pid" 2>/dev/null || true' TERM
 status=0
-build/default/app/crayon "${args[@]}" || status=$?
+while :; do
+  if wait "$game_pid"; then status=0; else status=$?; fi
+  kill -0 "$game_pid" 2>/dev/null || break
+done
+trap - INT TERM
+if [ $no_display_demo -eq 1 ]; then
+  shots=("$shots_dir"/play-*.png)
+  if [ $status -eq 0 ] && [ -e "${shots[0]}" ]; then
+    echo "play: screenshots:"
+    printf '  %s\n' "${shots[@]}"
+  else
+    echo "play: the offscreen run failed (exit status $status); no screenshots" >&2
+    [ $status -ne 0 ] || status=1
+  fi
+fi
 exit $status

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "engine/platform/http_client.h"
@@ -153,17 +154,47 @@ bool Application::SaveScreenshot(const std::string& path) {
     return WritePng(path, rgba, w, h);
 }
 
+std::string ScreenshotSeriesPath(const std::string& path, int index) {
+    const size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) dot = path.size();
+    char number[16];
+    std::snprintf(number, sizeof number, "-%03d", index);
+    return path.substr(0, dot) + number + path.substr(dot);
+}
+
+bool Application::WriteScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!_renderer->ReadPixels(rgba, w, h) || !WritePng(path, rgba, w, h)) {
+        Debug::LogError("[Application] the screenshot '" + path + "' was not written");
+        _screenshotFailed = true;
+        return false;
+    }
+    Debug::Log("[Application] screenshot written to " + path);
+    _screenshotsWritten.push_back(path);
+    return true;
+}
+
 void Application::DrawAndPresent() {
     _renderer->DrawFrame(_window->DrawableWidth(), _window->DrawableHeight());
     RunHooks(FrameStage::Draw);
     DebugConsole::Instance().Draw();  // over everything else
-    if (!_config.screenshotPath.empty() && _config.screenshotAt >= 0 && !_screenshotTaken &&
-        Time::RealtimeSinceStartup() + kStepEpsilon >= _config.screenshotAt) {
-        _screenshotTaken = true;
-        std::vector<uint8_t> rgba;
-        int w = 0, h = 0;
-        if (_renderer->ReadPixels(rgba, w, h) && WritePng(_config.screenshotPath, rgba, w, h))
-            Debug::Log("[Application] screenshot written to " + _config.screenshotPath);
+    if (!_config.screenshotPath.empty()) {
+        const double now = Time::RealtimeSinceStartup() + kStepEpsilon;
+        if (_config.screenshotEvery > 0) {
+            const double first = _config.screenshotAt >= 0 ? _config.screenshotAt : _config.screenshotEvery;
+            if (now >= first + _seriesTaken * _config.screenshotEvery) {
+                // One picture per frame at most; a slow frame that passes several due times
+                // takes the next one and moves on.
+                ++_seriesTaken;
+                WriteScreenshot(ScreenshotSeriesPath(_config.screenshotPath, _seriesTaken));
+                while (now >= first + _seriesTaken * _config.screenshotEvery) ++_seriesTaken;
+            }
+        } else if (_config.screenshotAt >= 0 && !_screenshotTaken && now >= _config.screenshotAt) {
+            _screenshotTaken = true;
+            WriteScreenshot(_config.screenshotPath);
+        }
     }
     _window->SwapBuffers();
 }
@@ -276,13 +307,31 @@ int Application::Run() {
             if (spent < frameBudget) std::this_thread::sleep_for(std::chrono::duration<double>(frameBudget - spent));
         }
     }
-    if (!_config.screenshotPath.empty() && _config.screenshotAt < 0 && _renderer) {
-        if (SaveScreenshot(_config.screenshotPath)) Debug::Log("[Application] screenshot written to " + _config.screenshotPath);
-    } else if (!_config.screenshotPath.empty() && _config.screenshotAt >= 0 && !_screenshotTaken) {
-        Debug::LogWarning("[Application] no frame was drawn at or after " + std::to_string(_config.screenshotAt) + " s; no screenshot");
+    // A picture that was asked for and is missing fails the run, so that a script never takes
+    // an old or absent file for the frame it wanted.
+    int status = 0;
+    if (!_config.screenshotPath.empty()) {
+        if (_config.screenshotEvery > 0) {
+            if (_screenshotsWritten.empty()) {
+                Debug::LogError("[Application] no frame was drawn at a screenshot time; no screenshot");
+                status = 1;
+            }
+        } else if (_config.screenshotAt < 0) {
+            if (SaveScreenshot(_config.screenshotPath)) {
+                Debug::Log("[Application] screenshot written to " + _config.screenshotPath);
+                _screenshotsWritten.push_back(_config.screenshotPath);
+            } else {
+                status = 1;
+            }
+        } else if (!_screenshotTaken) {
+            Debug::LogError("[Application] no frame was drawn at or after " + std::to_string(_config.screenshotAt) +
+                            " s; no screenshot");
+            status = 1;
+        }
+        if (_screenshotFailed) status = 1;
     }
     Shutdown();
-    return 0;
+    return status;
 }
 
 void Application::SendPause(bool paused) {

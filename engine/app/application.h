@@ -31,10 +31,16 @@ struct AppConfig {
     float dpi = 0;
     bool vsync = true;
     // Run: a PNG of the first frame drawn at or after screenshotAt seconds of real time, or,
-    // when screenshotAt is negative, of the last frame before quitting.
+    // when screenshotAt is negative, of the last frame before quitting. With screenshotEvery > 0
+    // a numbered series instead (ScreenshotSeriesPath): the first at screenshotAt (or at
+    // screenshotEvery when none is given), then one every screenshotEvery seconds.
     std::string screenshotPath;
     double screenshotAt = -1;
+    double screenshotEvery = 0;
 };
+
+// The file of picture `index` (from 1) of a series: "shots/play.png" gives "shots/play-001.png".
+std::string ScreenshotSeriesPath(const std::string& path, int index);
 
 // The points of the frame where kits and the game hook in, in frame order.
 enum class FrameStage {
@@ -75,8 +81,11 @@ public:
     // Steps until `seconds` of engine real time have passed.
     void StepSeconds(double seconds);
     // Runs frames until quit is asked for or the configured seconds have passed; then quits.
-    // Returns the process exit status.
+    // Returns the process exit status: 1 when a screenshot that was asked for was not written
+    // (not drawing, its time never came, or the file could not be written), else 0.
     int Run();
+    // The screenshots Run has written so far.
+    const std::vector<std::string>& ScreenshotsWritten() const { return _screenshotsWritten; }
 
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
@@ -128,7 +137,12 @@ private:
     std::string _platformError;
     bool _focused = true;
     bool _backgrounded = false;
+    // Writes the frame just drawn; false (and logged) when it cannot.
+    bool WriteScreenshot(const std::string& path);
     bool _screenshotTaken = false;
+    bool _screenshotFailed = false;
+    int _seriesTaken = 0;
+    std::vector<std::string> _screenshotsWritten;
     int _uiScreenWidth = 0, _uiScreenHeight = 0;
     float _uiScreenDpi = 0;
     bool _uiRegistered = false;

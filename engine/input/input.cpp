@@ -58,6 +58,7 @@ void Input::SetCursorVisible(bool visible) {
 }
 
 void Input::Push(const RawInputEvent& event) {
+    if (s.observer) s.observer(event, s.observerContext);
     s.pending.push_back(event);
     // The left mouse button drives finger 0 as well, in the same order as the mouse events.
     if (s.mouseAsTouch && IsMouse(event.kind)) {
@@ -202,6 +203,8 @@ void Input::Reset() {
     s.changedIds.clear();
     s.ignoredFingers.clear();
     s.sources.clear();
+    s.observer = nullptr;
+    s.observerContext = nullptr;
     s.multiTouch = true;
     s.mouseAsTouch = true;
     s.mousePosition = Vector2(0);

@@ -88,6 +88,13 @@ public:
     static void Push(const RawInputEvent& event);
     static void AddSource(IInputSource* source);
     static void RemoveSource(IInputSource* source);
+    // Sees every event pushed, in order, before it is queued (recording a run's input); one at a
+    // time, null to stop.
+    using PushObserver = void (*)(const RawInputEvent& event, void* context);
+    static void SetPushObserver(PushObserver observer, void* context) {
+        s.observer = observer;
+        s.observerContext = context;
+    }
 
     // Frame driver side.
     static void BeginFrame();
@@ -110,6 +117,8 @@ private:
         bool keyHeld[kKeys] = {}, keyDown[kKeys] = {}, keyUp[kKeys] = {};
         bool cursorVisible = true;
         void (*cursorHandler)(bool) = nullptr;
+        PushObserver observer = nullptr;
+        void* observerContext = nullptr;
     };
     static bool Apply(const RawInputEvent& event);
     static Touch* FindTouch(int fingerId);

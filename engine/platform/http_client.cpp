@@ -40,12 +40,57 @@ bool StartsWithHttps(std::string_view url) {
     return true;
 }
 
+HttpFailure FailureOf(CURLcode code) {
+    switch (code) {
+        case CURLE_OK: return HttpFailure::None;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT: return HttpFailure::InvalidUrl;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return HttpFailure::HostNotFound;
+        case CURLE_COULDNT_CONNECT: return HttpFailure::ConnectionRefused;
+        case CURLE_OPERATION_TIMEDOUT: return HttpFailure::TimedOut;
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CRL_BADFILE: return HttpFailure::CaFileUnreadable;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return HttpFailure::CertificateRefused;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_USE_SSL_FAILED: return HttpFailure::TlsFailed;
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE: return HttpFailure::ConnectionDropped;
+        default: return HttpFailure::Other;
+    }
+}
+
 void EnsureCurlGlobal() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace
+
+const char* HttpFailureName(HttpFailure failure) {
+    switch (failure) {
+        case HttpFailure::None: return "None";
+        case HttpFailure::InvalidUrl: return "InvalidUrl";
+        case HttpFailure::HostNotFound: return "HostNotFound";
+        case HttpFailure::ConnectionRefused: return "ConnectionRefused";
+        case HttpFailure::TimedOut: return "TimedOut";
+        case HttpFailure::CaFileUnreadable: return "CaFileUnreadable";
+        case HttpFailure::CertificateRefused: return "CertificateRefused";
+        case HttpFailure::TlsFailed: return "TlsFailed";
+        case HttpFailure::ConnectionDropped: return "ConnectionDropped";
+        case HttpFailure::Cancelled: return "Cancelled";
+        case HttpFailure::Other: return "Other";
+    }
+    return "Other";
+}
 
 // ---------------------------------------------------------------------------------------------
 // HttpForm
@@ -191,14 +236,16 @@ HttpRequestPtr HttpClient::Post(std::string url, const HttpForm& form, HttpReque
     transfer->request = request;
     transfer->onComplete = std::move(onComplete);
 
-    auto failNow = [&](std::string error) {
+    auto failNow = [&](std::string error, HttpFailure failure = HttpFailure::Other) {
         request->_error = std::move(error);
+        request->_failure = failure;
         request->_done = true;
         _finished.push_back(std::move(transfer));
         return request;
     };
 
-    if (!StartsWithHttps(request->_url)) return failNow("Only https:// addresses are allowed: " + request->_url);
+    if (!StartsWithHttps(request->_url))
+        return failNow("Only https:// addresses are allowed: " + request->_url, HttpFailure::InvalidUrl);
 
     transfer->easy = curl_easy_init();
     if (!transfer->easy) return failNow("Could not create a transfer");
@@ -261,6 +308,7 @@ void HttpClient::Finish(Transfer& transfer, int curlCode) {
         request._error = curl_easy_strerror(code);
     }
     if (code != CURLE_OK && request._error.empty()) request._error = "Transfer failed";
+    request._failure = transfer.bodyTooLarge ? HttpFailure::Other : FailureOf(code);
     request._done = true;
 }
 
@@ -309,6 +357,7 @@ void HttpClient::CancelRequest(HttpRequest* request) {
     Detach(**it);
     request->_cancelled = true;
     request->_error = "Request cancelled";
+    request->_failure = HttpFailure::Cancelled;
     request->_done = true;
     _transfers.erase(it);
 }

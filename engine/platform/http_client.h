@@ -46,6 +46,22 @@ struct HttpRequestOptions {
 
 class HttpClient;
 
+// What kept a request from getting a complete answer.
+enum class HttpFailure {
+    None,                // a complete answer came (whatever its HTTP status)
+    InvalidUrl,          // no https:// address
+    HostNotFound,        // the host name did not resolve
+    ConnectionRefused,   // nothing accepted the connection
+    TimedOut,            // the request's time-out ran out
+    CaFileUnreadable,    // the CA file to trust could not be read
+    CertificateRefused,  // the peer's certificate failed the checks (chain, dates, host name)
+    TlsFailed,           // the secure connection failed otherwise
+    ConnectionDropped,   // the connection ended before the answer was complete
+    Cancelled,
+    Other,
+};
+const char* HttpFailureName(HttpFailure failure);
+
 // The state and result of one request, read on the main thread. The client fills it in when the
 // exchange ends; until then Done() is false. A request without a complete answer (time-out,
 // refused peer, dropped connection, cancel) has StatusCode() 0, a non-empty Error() and an
@@ -60,6 +76,8 @@ public:
     // Empty after a complete answer (whatever its status); the transport's text otherwise.
     const std::string& Error() const { return _error; }
     bool HasTransportError() const { return !_error.empty(); }
+    // The kind of transport error; None after a complete answer.
+    HttpFailure Failure() const { return _failure; }
     const std::string& Body() const { return _body; }
 
     // Stops the exchange; the request ends at once as cancelled and its callback is not called.
@@ -70,6 +88,7 @@ private:
     std::string _url;
     std::string _body;
     std::string _error;
+    HttpFailure _failure = HttpFailure::None;
     long _statusCode = 0;
     bool _done = false;
     bool _cancelled = false;

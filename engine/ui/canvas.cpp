@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,6 +20,11 @@ void Canvas::Fields(FieldVisitor& visitor) {
     visitor.Visit("scaleMode", mode);
     _scaleMode = mode == 0 ? CanvasScaleMode::ConstantPixelSize : CanvasScaleMode::ScaleWithScreenSize;
     visitor.Visit("referenceResolution", _referenceResolution);
+    int match = static_cast<int>(_screenMatchMode);
+    visitor.Visit("screenMatchMode", match);
+    _screenMatchMode = match == 1   ? CanvasScreenMatchMode::Expand
+                       : match == 2 ? CanvasScreenMatchMode::Shrink
+                                    : CanvasScreenMatchMode::MatchWidthOrHeight;
     visitor.Visit("matchWidthOrHeight", _matchWidthOrHeight);
     visitor.Visit("scaleFactor", _constantScaleFactor);
     visitor.Visit("raycastEnabled", _raycastEnabled);
@@ -28,8 +34,12 @@ float Canvas::ComputeScaleFactor(float screenWidth, float screenHeight) const {
     if (_scaleMode == CanvasScaleMode::ConstantPixelSize || _referenceResolution.x <= 0 || _referenceResolution.y <= 0 ||
         screenWidth <= 0 || screenHeight <= 0)
         return _constantScaleFactor > 0 ? _constantScaleFactor : 1.f;
-    float logWidth = std::log2(screenWidth / _referenceResolution.x);
-    float logHeight = std::log2(screenHeight / _referenceResolution.y);
+    const float widthRatio = screenWidth / _referenceResolution.x;
+    const float heightRatio = screenHeight / _referenceResolution.y;
+    if (_screenMatchMode == CanvasScreenMatchMode::Expand) return std::min(widthRatio, heightRatio);
+    if (_screenMatchMode == CanvasScreenMatchMode::Shrink) return std::max(widthRatio, heightRatio);
+    float logWidth = std::log2(widthRatio);
+    float logHeight = std::log2(heightRatio);
     return std::exp2(logWidth + (logHeight - logWidth) * _matchWidthOrHeight);
 }
 

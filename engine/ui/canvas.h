@@ -10,6 +10,14 @@ enum class CanvasScaleMode {
     ScaleWithScreenSize,  // layouts authored at the reference resolution scale to the screen
 };
 
+// How a canvas that scales with the screen size picks its scale when the screen's shape differs
+// from the reference resolution's.
+enum class CanvasScreenMatchMode {
+    MatchWidthOrHeight,  // a blend of the width and height ratios (matchWidthOrHeight)
+    Expand,  // the smaller ratio: the whole reference rectangle stays on screen, whatever the shape
+    Shrink,  // the larger ratio: the reference rectangle covers the screen, its edges may be cut
+};
+
 // A screen-space overlay: the root of a UI tree drawn over the scene. Root canvases are drawn
 // in ascending sorting order, equal orders in hierarchy order; a nested canvas draws with its
 // parent unless it overrides the sorting. The root canvas's rectangle covers the screen.
@@ -27,7 +35,9 @@ public:
     void SetScaleMode(CanvasScaleMode mode) { _scaleMode = mode; }
     const Vector2& GetReferenceResolution() const { return _referenceResolution; }
     void SetReferenceResolution(const Vector2& r) { _referenceResolution = r; }
-    // 0 matches the width, 1 the height, between them a logarithmic blend.
+    CanvasScreenMatchMode GetScreenMatchMode() const { return _screenMatchMode; }
+    void SetScreenMatchMode(CanvasScreenMatchMode mode) { _screenMatchMode = mode; }
+    // With MatchWidthOrHeight: 0 matches the width, 1 the height, between them a logarithmic blend.
     float GetMatchWidthOrHeight() const { return _matchWidthOrHeight; }
     void SetMatchWidthOrHeight(float m) { _matchWidthOrHeight = Mathf::Clamp01(m); }
     void SetConstantScaleFactor(float f) { _constantScaleFactor = f; }
@@ -50,6 +60,7 @@ private:
     bool _overrideSorting = false;
     CanvasScaleMode _scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     Vector2 _referenceResolution{1080, 1920};
+    CanvasScreenMatchMode _screenMatchMode = CanvasScreenMatchMode::MatchWidthOrHeight;
     float _matchWidthOrHeight = 0;
     float _constantScaleFactor = 1;
     bool _raycastEnabled = true;

@@ -12,10 +12,12 @@
 #include "src/gameplay/behaviours/obstacle_object.h"
 #include "src/gameplay/behaviours/progress_bar_behaviour.h"
 #include "src/gameplay/behaviours/spline_ref_holder.h"
+#include "src/gameplay/behaviours/track_renderer.h"
 #include "src/gameplay/behaviours/upgrade_button_behaviour.h"
 #include "src/gameplay/controllers/connect_dots_controller.h"
 #include "src/gameplay/controllers/crayon_stack_controller.h"
 #include "src/gameplay/controllers/crayon_trail_particle_controller.h"
+#include "src/gameplay/controllers/fake_cursor.h"
 #include "src/gameplay/controllers/game_controller.h"
 #include "src/gameplay/controllers/in_game_controller.h"
 #include "src/gameplay/controllers/input_controller.h"
@@ -36,9 +38,11 @@ void RegisterGameplayComponents() {
     ENGINE_REGISTER_COMPONENT(crayon::LevelBehaviour);
     ENGINE_REGISTER_COMPONENT(crayon::SplineRefHolder);
     ENGINE_REGISTER_COMPONENT(crayon::ConfettiBehaviour);
+    ENGINE_REGISTER_COMPONENT(crayon::TrackRenderer);
     // Input, movement, hints
     ENGINE_REGISTER_COMPONENT(crayon::InputController);
     ENGINE_REGISTER_COMPONENT(crayon::MovementController);
+    ENGINE_REGISTER_COMPONENT(crayon::FakeCursor);
     ENGINE_REGISTER_COMPONENT(crayon::TutorialBase);
     ENGINE_REGISTER_COMPONENT(crayon::DragTutorial);
     ENGINE_REGISTER_COMPONENT(crayon::HoldTutorial);

@@ -163,6 +163,7 @@ engine::Routine TalGm::InitializeRoutine() {
         if (!TalGmConfig::TryGetClientVersion(clientVersion)) {
             // Nothing sensible can be sent as the client version; fail like any other attempt.
             LogFailure(0, "the application version is not a decimal number", "");
+            NoteFailure(engine::HttpFailure::None, 0, "the application version is not a decimal number", "");
             FailureStep();
             co_return;
         }
@@ -201,6 +202,7 @@ bool TalGm::HandleInitializeAnswer(const engine::HttpRequest& request, bool sent
     std::optional<JsonMap> result;
     if (request.StatusCode() != 200 || !TalGmHelper::GetServerResult(request.Body(), result)) {
         LogFailure(request.StatusCode(), request.Error(), request.Body());
+        NoteFailure(request.Failure(), request.StatusCode(), request.Error(), request.Body());
         return false;
     }
 
@@ -209,6 +211,7 @@ bool TalGm::HandleInitializeAnswer(const engine::HttpRequest& request, bool sent
     const int64_t* playerId = playerIdValue ? playerIdValue->AsInt() : nullptr;
     if (!playerId || *playerId == 0) {
         LogFailure(request.StatusCode(), "the answer has no \"playerId\"", request.Body());
+        NoteFailure(request.Failure(), request.StatusCode(), "the answer has no \"playerId\"", request.Body());
         return false;
     }
     const JsonValue* gameSettingsValue = Find(*result, "gameSettings");
@@ -216,6 +219,8 @@ bool TalGm::HandleInitializeAnswer(const engine::HttpRequest& request, bool sent
         gameSettingsValue && !gameSettingsValue->IsNull() ? Json::Deserialize(TalGmText::Of(*gameSettingsValue)) : JsonValue();
     if (!gameSettingsJson.AsMap()) {
         LogFailure(request.StatusCode(), "the answer has no \"gameSettings\" object", request.Body());
+        NoteFailure(request.Failure(), request.StatusCode(), "the answer has no \"gameSettings\" object",
+                    request.Body());
         return false;
     }
 
@@ -253,6 +258,20 @@ bool TalGm::HandleInitializeAnswer(const engine::HttpRequest& request, bool sent
     SetStatus(InitializationStatus::Initialized);
     Log().Debug("Initialization to GM server completed! PlayerId: " + std::to_string(PlayerId), "InitializeRoutine");
     return true;
+}
+
+void TalGm::NoteFailure(engine::HttpFailure transport, long statusCode, std::string detail, std::string_view body) {
+    HandshakeFailure failure;
+    failure.transport = transport;
+    failure.statusCode = statusCode;
+    failure.detail = std::move(detail);
+    const JsonValue parsed = body.empty() ? JsonValue() : Json::Deserialize(body);
+    if (const JsonMap* map = parsed.AsMap()) {
+        if (const JsonValue* code = Find(*map, "ServerReturnCode")) failure.serverReturnCode = ToInt64(*code);
+        if (const JsonValue* message = Find(*map, "message"); message && message->AsString())
+            failure.serviceMessage = *message->AsString();
+    }
+    s_lastFailure = std::move(failure);
 }
 
 void TalGm::FailureStep() {
@@ -329,6 +348,7 @@ void TalGm::ResetForTests() {
     PlayerId = 0;
     GameSettings = TalGmGameSettings();
     s_parameters.clear();
+    s_lastFailure.reset();
     s_status = InitializationStatus::NotStarted;
     s_failedOnce = false;
     s_timeDifferenceTicks = 0;

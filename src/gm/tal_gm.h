@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/date_time.h"
 #include "engine/core/event.h"
@@ -51,6 +53,17 @@ public:
     static inline TalGmGameSettings GameSettings;
     // The parsed answer of the last successful handshake.
     static const JsonMap& Parameters() { return s_parameters; }
+
+    // What the last failed handshake attempt met, so that the game can say why it started
+    // offline; absent until an attempt fails. Nothing of what was sent is kept.
+    struct HandshakeFailure {
+        engine::HttpFailure transport = engine::HttpFailure::None;  // None: the service answered
+        long statusCode = 0;                                        // of the answer, else 0
+        std::optional<int64_t> serverReturnCode;                    // the answer's "ServerReturnCode"
+        std::string serviceMessage;                                 // the answer's "message"
+        std::string detail;  // the transport's error, or why the client did not accept the answer
+    };
+    static const std::optional<HandshakeFailure>& LastHandshakeFailure() { return s_lastFailure; }
 
     // The platform id reported on platforms other than iOS and Android.
     static inline int SimulatePlatform = 0;
@@ -105,6 +118,7 @@ private:
     // True when the answer completed the handshake.
     static bool HandleInitializeAnswer(const engine::HttpRequest& request, bool sentAdvertiserId);
     static void FailureStep();
+    static void NoteFailure(engine::HttpFailure transport, long statusCode, std::string detail, std::string_view body);
     static void SetServerTime(engine::DateTime serverTime);
 
     static inline std::unique_ptr<TalGm> s_instance;
@@ -113,6 +127,7 @@ private:
     static inline InitializationStatus s_status = InitializationStatus::NotStarted;
     static inline bool s_failedOnce = false;
     static inline JsonMap s_parameters;
+    static inline std::optional<HandshakeFailure> s_lastFailure;
     static inline int64_t s_timeDifferenceTicks = 0;  // client clock minus service clock
     static inline engine::DateTime s_serverTime;
 };

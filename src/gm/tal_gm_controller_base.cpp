@@ -8,6 +8,7 @@
 #include "engine/platform/http_client.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
+#include "src/gm/common_ui_controller.h"
 #include "src/gm/gm_screen.h"
 #include "src/gm/remote_settings/tal_remote_settings_provider.h"
 #include "src/gm/tal_gm.h"
@@ -196,6 +197,7 @@ void TalGmControllerBase::ResetForTests() {
     s_isInitialized = false;
     SetInstance(nullptr);
     TalGmIDFAController::ResetForTests();
+    CommonUiController::ResetForTests();
 }
 
 }  // namespace crayon

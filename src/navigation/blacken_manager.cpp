@@ -56,6 +56,8 @@ void BlackenManager::Awake() {
         _popupOpening = popups->Opening.Add([this](const std::string& type) { OnPopupOpening(type); });
         _popupClosed = popups->Closed.Add([this](const std::string& type) { OnPopupClosed(type); });
         _allPopupsClosed = popups->AllPopupsClosed.Add([this] { OnAllPopupsClosed(); });
+        // Popups that wait but cannot show leave the screen as idle as an empty list does.
+        _popupsHeldBack = popups->WaitingPopupsHeldBack.Add([this] { OnAllPopupsClosed(); });
     }
 }
 
@@ -68,8 +70,9 @@ void BlackenManager::OnDestroy() {
         popups->Opening.Remove(_popupOpening);
         popups->Closed.Remove(_popupClosed);
         popups->AllPopupsClosed.Remove(_allPopupsClosed);
+        popups->WaitingPopupsHeldBack.Remove(_popupsHeldBack);
     }
-    _overlayOpening = _overlayClosed = _popupOpening = _popupClosed = _allPopupsClosed = {};
+    _overlayOpening = _overlayClosed = _popupOpening = _popupClosed = _allPopupsClosed = _popupsHeldBack = {};
 }
 
 void BlackenManager::OnOverlayOpening(const std::string& contentType) {

@@ -58,7 +58,7 @@ private:
 
     float _initialAlphaValue = 1;
     engine::ObjectRef<engine::Behaviour> _overlays, _popups;  // the managers subscribed to
-    engine::EventToken _overlayOpening, _overlayClosed, _popupOpening, _popupClosed, _allPopupsClosed;
+    engine::EventToken _overlayOpening, _overlayClosed, _popupOpening, _popupClosed, _allPopupsClosed, _popupsHeldBack;
 };
 
 }  // namespace crayon

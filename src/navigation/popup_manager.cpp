@@ -58,9 +58,7 @@ void PopupManager::OnDestroy() {
     if (auto* panels = static_cast<PanelManager*>(_panelManager.Get()); panels && _panelOpeningToken)
         panels->Opening.Remove(_panelOpeningToken);
     _panelOpeningToken = {};
-    if (auto* handler = dynamic_cast<IPanelAnimationsHandler*>(_animationsPanel.Get()); handler && _animationsToken)
-        handler->AllAnimationsFinished().Remove(_animationsToken);
-    _animationsToken = {};
+    StopWaitingForPanelAnimations();
     ContentManagerBase::OnDestroy();
 }
 
@@ -120,13 +118,17 @@ bool PopupManager::ShouldOpen(bool shouldRegisterForPanelOpen) {
 }
 
 bool PopupManager::RegisterForPanelOpen() {
+    WaitForPanelOpening();
+    if (CoroutineController::Coroutines().count(kOpenFromQueueKey)) CoroutineController::StopCoroutine(kOpenFromQueueKey);
+    return false;
+}
+
+void PopupManager::WaitForPanelOpening() {
     // The wait resumes when the next panel starts opening.
     if (PanelManager* panels = Nav::Panel(); panels && !_panelOpeningToken) {
         _panelManager.Reset(panels);
         _panelOpeningToken = panels->Opening.Add([this](const std::string& type) { PanelOnOpened(type); });
     }
-    if (CoroutineController::Coroutines().count(kOpenFromQueueKey)) CoroutineController::StopCoroutine(kOpenFromQueueKey);
-    return false;
 }
 
 bool PopupManager::IsBlacklisted(const PopupParams* parameters) const {
@@ -145,11 +147,21 @@ void PopupManager::StartOpenFromQueue(bool skipAnimations) {
 }
 
 engine::Routine PopupManager::OpenFromQueue(engine::ObjectRef<PopupManager> self, bool skipAnimations) {
+    bool heldBackRaised = false;
+    // Nothing is shown and nothing can be for now: said once per run, not every frame.
+    auto heldBack = [&heldBackRaised](PopupManager& manager) {
+        if (heldBackRaised || manager.ActiveView()) return;
+        heldBackRaised = true;
+        manager.WaitingPopupsHeldBack.Invoke();
+    };
     for (;;) {
         for (;;) {
             PopupManager* manager = self.Get();
             if (!manager) co_return;
             bool shouldOpen = manager->ShouldOpen(true);
+            // A blacklisted front has stopped this routine inside ShouldOpen; it still runs
+            // up to its next wait.
+            if (!shouldOpen) heldBack(*manager);
             co_await engine::WaitForEndOfFrame();
             if (shouldOpen) break;
         }
@@ -161,43 +173,47 @@ engine::Routine PopupManager::OpenFromQueue(engine::ObjectRef<PopupManager> self
             auto* panel = panels ? dynamic_cast<PanelView*>(panels->ActiveView()) : nullptr;
             auto* handler = dynamic_cast<IPanelAnimationsHandler*>(panel);
             if (handler && !handler->IsAnimationsFinished()) {
-                if (!manager->_animationsToken) {
-                    manager->_animationsPanel.Reset(panel);
-                    manager->_animationsToken = handler->AllAnimationsFinished().Add(
-                        [manager](bool isSkipped) { manager->OnAllPanelAnimationsFinished(isSkipped); });
-                }
+                manager->WaitForPanelAnimations(*panel);
+                if (!manager->IsQueueStackEmpty()) heldBack(*manager);
                 co_return;
             }
         }
+        manager->StopWaitingForPanelAnimations();
 
         std::optional<ViewInfo> info = manager->_waitStackQueue.Pop();
         if (!info) {
             manager->AllPopupsClosed.Invoke();
             co_return;
         }
-        if (!info->Params || !manager->Definitions().ContainsKey(info->Params->ContentType)) {
-            // Dropped, so that one bad request does not hold back every later one.
-            manager->Initialize(info->Params);  // logs why
-            continue;
-        }
-        manager->OpenEntry(*info);
+        // A request that can never show (unregistered, its view gone or no popup) is dropped,
+        // so that it neither holds back every later one nor stays behind as the active popup.
+        if (!manager->OpenEntry(*info) && !manager->ActiveView()) continue;
         co_return;
     }
 }
 
+PopupView* PopupManager::ShowablePopupView(const std::string& contentType) {
+    const engine::ObjectRef<ContentBase>* ref = Definitions().Find(contentType);
+    return ref ? dynamic_cast<PopupView*>(ref->Get()) : nullptr;
+}
+
 PopupView* PopupManager::OpenEntry(const ViewInfo& info) {
+    if (info.Params && !ShowablePopupView(info.Params->ContentType)) {
+        ContentManagerBase::Log.Error("Content Definition could NOT be found!");
+        return nullptr;
+    }
     ContentBase* view = Initialize(info.Params);
     if (!view) return nullptr;
     info.Params->SortingOrder = CurrentOrder();
-    auto* popup = dynamic_cast<PopupView*>(view);
-    if (!popup) return nullptr;
+    auto* popup = static_cast<PopupView*>(view);
     bool shown = info.Restore ? popup->RestorePopup(info.RestoreArgs) : popup->OpenPopup(info.Params);
     return shown ? popup : nullptr;
 }
 
 PopupView* PopupManager::Open(const std::string& contentType, NavigationType navigationType) {
-    // One popup is visible and tracked at a time: the shown one goes first, as its close would.
-    if (ActiveView()) CloseNow();
+    // One popup is visible and tracked at a time: the shown one goes first, as its close would
+    // (not for a type that cannot show).
+    if (ActiveView() && ShowablePopupView(contentType)) CloseNow();
     return OpenEntry(ViewInfo::CreateOpenInfo(std::make_shared<PopupParams>(contentType, navigationType, false)));
 }
 
@@ -276,11 +292,28 @@ void PopupManager::PanelOnOpened(const std::string& /*contentType*/) {
     StartOpenFromQueue(false);
 }
 
-void PopupManager::OnAllPanelAnimationsFinished(bool /*isSkipped*/) {
+void PopupManager::WaitForPanelAnimations(PanelView& panel) {
+    // Only the panel shown now can end the wait: a notice of an earlier panel is let go.
+    if (_animationsPanel.Get() != &panel) {
+        StopWaitingForPanelAnimations();
+        auto* handler = dynamic_cast<IPanelAnimationsHandler*>(&panel);
+        _animationsPanel.Reset(&panel);
+        _animationsToken =
+            handler->AllAnimationsFinished().Add([this](bool isSkipped) { OnAllPanelAnimationsFinished(isSkipped); });
+    }
+    // A panel change ends the wait too; the next panel is looked at afresh.
+    WaitForPanelOpening();
+}
+
+void PopupManager::StopWaitingForPanelAnimations() {
     if (auto* handler = dynamic_cast<IPanelAnimationsHandler*>(_animationsPanel.Get()); handler && _animationsToken)
         handler->AllAnimationsFinished().Remove(_animationsToken);
     _animationsToken = {};
     _animationsPanel.Reset();
+}
+
+void PopupManager::OnAllPanelAnimationsFinished(bool /*isSkipped*/) {
+    StopWaitingForPanelAnimations();
     StartOpenFromQueue(true);
 }
 

@@ -59,6 +59,10 @@ public:
     engine::Event<> IncomingPopupScreen;
     // Raised when the wait list is found empty with no popup shown.
     engine::Event<> AllPopupsClosed;
+    // Raised when no popup is shown and the waiting ones are held back for now (blacklisted by
+    // the panel, opening switched off, or waiting for the panel's animations): the screen is
+    // as idle as with an empty list.
+    engine::Event<> WaitingPopupsHeldBack;
 
     TalLog Log{"PopupManager", DebugLevels::Info};
     // While false no popup is taken from the wait list (forced ones aside).
@@ -79,7 +83,8 @@ public:
     bool Restore(const std::string& contentType, std::any restoreArgs = {});
     // Whether the front of the wait list may be shown now.
     bool ShouldOpen(bool shouldRegisterForPanelOpen = false);
-    // Opens at once, past the wait list; a popup already shown is closed first, at once.
+    // Opens at once, past the wait list; a popup already shown is closed first, at once. A type
+    // that cannot show (unregistered, its view gone or no popup) is refused and changes nothing.
     PopupView* Open(const std::string& contentType, NavigationType navigationType = NavigationType::Stack);
     void Close() override;
     void Close(const std::string& contentType);
@@ -103,8 +108,13 @@ private:
     void StartOpenFromQueue(bool skipAnimations);
     bool IsBlacklisted(const PopupParams* parameters) const;
     bool RegisterForPanelOpen();
+    // The registered view of the type when it can be shown as a popup, else null.
+    PopupView* ShowablePopupView(const std::string& contentType);
     PopupView* OpenEntry(const ViewInfo& info);
+    void WaitForPanelOpening();
     void PanelOnOpened(const std::string& contentType);
+    void WaitForPanelAnimations(PanelView& panel);
+    void StopWaitingForPanelAnimations();
     void OnAllPanelAnimationsFinished(bool isSkipped);
 
     std::vector<std::string> _popupsWithTransparentBackground;

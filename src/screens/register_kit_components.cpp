@@ -16,9 +16,14 @@
 #include "src/navigation/panel_manager.h"
 #include "src/navigation/popup_manager.h"
 #include "src/screens/elements/success_words_element.h"
+#include "src/screens/elements/text_shadow.h"
+#include "src/screens/panels/in_game_panel.h"
+#include "src/screens/panels/loading_panel.h"
 #include "src/screens/templates/ad_ui_controller.h"
 #include "src/screens/templates/ads_not_ready_overlay.h"
+#include "src/screens/templates/consent_overlay.h"
 #include "src/screens/templates/demo_panels.h"
+#include "src/screens/templates/idfa_authorization_overlay.h"
 #include "src/screens/templates/loading_overlay.h"
 #include "src/screens/templates/loading_spinner.h"
 #include "src/screens/templates/no_internet_overlay.h"
@@ -50,14 +55,21 @@ void RegisterKitComponents() {
     ENGINE_REGISTER_COMPONENT(crayon::NoInternetOverlay);
     ENGINE_REGISTER_COMPONENT(crayon::AdsNotReadyOverlay);
     ENGINE_REGISTER_COMPONENT(crayon::UpdateRequiredPopup);
+    ENGINE_REGISTER_COMPONENT(crayon::IDFAAuthorizationOverlay);
+    ENGINE_REGISTER_COMPONENT(crayon::ConsentOverlay);
     ENGINE_REGISTER_COMPONENT(crayon::AdUiController);
     ENGINE_REGISTER_COMPONENT(crayon::TalButton);
     ENGINE_REGISTER_COMPONENT(crayon::LoadingSpinner);
     ENGINE_REGISTER_COMPONENT(crayon::DemoPanel);
     ENGINE_REGISTER_COMPONENT(crayon::DemoSettingsPanel);
 
+    // The game's panels
+    ENGINE_REGISTER_COMPONENT(crayon::LoadingPanel);
+    ENGINE_REGISTER_COMPONENT(crayon::InGamePanel);
+
     // Screen elements
     ENGINE_REGISTER_COMPONENT(crayon::SuccessWordsElement);
+    ENGINE_REGISTER_COMPONENT(crayon::TextShadow);
 
     // Game management
     ENGINE_REGISTER_COMPONENT(crayon::TalGmController);

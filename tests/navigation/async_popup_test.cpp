@@ -120,6 +120,29 @@ TEST_F(AsyncPopupTest, ClosedBeforeReadyLeavesAnUnrelatedOverlayAlone) {
     EXPECT_TRUE(Shown(o2));
 }
 
+// Mended: a popup that became ready or closed took the loading overlay down even when a later
+// popup had opened the same loading view again for itself.
+TEST_F(AsyncPopupTest, ALaterPopupThatReopenedTheLoadingViewKeepsIt) {
+    for (bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "closed before ready" : "ready");
+        async1->ContentSeconds = closeFirst ? 5 : 0.3f;
+        async2->ContentSeconds = -1;
+        Request(Params("Async1", -1));
+        async2->OpenPopup(Params("Async2", -1));  // past the wait list: the same loading view
+        ASSERT_EQ(ActiveOverlay(), "LoadingOverlay");
+        if (closeFirst) popups->Close();
+        app->StepSeconds(0.6);
+        EXPECT_EQ(ActiveOverlay(), "LoadingOverlay");
+        EXPECT_TRUE(Shown(loading));
+        EXPECT_EQ(Shown(async1), !closeFirst);  // ready, it pops in all the same
+        // The later popup's own close still takes it down.
+        async2->ClosePopupNow();
+        EXPECT_EQ(ActiveOverlay(), "");
+        popups->CloseNow();
+        app->StepSeconds(0.5);
+    }
+}
+
 // Mended: every asynchronous popup's timer ran under one shared key, so a second popup had no
 // time limit.
 TEST_F(AsyncPopupTest, EachPopupKeepsItsOwnTimeLimit) {

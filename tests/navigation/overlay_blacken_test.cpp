@@ -1,6 +1,9 @@
-// Overlays (refusal, replacement, animation) and the dimming background that follows the shown
-// popup or overlay, turns transparent for chosen popups and lifts chosen objects above itself.
+// Overlays (refusal, replacement, animation, taps while closing) and the dimming background
+// that follows the shown popup or overlay, turns transparent for chosen popups, lifts chosen
+// objects above itself and goes off when the waiting popups are held back.
 #include <gmock/gmock.h>
+
+#include "engine/input/scripted_input.h"
 
 #include "tests/navigation/nav_fixture.h"
 
@@ -66,6 +69,27 @@ TEST_F(OverlayTest, OpenWithParametersReplacesTheShownOverlayAfterClosingIt) {
 TEST_F(OverlayTest, CloseButtonForwardedWithNothingShownIsAnError) {
     overlays->CloseButtonClicked();
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "ActivePopupView is NULL!"));
+}
+
+// Mended: the buttons of an overlay in its closing animation still fired.
+TEST_F(OverlayTest, AClosingOverlayIgnoresTapsOnItsButtons) {
+    engine::GameObject& go = engine::UiBuilder::CreateElement(GetScene(), "Action", o1->GetTransform(), {0, 0}, {300, 120});
+    go.AddComponent<engine::Image>();
+    int clicks = 0;
+    auto& button = go.AddComponent<engine::Button>();
+    button.AddClickListener([&] { ++clicks; });
+    for (int round = 0; round < 2; ++round) {
+        overlays->Open("O1");
+        app->StepSeconds(0.35);
+        EXPECT_TRUE(button.Press());
+        overlays->Close();
+        EXPECT_FALSE(button.Press());
+        app->StepSeconds(0.1);
+        EXPECT_TRUE(Shown(o1));  // still shrinking
+        EXPECT_FALSE(button.Press());
+        ASSERT_TRUE(StepUntil([&] { return !Shown(o1); }));
+    }
+    EXPECT_EQ(clicks, 2);
 }
 
 class BlackenTest : public NavFixture {
@@ -138,6 +162,53 @@ TEST_F(BlackenTest, LiftedObjectSitsAboveTheDimmingWhileItsContentShows) {
     EXPECT_EQ(coinCounter->GetParent(), blacken->_backgroundObject.Get());
     overlays->Close();
     EXPECT_EQ(coinCounter->GetParent(), topBar);
+}
+
+// Mended: when the next waiting popup was held back, the dimming stayed on over the idle panel
+// and swallowed its taps until the panel changed.
+TEST_F(BlackenTest, DimmingGoesOffWhenTheNextWaitingPopupIsHeldBack) {
+    engine::GameObject& go = engine::UiBuilder::CreateElement(GetScene(), "Play", panelA->GetTransform(), {0, 0}, {400, 160});
+    go.AddComponent<engine::Image>();
+    int clicks = 0;
+    go.AddComponent<engine::Button>().AddClickListener([&] { ++clicks; });
+    popups->PanelBlackList().Add("A", PopupManager::ListContainer({"P2"}));
+    engine::ScriptedInput script;
+    const engine::Vector2 centre(540, 960);  // the panel's button, and the middle of the popup above it
+
+    struct Case {
+        const char* name;
+        std::function<void()> holdBack;
+    };
+    const Case cases[] = {
+        {"blacklisted by the panel", [] {}},
+        {"opening switched off", [this] { popups->ShouldOpenPopup = false; }},
+    };
+    panels->Open("A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        popups->EmptyQueue();
+        popups->ShouldOpenPopup = true;
+        clicks = 0;
+        popups->Register("P1", NavigationType::Queue);
+        ASSERT_TRUE(StepUntil([&] { return ActivePopup() == "P1"; }));
+        popups->Register("P2", NavigationType::Queue);
+        c.holdBack();
+        SettlePopup();
+        popups->Close();
+        app->StepSeconds(0.5);
+        EXPECT_EQ(ActivePopup(), "");
+        EXPECT_TRUE(popups->ExistsInQueue("P2"));
+        EXPECT_FALSE(BackgroundOn());
+        script.Restart();
+        script.Tap(0.0, centre);
+        app->StepSeconds(0.2);
+        EXPECT_EQ(clicks, 1);
+    }
+    // Once it may show, it shows over the dimming again.
+    popups->ShouldOpenPopup = true;
+    panels->ChangePanel("B");
+    ASSERT_TRUE(StepUntil([&] { return ActivePopup() == "P2"; }, 20));
+    EXPECT_TRUE(BackgroundOn());
 }
 
 }  // namespace

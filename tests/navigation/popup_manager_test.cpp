@@ -1,14 +1,34 @@
 // The popup wait list: queue and stack order, the per-panel blacklist, forced popups, the
 // no-duplicate list, restore, the popup view's animations and close button, and the faults
-// mended in the public open and in the wait list's handling of unregistered requests.
+// mended in the public open, in the wait list's handling of requests that cannot show, in its
+// wait for the panel's animations and in the taps a closing popup takes.
 #include <gmock/gmock.h>
 
+#include "engine/input/scripted_input.h"
+
+#include "src/navigation/models/panel_animations_handler.h"
 #include "tests/navigation/nav_fixture.h"
 
 namespace crayon::testing_nav {
 namespace {
 
 using ::testing::ElementsAre;
+
+// A panel that plays animations after it opens until the test finishes them.
+template <int N>
+class AnimatedPanel : public PanelView, public IPanelAnimationsHandler {
+public:
+    engine::Event<bool>& AllAnimationsFinished() override { return _finished; }
+    bool IsAnimationsFinished() const override { return _done; }
+    void Finish() {
+        _done = true;
+        _finished.Invoke(false);
+    }
+
+private:
+    engine::Event<bool> _finished;
+    bool _done = false;
+};
 
 class PopupManagerTest : public NavFixture {
 protected:
@@ -228,6 +248,98 @@ TEST_F(PopupManagerTest, UnregisteredRequestAtTheFrontIsDroppedAndTheNextShows) 
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "Content Definition could NOT be found!"));
     EXPECT_EQ(ActivePopup(), "P1");
     EXPECT_THAT(WaitingTypes(), ElementsAre("P2"));
+}
+
+// Mended: a request whose view can never show (its object destroyed, or a registered view that
+// is no popup) used to stall the wait list or stay behind as the active popup.
+TEST_F(PopupManagerTest, ARequestWhoseViewCanNeverShowIsDroppedAndTheNextShows) {
+    auto& gone = AddView<TestPopup<10>>(*popups, popups->GetTransform(), "Gone");
+    engine::Destroy(gone.GetGameObject());
+    AddView<TestOverlay<10>>(*popups, popups->GetTransform(), "NotAPopup");
+    app->Step();
+    for (const char* broken : {"Gone", "NotAPopup"}) {
+        SCOPED_TRACE(broken);
+        log.Clear();
+        shownOrder.clear();
+        popups->Register(broken, NavigationType::Queue);
+        popups->Register("P1", NavigationType::Queue);
+        ASSERT_TRUE(StepUntil([&] { return ActivePopup() == "P1"; }, 20)) << "shown: " << ActivePopup();
+        EXPECT_TRUE(log.Contains(engine::LogType::Error, "[ContentManagerBase] : Content Definition could NOT be found!"));
+        EXPECT_TRUE(popups->IsQueueStackEmpty());
+        popups->CloseNow();
+        app->StepFrames(5);
+    }
+    // Past the wait list too: nothing becomes active and the shown popup stays.
+    popups->Open("P2");
+    EXPECT_EQ(popups->Open("NotAPopup"), nullptr);
+    EXPECT_EQ(ActivePopup(), "P2");
+    EXPECT_TRUE(Shown(p2));
+}
+
+// Mended: the wait list kept listening to the first panel whose animations it waited for, so
+// after a panel change it stalled for good.
+TEST_F(PopupManagerTest, WaitListFollowsTheAnimationsOfThePanelShownNow) {
+    auto& first = AddView<AnimatedPanel<0>>(*panels, panels->GetTransform(), "Animated1");
+    auto& second = AddView<AnimatedPanel<1>>(*panels, panels->GetTransform(), "Animated2");
+    panels->Open("Animated1");
+    popups->Register("P1", NavigationType::Queue);
+    app->StepSeconds(0.5);
+    EXPECT_EQ(ActivePopup(), "");
+
+    panels->ChangePanel("Animated2");
+    app->StepSeconds(0.5);
+    EXPECT_EQ(ActivePanel(), "Animated2");
+    EXPECT_EQ(ActivePopup(), "");  // the new panel is still animating
+    first.Finish();                // an earlier panel's notice no longer counts
+    app->StepSeconds(0.2);
+    EXPECT_EQ(ActivePopup(), "");
+    second.Finish();
+    ASSERT_TRUE(StepUntil([&] { return ActivePopup() == "P1"; }, 20));
+
+    // A change to a panel without animations ends the wait as well.
+    popups->CloseNow();
+    auto& third = AddView<AnimatedPanel<2>>(*panels, panels->GetTransform(), "Animated3");
+    panels->ChangePanel("Animated3");
+    app->StepSeconds(0.2);
+    popups->Register("P2", NavigationType::Queue);
+    app->StepSeconds(0.2);
+    panels->ChangePanel("A");
+    ASSERT_TRUE(StepUntil([&] { return ActivePopup() == "P2"; }, 20));
+    third.Finish();  // too late to matter
+    app->StepFrames(3);
+    EXPECT_EQ(ActivePopup(), "P2");
+}
+
+// Mended: the buttons of a popup in its closing animation still fired.
+TEST_F(PopupManagerTest, AClosingPopupIgnoresTapsOnItsButtons) {
+    engine::GameObject& go = engine::UiBuilder::CreateElement(GetScene(), "Action", p1->GetTransform(), {0, 0}, {300, 120});
+    go.AddComponent<engine::Image>();
+    int clicks = 0;
+    go.AddComponent<engine::Button>().AddClickListener([&] { ++clicks; });
+    engine::ScriptedInput script;
+    const engine::Vector2 centre(540, 960);  // the button, in the middle of the 1080 x 1920 screen
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        clicks = 0;
+        popups->Open("P1");
+        SettlePopup();
+        script.Restart();
+        script.Tap(0.0, centre);
+        app->StepSeconds(0.2);
+        EXPECT_EQ(clicks, 1);  // open: it takes taps
+
+        popups->Close();
+        script.Restart();
+        script.Tap(0.0, centre, 0, 0.02);
+        app->StepSeconds(0.08);
+        EXPECT_TRUE(Shown(p1));  // still shrinking
+        EXPECT_EQ(clicks, 1);
+        EXPECT_FALSE(go.GetComponent<engine::Button>()->Press());
+        ASSERT_TRUE(StepUntil([&] { return !Shown(p1); }));
+        EXPECT_EQ(clicks, 1);
+        app->StepFrames(5);
+    }
 }
 
 }  // namespace

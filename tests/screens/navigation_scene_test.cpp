@@ -27,9 +27,12 @@
 #include "src/screens/register_kit_components.h"
 #include "src/screens/templates/ad_content_types.h"
 #include "src/screens/templates/ads_not_ready_overlay.h"
+#include "src/screens/templates/consent_overlay.h"
+#include "src/screens/templates/idfa_authorization_overlay.h"
 #include "src/screens/templates/loading_overlay.h"
 #include "src/screens/templates/navigation_scene.h"
 #include "src/screens/templates/no_internet_overlay.h"
+#include "src/gm/idfa_authorization_overlay_params.h"
 #include "src/screens/templates/update_required_popup.h"
 #include "src/utils/connectivity/internet_connection_controller.h"
 #include "src/utils/coroutine/coroutine_controller.h"
@@ -42,7 +45,8 @@ namespace {
 TEST(KitComponentsTest, EveryRegisteredTypeKeepsItsFieldsThroughWriteAndRead) {
     RegisterKitComponents();
     for (const char* name : {"PanelManager", "PopupManager", "OverlayManager", "BlackenManager", "Nav", "TalButton",
-                             "UpdateRequiredPopup", "NoInternetOverlay", "TalGmController", "Image", "MeshRenderer"})
+                             "UpdateRequiredPopup", "NoInternetOverlay", "IDFAAuthorizationOverlay", "ConsentOverlay",
+                             "TextShadow", "TalGmController", "Image", "MeshRenderer"})
         EXPECT_TRUE(engine::ComponentRegistry::Find(name)) << name;
     assets_test::ExpectEveryRegisteredTypeRoundTrips();
 }
@@ -104,7 +108,8 @@ TEST_F(NavigationSceneTest, LoadsCleanlyWithEveryViewRegisteredUnderItsType) {
     EXPECT_EQ(KeysOf(*nav.panels), (Types{CommonContentTypes::MainMenuPanel, DemoContentTypes::SettingsPanel}));
     EXPECT_EQ(KeysOf(*nav.popups), (Types{CommonContentTypes::UpdateRequiredPopup}));
     EXPECT_EQ(KeysOf(*nav.overlays), (Types{CommonContentTypes::LoadingOverlay, CommonContentTypes::NoInternetOverlay,
-                                            AdContentTypes::AdsNotReadyOverlay}));
+                                            AdContentTypes::AdsNotReadyOverlay, CommonContentTypes::IDFAAuthorizationOverlay,
+                                            ConsentOverlay::kContentType}));
     // The type index, built when the managers woke, knows each view's class.
     EXPECT_EQ(nav.panels->GetDefinition<DemoPanel>(), nav.panels->GetPanelView(CommonContentTypes::MainMenuPanel));
     EXPECT_EQ(nav.panels->GetDefinition<DemoSettingsPanel>(), nav.panels->GetPanelView(DemoContentTypes::SettingsPanel));
@@ -112,6 +117,8 @@ TEST_F(NavigationSceneTest, LoadsCleanlyWithEveryViewRegisteredUnderItsType) {
     EXPECT_EQ(nav.overlays->GetDefinition<LoadingOverlay>(), nav.views.loadingOverlay);
     EXPECT_EQ(nav.overlays->GetDefinition<NoInternetOverlay>(), nav.views.noInternetOverlay);
     EXPECT_EQ(nav.overlays->GetDefinition<AdsNotReadyOverlay>(), nav.views.adsNotReadyOverlay);
+    EXPECT_EQ(nav.overlays->GetDefinition<IDFAAuthorizationOverlay>(), nav.views.idfaAuthorizationOverlay);
+    EXPECT_EQ(nav.overlays->GetDefinition<ConsentOverlay>(), nav.views.consentOverlay);
     // Every view sits in its manager's layer.
     for (ContentManagerBase* manager : {static_cast<ContentManagerBase*>(nav.panels),
                                         static_cast<ContentManagerBase*>(nav.popups),
@@ -128,6 +135,14 @@ TEST_F(NavigationSceneTest, LoadsCleanlyWithEveryViewRegisteredUnderItsType) {
     EXPECT_EQ(&nav.blacken->_backgroundObjectImage->GetTransform(), nav.blacken->_backgroundObject.Get());
     EXPECT_EQ(nav.views.adsNotReadyOverlay->CloseButton.Get(),
               nav.views.adsNotReadyOverlay->GetTransform().Find("OkButton")->GetGameObject().GetComponent<engine::Button>());
+    // The tracking overlay's parts, and the consent overlay's text and close button.
+    IDFAAuthorizationOverlay& idfa = *nav.views.idfaAuthorizationOverlay;
+    EXPECT_TRUE(idfa._headerText && idfa._descriptionText && idfa._laterButton && idfa._allowButton && idfa._glowImage);
+    EXPECT_EQ(idfa.CloseButton.Get(), nullptr);  // Later and Allow are its only ways out
+    ConsentOverlay& consent = *nav.views.consentOverlay;
+    EXPECT_TRUE(consent._text);
+    EXPECT_EQ(consent.CloseButton.Get(),
+              consent.GetTransform().Find("OkButton")->GetGameObject().GetComponent<engine::Button>());
 }
 
 TEST_F(NavigationSceneTest, DemoButtonsAreWired) {
@@ -212,6 +227,16 @@ TEST_F(NavigationScenePictureTest, EveryScreenLooksAsIntended) {
     nav.overlays->Open(std::make_shared<LoadingOverlayParams>());
     app->StepSeconds(0.6);
     ExpectLooksLike("loading.png");
+    nav.overlays->Close();
+    app->StepSeconds(0.5);
+    nav.overlays->Open(std::make_shared<IDFAAuthorizationOverlayParams>());
+    app->StepSeconds(1.2);  // the glow has faded out and back in
+    ExpectLooksLike("idfa_authorization.png");
+    nav.overlays->Close();
+    app->StepSeconds(0.5);
+    nav.overlays->Open(ConsentOverlay::kContentType);
+    app->StepSeconds(0.6);
+    ExpectLooksLike("consent.png");
 }
 
 }  // namespace

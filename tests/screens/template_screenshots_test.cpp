@@ -1,5 +1,6 @@
 // Offscreen pictures of the finished screens: a panel with the update popup and the dimming
-// behind it, and the no-internet overlay. The files are kept for people to look at.
+// behind it, the no-internet overlay, the tracking pre-permission overlay and the consent
+// overlay. The files are kept for people to look at.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,8 @@
 #include "src/navigation/overlay_manager.h"
 #include "src/navigation/panel_manager.h"
 #include "src/navigation/popup_manager.h"
+#include "src/gm/idfa_authorization_overlay_params.h"
+#include "src/screens/templates/consent_overlay.h"
 #include "src/screens/templates/navigation_scene.h"
 #include "src/screens/templates/update_required_popup.h"
 #include "src/utils/connectivity/internet_connection_controller.h"
@@ -90,6 +93,18 @@ TEST_F(TemplateScreenshotTest, NoInternetOverlay) {
     // The status line below the message is tinted red.
     const Rgb status = At(width / 2 - 130, height / 2 - 150);
     EXPECT_GT(status.r, status.b);
+}
+
+TEST_F(TemplateScreenshotTest, TrackingPrePermissionOverlay) {
+    nav.overlays->Open(std::make_shared<IDFAAuthorizationOverlayParams>(true, true));
+    app->StepSeconds(1.2);  // the glow has faded out and back in
+    Capture("navigation_idfa_authorization.png");
+}
+
+TEST_F(TemplateScreenshotTest, ConsentOverlay) {
+    nav.overlays->Open(ConsentOverlay::kContentType);
+    app->StepSeconds(0.6);
+    Capture("navigation_consent.png");
 }
 
 }  // namespace

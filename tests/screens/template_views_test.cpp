@@ -112,11 +112,33 @@ TEST_F(TemplateViewsTest, NoInternetOverlayClosesItselfOnceWhenTheConnectionRetu
 }
 
 TEST_F(TemplateViewsTest, NoInternetOverlayIgnoresALossWhileShown) {
-    InternetConnectionController::SetHasConnection(true);
-    nav.overlays->Open(CommonContentTypes::NoInternetOverlay);
     InternetConnectionController::SetHasConnection(false);
+    nav.overlays->Open(CommonContentTypes::NoInternetOverlay);
+    InternetConnectionController::StatusChanged.Invoke(false);
     app->StepSeconds(0.5);
     EXPECT_EQ(ActiveOverlay(), CommonContentTypes::NoInternetOverlay);
+}
+
+TEST_F(TemplateViewsTest, NoInternetOverlayOpenedWhileOnlineClosesAtOnce) {
+    InternetConnectionController::SetHasConnection(true);
+    int opened = 0, closed = 0;
+    nav.overlays->Opened.Add([&](const std::string&) { ++opened; });
+    nav.overlays->Closed.Add([&](const std::string&) { ++closed; });
+    nav.overlays->Open(CommonContentTypes::NoInternetOverlay);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(ActiveOverlay(), "");
+    EXPECT_FALSE(nav.views.noInternetOverlay->GetGameObject().ActiveSelf());
+    EXPECT_FALSE(nav.blacken->_backgroundObject->GetGameObject().ActiveSelf());
+    // No opening animation finishes later over the closed view, and it no longer listens.
+    app->StepSeconds(0.5);
+    InternetConnectionController::SetHasConnection(false);
+    InternetConnectionController::SetHasConnection(true);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(nav.views.noInternetOverlay->GetGameObject().ActiveSelf());
+    // Another overlay opens as usual afterwards.
+    EXPECT_NE(nav.overlays->Open(CommonContentTypes::LoadingOverlay), nullptr);
+    EXPECT_EQ(ActiveOverlay(), CommonContentTypes::LoadingOverlay);
 }
 
 TEST_F(TemplateViewsTest, UpdatePopupOkOpensTheStorePageAndStays) {

@@ -59,8 +59,13 @@ void GameController::DoAfterInitialized(std::function<void()> action) {
         return;
     }
     auto token = std::make_shared<engine::EventToken>();
-    *token = Initialized.Add([this, token, action = std::move(action)](bool) {
-        if (!_isInitialized) return;
+    engine::ObjectRef<GameController> self(this);
+    *token = Initialized.Add([self, token, action = std::move(action)](bool) {
+        if (!self) {
+            Initialized.Remove(*token);
+            return;
+        }
+        if (!self->_isInitialized) return;
         Initialized.Remove(*token);
         action();
     });
@@ -87,6 +92,11 @@ void GameController::OnGameEnded(bool success) {
     if (InGameController* game = InGameController::Instance()) game->Dispose();
     if (PanelManager* panels = Nav::Panel()) panels->Close();
     LoadMiniGame();
+}
+
+void GameController::OnDestroy() {
+    InGameController::GameStarted.Remove(_startedToken);
+    InGameController::GameEnded.Remove(_endedToken);
 }
 
 void GameController::OnApplicationPause(bool paused) {

@@ -31,6 +31,7 @@ public:
 
 protected:
     void OnAwake() override;
+    void OnDestroy() override;
 
 private:
     void OnGameStarted();

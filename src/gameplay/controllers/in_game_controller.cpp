@@ -8,6 +8,7 @@
 #include "src/gameplay/behaviours/level_behaviour.h"
 #include "src/gameplay/models/game_content_types.h"
 #include "src/gameplay/models/game_over_panel_params.h"
+#include "src/gameplay/models/level_stats.h"
 #include "src/gameplay/models/player_data.h"
 #include "src/gameplay/tutorials/tutorial_controller.h"
 #include "src/navigation/nav.h"
@@ -50,6 +51,8 @@ void InGameController::Initialize(std::function<void()> callback) {
         return;
     }
     _currentLevel.Reset(behaviour);
+    _currentPath = level->Path();
+    LevelStats::Current().Reset(_currentPath);
     engine::ObjectRef<InGameController> self(this);
     behaviour->Initialize([self, callback = std::move(callback)] {
         InGameController* c = self.Get();
@@ -61,6 +64,9 @@ void InGameController::Initialize(std::function<void()> callback) {
 }
 
 void InGameController::StartGame() {
+    if (_currentLevel)
+        engine::Debug::Log("Level started: " + _currentPath + " (player level " +
+                           std::to_string(PlayerData::Instance().PlayerLevel()) + ")");
     RegisterEvents();
     GameStarted.Invoke();
 }
@@ -75,6 +81,10 @@ void InGameController::UnRegisterEvents() {
 }
 
 void InGameController::OnLevelCompleted(bool isSuccess) {
+    LevelStats::Current().ended = true;
+    LevelStats::Current().won = isSuccess;
+    if (_currentLevel)
+        engine::Debug::Log("Level ended: " + _currentPath + (isSuccess ? " completed" : " failed"));
     EndGame(isSuccess);
     if (TutorialController* tutorials = TutorialController::Instance()) tutorials->StopActiveTutorial();
 }

@@ -44,11 +44,15 @@ public:
 
     std::vector<std::string> _levelList;
 
+protected:
+    void OnDestroy() override { UnRegisterEvents(); }
+
 private:
-    engine::Routine EndGameRoutine(bool success);
+    static engine::Routine EndGameRoutine(bool success);
 
     engine::ObjectRef<LevelBehaviour> _currentLevel;
     engine::EventToken _completedToken;
+    std::string _currentPath;
 };
 
 }  // namespace crayon

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace engine {
+class Component;
+}
+
 namespace crayon {
 
 class ProgressBarBehaviour;
@@ -10,8 +14,12 @@ class TextUIController;
 class InGameHud {
 public:
     virtual ~InGameHud() = default;
-    virtual ProgressBarBehaviour* BoostProgress() const = 0;
-    virtual TextUIController* GetTextUIController() const = 0;
+    virtual engine::Component* BoostProgressComponent() const = 0;
+    virtual engine::Component* TextUIComponent() const = 0;
+
+    // Typed views of the two (null when absent or of another type).
+    ProgressBarBehaviour* BoostProgress() const;
+    TextUIController* GetTextUIController() const;
 
     // The active panel when it is the in-game panel, else null.
     static InGameHud* Active();

@@ -141,6 +141,24 @@ void TapTutorial::Animate(std::function<void()> onComplete, const std::string& t
                           );
 }
 
+void DragTutorial::OnDestroy() {
+    InputController::DragBegin.Remove(_dragToken);
+    _dragToken = {};
+    TutorialBase::OnDestroy();
+}
+
+void HoldTutorial::OnDestroy() {
+    InputController::PointerDown.Remove(_downToken);
+    _downToken = {};
+    TutorialBase::OnDestroy();
+}
+
+void TapTutorial::OnDestroy() {
+    InputController::PointerDown.Remove(_downToken);
+    _downToken = {};
+    TutorialBase::OnDestroy();
+}
+
 // TutorialController
 
 void TutorialController::Fields(engine::FieldVisitor& visitor) {

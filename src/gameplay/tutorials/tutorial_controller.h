@@ -54,6 +54,8 @@ protected:
 // Ends at the first drag start; the hand runs along a path.
 class DragTutorial : public TutorialBase {
 public:
+    // A hint freed before its input came takes its subscription with it.
+    void OnDestroy() override;
     std::string_view TypeName() const override { return "DragTutorial"; }
     void Fields(engine::FieldVisitor& visitor) override;
     void Animate(std::function<void()> onComplete, const std::string& text, float speedMultiplier) override;
@@ -68,6 +70,8 @@ private:
 // Ends at the first finger down; the hand presses and the hold point swells.
 class HoldTutorial : public TutorialBase {
 public:
+    // A hint freed before its input came takes its subscription with it.
+    void OnDestroy() override;
     std::string_view TypeName() const override { return "HoldTutorial"; }
     void Fields(engine::FieldVisitor& visitor) override;
     void Animate(std::function<void()> onComplete, const std::string& text, float speedMultiplier) override;
@@ -82,6 +86,8 @@ private:
 // Ends at the first finger down; the hand pulses.
 class TapTutorial : public TutorialBase {
 public:
+    // A hint freed before its input came takes its subscription with it.
+    void OnDestroy() override;
     std::string_view TypeName() const override { return "TapTutorial"; }
     void Fields(engine::FieldVisitor& visitor) override;
     void Animate(std::function<void()> onComplete, const std::string& text, float speedMultiplier) override;

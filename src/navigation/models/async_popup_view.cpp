@@ -45,11 +45,13 @@ bool AsyncPopupView::OpenPopup(PopupParamsPtr popupParams) {
         Close();
         return false;
     }
+    _loadingOverlayParams.reset();
     if (PopupParams->ShowLoadingOverlay) {
-        OverlayManager* overlays = Nav::Overlay();
-        _loadingOverlay.Reset(overlays ? overlays->Open(std::make_shared<OverlayParams>(
-                                             PopupParams->LoadingOverlayContentType, false, false, false))
-                                       : nullptr);
+        if (OverlayManager* overlays = Nav::Overlay()) {
+            auto overlayParams =
+                std::make_shared<OverlayParams>(PopupParams->LoadingOverlayContentType, false, false, false);
+            if (overlays->Open(overlayParams)) _loadingOverlayParams = overlayParams;
+        }
     }
     if (PopupParams->WaitTimeInSeconds == -1) _toBeClosedAt = std::numeric_limits<int64_t>::max();
     else
@@ -95,7 +97,7 @@ void AsyncPopupView::OnOverlayClosed(const std::string& contentType) {
     if (contentType != PopupParams->LoadingOverlayContentType) return;
     if (OverlayManager* overlays = Nav::Overlay(); overlays && _overlayClosedToken) overlays->Closed.Remove(_overlayClosedToken);
     _overlayClosedToken = {};
-    _loadingOverlay.Reset();
+    _loadingOverlayParams.reset();
     if (!_contentInitialized) return;
     Open(std::static_pointer_cast<crayon::PopupParams>(PopupParams));
     SetCloseButtonVisibility(false);
@@ -139,9 +141,9 @@ void AsyncPopupView::StopRoutines() {
 
 bool AsyncPopupView::OwnLoadingOverlayShown() const {
     OverlayManager* overlays = Nav::Overlay();
-    ContentBase* shown = overlays ? overlays->ActiveView() : nullptr;
-    return shown && shown == _loadingOverlay.Get() && PopupParams &&
-           shown->ContentType == PopupParams->LoadingOverlayContentType;
+    if (!overlays || !overlays->ActiveView()) return false;
+    std::shared_ptr<const ContentParams> own = _loadingOverlayParams.lock();
+    return own && overlays->ActiveParams() == own;
 }
 
 bool AsyncPopupView::CloseOwnLoadingOverlay() {
@@ -149,7 +151,7 @@ bool AsyncPopupView::CloseOwnLoadingOverlay() {
     if (overlays && _overlayClosedToken) overlays->Closed.Remove(_overlayClosedToken);
     _overlayClosedToken = {};
     bool own = OwnLoadingOverlayShown();
-    _loadingOverlay.Reset();
+    _loadingOverlayParams.reset();
     if (own) overlays->Close();
     return own;
 }

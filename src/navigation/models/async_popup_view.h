@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/event.h"
@@ -55,7 +56,9 @@ private:
     bool _contentInitialized = false;
     bool _popupOpened = false;
     int64_t _toBeClosedAt = 0;  // UTC ticks
-    engine::ObjectRef<OverlayView> _loadingOverlay;
+    // The opening of the loading overlay this popup made: the overlay is its own only while the
+    // overlay manager still shows that very opening (another may have opened the same view).
+    std::weak_ptr<const ContentParams> _loadingOverlayParams;
     engine::EventToken _overlayClosedToken;
     TalLog _log{"AsyncPopupView", DebugLevels::Info};
 };

@@ -21,7 +21,10 @@ void OverlayView::Open(OverlayParamsPtr overlayParams) {
 void OverlayView::OpenOverlay(OverlayParamsPtr overlayParams) {
     KillAnimation();
     OverlayParams = overlayParams;
+    ViewPop::SetTapsAccepted(*this, true);
     Open(overlayParams);
+    // A view may close itself while it opens (a notice whose reason is already gone).
+    if (!GetGameObject().ActiveSelf()) return;
     SetCloseButtonVisibility(false);
     GetTransform().SetLocalScale(engine::Vector3(1));
     if (!overlayParams || !overlayParams->AnimationEnabled) {
@@ -37,6 +40,7 @@ void OverlayView::OpenOverlay(OverlayParamsPtr overlayParams) {
 }
 
 void OverlayView::Close() {
+    ViewPop::SetTapsAccepted(*this, false);
     SetCloseButtonVisibility(false);
     KillAnimation();
     bool animate = !_skipCloseAnimation && OverlayParams && OverlayParams->AnimationEnabled;

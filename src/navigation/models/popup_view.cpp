@@ -27,10 +27,14 @@ bool PopupView::RestorePopup(const std::any& info) {
     return true;
 }
 
-void PopupView::Restore(const std::any& /*info*/) { InternalActivateContent(); }
+void PopupView::Restore(const std::any& /*info*/) {
+    ViewPop::SetTapsAccepted(*this, true);
+    InternalActivateContent();
+}
 
 void PopupView::Open(PopupParamsPtr popupParams) {
     Initialize(std::move(popupParams));
+    ViewPop::SetTapsAccepted(*this, true);
     InternalActivateContent();
 }
 
@@ -42,6 +46,7 @@ void PopupView::OpeningAnimation() {
 }
 
 void PopupView::Close() {
+    ViewPop::SetTapsAccepted(*this, false);
     SetCloseButtonVisibility(false);
     ClosingAnimation();
 }
@@ -57,6 +62,7 @@ void PopupView::ClosePopup() { Close(); }
 
 void PopupView::ClosePopupNow() {
     KillAnimation();
+    ViewPop::SetTapsAccepted(*this, false);
     SetCloseButtonVisibility(false);
     ContentBase::Close();
     OnClosed();

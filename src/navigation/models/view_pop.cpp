@@ -2,6 +2,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/tween/transform_tweens.h"
+#include "engine/ui/canvas.h"
 
 namespace crayon {
 
@@ -42,6 +43,21 @@ void ViewPop::Release(engine::Button* button) {
     Kill();
     if (button && _closeClickToken) button->RemoveClickListener(_closeClickToken);
     _closeClickToken = {};
+}
+
+void ViewPop::SetTapsAccepted(engine::Component& view, bool accepted) {
+    engine::GameObject& go = view.GetGameObject();
+    engine::CanvasGroup* group = go.GetComponent<engine::CanvasGroup>();
+    if (!group) {
+        if (accepted) return;  // no group: taps are taken
+        group = &go.AddComponent<engine::CanvasGroup>();
+    }
+    group->SetInteractable(accepted);
+}
+
+bool ViewPop::AcceptsTaps(const engine::Component& view) {
+    const engine::CanvasGroup* group = view.GetGameObject().GetComponent<engine::CanvasGroup>();
+    return !group || !group->IsEnabled() || group->GetInteractable();
 }
 
 }  // namespace crayon

@@ -28,6 +28,12 @@ public:
     // The view is going away: stop the pop and detach the listener.
     void Release(engine::Button* button);
 
+    // Whether the buttons under the view take taps. A closing view refuses them, so that only
+    // its closing animation runs; its taps are still caught and do not reach what lies below.
+    // Through the canvas group on the view's object (one is added when it has none).
+    static void SetTapsAccepted(engine::Component& view, bool accepted);
+    static bool AcceptsTaps(const engine::Component& view);
+
 private:
     engine::Tween _tween;
     engine::EventToken _closeClickToken;

@@ -18,6 +18,8 @@
 #include "src/screens/register_kit_components.h"
 #include "src/screens/templates/ad_content_types.h"
 #include "src/screens/templates/ads_not_ready_overlay.h"
+#include "src/screens/templates/consent_overlay.h"
+#include "src/screens/templates/idfa_authorization_overlay.h"
 #include "src/screens/templates/loading_overlay.h"
 #include "src/screens/templates/no_internet_overlay.h"
 #include "src/screens/templates/update_required_popup.h"
@@ -111,6 +113,9 @@ NavigationScene LoadNavigationScene(engine::Scene& scene, std::string_view path)
     out.views.loadingOverlay = ViewOf<LoadingOverlay>(out.overlays, CommonContentTypes::LoadingOverlay);
     out.views.noInternetOverlay = ViewOf<NoInternetOverlay>(out.overlays, CommonContentTypes::NoInternetOverlay);
     out.views.adsNotReadyOverlay = ViewOf<AdsNotReadyOverlay>(out.overlays, AdContentTypes::AdsNotReadyOverlay);
+    out.views.idfaAuthorizationOverlay =
+        ViewOf<IDFAAuthorizationOverlay>(out.overlays, CommonContentTypes::IDFAAuthorizationOverlay);
+    out.views.consentOverlay = ViewOf<ConsentOverlay>(out.overlays, ConsentOverlay::kContentType);
 
     if (UpdateRequiredPopup* popup = out.views.updateRequiredPopup) {
         engine::ObjectRef<UpdateRequiredPopup> target(popup);

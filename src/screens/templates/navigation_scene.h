@@ -11,6 +11,8 @@ namespace crayon {
 
 class AdsNotReadyOverlay;
 class BlackenManager;
+class ConsentOverlay;
+class IDFAAuthorizationOverlay;
 class LoadingOverlay;
 class NoInternetOverlay;
 class OverlayManager;
@@ -24,6 +26,8 @@ struct CommonViews {
     NoInternetOverlay* noInternetOverlay = nullptr;
     AdsNotReadyOverlay* adsNotReadyOverlay = nullptr;
     UpdateRequiredPopup* updateRequiredPopup = nullptr;
+    IDFAAuthorizationOverlay* idfaAuthorizationOverlay = nullptr;
+    ConsentOverlay* consentOverlay = nullptr;
 };
 
 // What the navigation scene holds: one "Navigation" object with the three managers on their

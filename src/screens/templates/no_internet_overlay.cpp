@@ -9,6 +9,9 @@ void NoInternetOverlay::Open(OverlayParamsPtr overlayParams) {
     if (!_statusToken)
         _statusToken = InternetConnectionController::StatusChanged.Add(
             [this](bool hasConnection) { OnInternetStatusChanged(hasConnection); });
+    // The watch only reports changes: opened while the connection is up, the notice would wait
+    // for a loss and a return that may never come. Nothing is shown, so nothing is animated.
+    if (InternetConnectionController::HasConnection()) CloseWithoutAnimation();
 }
 
 void NoInternetOverlay::Close() {

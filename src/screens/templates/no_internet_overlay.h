@@ -6,7 +6,7 @@
 namespace crayon {
 
 // "NoInternetOverlay": shown while the device is offline; closes itself when the connection
-// returns.
+// returns, and at once when it is opened while the connection is up.
 class NoInternetOverlay : public OverlayView {
 public:
     std::string_view TypeName() const override { return "NoInternetOverlay"; }

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/app/application.h"
 #include "engine/core/game_object.h"
@@ -86,6 +88,53 @@ TEST(PlatformTest, RunWritesTheScreenshotOfTheRequestedFrame) {
         ASSERT_TRUE(std::filesystem::exists(path));
         EXPECT_GT(std::filesystem::file_size(path), 50u);
     }
+}
+
+// A series of pictures, and every way a picture that was asked for can go missing, which makes
+// the run fail instead of passing for one that took it.
+TEST(PlatformTest, RunWritesScreenshotSeriesAndFailsWhenAPictureIsMissing) {
+    const auto dir = testing_support::TestOutputDir() / "platform_series";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* name;
+        std::string path;
+        double at, every;
+        int status;
+        std::vector<std::string> written;
+    };
+    const std::string series = (dir / "series.png").string();
+    const std::string late = (dir / "late.png").string();
+    const Case cases[] = {
+        {"every 0.3 s", series, -1, 0.3, 0,
+         {ScreenshotSeriesPath(series, 1), ScreenshotSeriesPath(series, 2), ScreenshotSeriesPath(series, 3)}},
+        {"from 0.2 s every 0.5 s", late, 0.2, 0.5, 0, {ScreenshotSeriesPath(late, 1), ScreenshotSeriesPath(late, 2)}},
+        {"at a time after the end", (dir / "never.png").string(), 2, 0, 1, {}},
+        {"a series whose first time never comes", (dir / "never.png").string(), -1, 5, 1, {}},
+        {"into a folder that does not exist", (dir / "missing" / "last.png").string(), -1, 0, 1, {}},
+        {"at a time, into a folder that does not exist", (dir / "missing" / "at.png").string(), 0.5, 0, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppConfig config = OffscreenConfig();
+        config.seconds = 1;
+        config.screenshotPath = c.path;
+        config.screenshotAt = c.at;
+        config.screenshotEvery = c.every;
+        Application app(config);
+        ASSERT_TRUE(app.IsDrawing()) << app.PlatformError();
+        EXPECT_EQ(app.Run(), c.status);
+        EXPECT_EQ(app.ScreenshotsWritten(), c.written);
+        for (const std::string& file : c.written) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    }
+    EXPECT_FALSE(std::filesystem::exists(ScreenshotSeriesPath(series, 4)));
+}
+
+TEST(PlatformTest, SeriesFilesAreNumberedBeforeTheExtension) {
+    EXPECT_EQ(ScreenshotSeriesPath("shots/play.png", 1), "shots/play-001.png");
+    EXPECT_EQ(ScreenshotSeriesPath("play", 12), "play-012");
+    EXPECT_EQ(ScreenshotSeriesPath("a.dir/shot", 3), "a.dir/shot-003");
+    EXPECT_EQ(ScreenshotSeriesPath("dir/.png", 2), "dir/.png-002");
 }
 
 TEST(PlatformTest, HeadlessOpensNoWindow) {

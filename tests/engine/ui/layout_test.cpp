@@ -85,6 +85,31 @@ TEST_F(UiFixture, ScaleFactorBlendsWidthAndHeightLogarithmically) {
     EXPECT_FLOAT_EQ(canvas.ComputeScaleFactor(2160, 960), 2.f);
 }
 
+// Expand keeps the whole 1080 x 1920 reference on every screen shape (the canvas grows along the
+// longer side); Shrink covers the screen with it.
+TEST_F(UiFixture, ExpandAndShrinkPickTheSmallerAndTheLargerRatio) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    canvas.SetReferenceResolution({1080, 1920});
+    struct Shape {
+        const char* name;
+        float w, h, expand, shrink;
+    };
+    const Shape shapes[] = {{"9:16", 540, 960, 0.5f, 0.5f},
+                            {"9:20", 540, 1200, 0.5f, 0.625f},
+                            {"3:4", 720, 960, 0.5f, 2.f / 3.f},
+                            {"16:9", 960, 540, 0.28125f, 960.f / 1080.f}};
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        canvas.SetScreenMatchMode(CanvasScreenMatchMode::Expand);
+        const float expand = canvas.ComputeScaleFactor(s.w, s.h);
+        EXPECT_NEAR(expand, s.expand, 1e-5f);
+        EXPECT_LE(1080 * expand, s.w + 1e-3f);
+        EXPECT_LE(1920 * expand, s.h + 1e-3f);
+        canvas.SetScreenMatchMode(CanvasScreenMatchMode::Shrink);
+        EXPECT_NEAR(canvas.ComputeScaleFactor(s.w, s.h), s.shrink, 1e-5f);
+    }
+}
+
 TEST_F(UiFixture, WorldCornersFollowScaleAndRotation) {
     Canvas& canvas = MakeCanvas("Canvas");
     GameObject& go = MakeElement("Box", canvas.GetTransform(), {0, 0}, {200, 100});

@@ -1,0 +1,222 @@
+#include "app/level_checker.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include "engine/assets/json_fields.h"
+#include "engine/assets/resources.h"
+#include "engine/assets/template.h"
+#include "engine/core/scene.h"
+#include "engine/render/material.h"
+#include "engine/spline/spline.h"
+#include "src/gameplay/register_gameplay_components.h"
+#include "src/screens/register_kit_components.h"
+
+namespace crayon {
+
+namespace {
+
+// Component type names a level is checked for.
+constexpr const char* kLevel = "LevelBehaviour";
+constexpr const char* kSpline = "Spline";
+constexpr const char* kFollower = "SplineFollower";
+constexpr const char* kMovement = "MovementController";
+constexpr const char* kStack = "CrayonStackController";
+constexpr const char* kPositioner = "SplinePositioner";
+constexpr const char* kCamera = "VirtualCamera";
+constexpr const char* kEndPlatform = "EndGamePlatformBehaviour";
+constexpr const char* kEndPlane = "EndGamePlaneBehaviour";
+constexpr float kMoveRange = 2.2f;
+
+struct Found {
+    const engine::TemplateNode* node;
+    const engine::ComponentNode* component;
+    std::string path;
+};
+
+void Walk(const engine::TemplateNode& node, const std::string& path,
+          const std::function<void(const engine::TemplateNode&, const std::string&)>& visit) {
+    visit(node, path);
+    for (const auto& child : node.children) Walk(child, path + "/" + child.name, visit);
+}
+
+std::vector<Found> FindAll(const engine::TemplateNode& root, const std::string& rootPath, std::string_view type) {
+    std::vector<Found> out;
+    Walk(root, rootPath, [&](const engine::TemplateNode& node, const std::string& path) {
+        for (const auto& c : node.components)
+            if (c.type == type) out.push_back({&node, &c, path});
+    });
+    return out;
+}
+
+const engine::Json* Field(const engine::ComponentNode& c, const char* name) {
+    auto it = c.fields.find(name);
+    return it == c.fields.end() || it->is_null() ? nullptr : &*it;
+}
+
+std::string FieldString(const engine::ComponentNode& c, const char* name) {
+    const engine::Json* f = Field(c, name);
+    return f && f->is_string() ? f->get<std::string>() : std::string();
+}
+
+bool HasComponent(const engine::TemplateNode& node, std::string_view type) {
+    for (const auto& c : node.components)
+        if (c.type == type) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string LevelProblem::ToString() const {
+    std::string out = level + ": object \"" + path + "\"";
+    if (!field.empty()) out += ", field \"" + field + "\"";
+    return out + ": " + message;
+}
+
+std::vector<LevelProblem> CheckLevel(const std::string& name) {
+    RegisterKitComponents();
+    RegisterGameplayComponents();
+    std::vector<LevelProblem> problems;
+    const std::string levelName = "Level_" + name;
+    auto problem = [&](const std::string& path, const std::string& field, const std::string& message) {
+        problems.push_back({levelName, path, field, message});
+    };
+    std::shared_ptr<const engine::Template> level = engine::Resources::LoadTemplate("Levels/" + levelName);
+    if (!level) {
+        problem(levelName, "", "does not load: " + engine::Resources::LastError());
+        return problems;
+    }
+    const engine::TemplateNode& root = level->Root();
+    const std::string rootPath = levelName;
+
+    // The root and its sky and camera.
+    const engine::ComponentNode* behaviour = nullptr;
+    for (const auto& c : root.components)
+        if (c.type == kLevel) behaviour = &c;
+    if (!behaviour) {
+        problem(rootPath, kLevel, "the root has no LevelBehaviour");
+    } else {
+        const std::string sky = FieldString(*behaviour, "_skybox");
+        if (sky.empty()) problem(rootPath, "LevelBehaviour._skybox", "no sky material");
+        else if (!engine::Resources::Load<engine::Material>(sky))
+            problem(rootPath, "LevelBehaviour._skybox", "the sky material \"" + sky + "\" does not load");
+        const std::string cam = FieldString(*behaviour, "_vCam");
+        const engine::TemplateNode* camNode = cam.empty() ? nullptr : root.Find(cam);
+        if (cam.empty()) problem(rootPath, "LevelBehaviour._vCam", "no follow camera");
+        else if (!camNode || !HasComponent(*camNode, kCamera))
+            problem(rootPath, "LevelBehaviour._vCam", "\"" + cam + "\" is no VirtualCamera");
+    }
+
+    // One track.
+    std::vector<Found> splines = FindAll(root, rootPath, kSpline);
+    float length = 0;
+    if (splines.size() != 1) {
+        problem(rootPath, kSpline, "a level needs exactly one track spline, found " + std::to_string(splines.size()));
+    } else {
+        // The spline is measured on an object of its own at the origin, as the track sits in a level.
+        engine::Scene scratch;
+        engine::Spline& spline = scratch.CreateGameObject("Track").AddComponent<engine::Spline>();
+        engine::JsonFieldReader reader(splines[0].component->fields, engine::JsonFieldReader::Missing::Keep);
+        spline.Fields(reader);
+        if (spline.PointCount() < 2) problem(splines[0].path, "Spline._points", "a track needs at least two points");
+        length = spline.Length();
+        if (!HasComponent(*splines[0].node, "SplineRefHolder"))
+            problem(splines[0].path, "SplineRefHolder", "the track has no SplineRefHolder");
+    }
+
+    // One crayon: movement and follower on one object, the stack under it.
+    std::vector<Found> movements = FindAll(root, rootPath, kMovement);
+    if (movements.size() != 1) {
+        problem(rootPath, kMovement, "a level needs exactly one crayon with a MovementController, found " +
+                                         std::to_string(movements.size()));
+    } else {
+        const Found& m = movements[0];
+        if (!HasComponent(*m.node, kFollower)) problem(m.path, kFollower, "the crayon has no SplineFollower");
+        for (const auto& c : m.node->components)
+            if (c.type == kFollower && FieldString(c, "_spline").empty())
+                problem(m.path, "SplineFollower._spline", "the follower follows no spline");
+        if (FieldString(*m.component, "_transform").empty())
+            problem(m.path, "MovementController._transform", "no object to move sideways");
+        if (FindAll(*m.node, m.path, kStack).size() != 1)
+            problem(m.path, kStack, "the crayon needs exactly one CrayonStackController under it");
+    }
+
+    // The end platform and its planes.
+    std::vector<Found> platforms = FindAll(root, rootPath, kEndPlatform);
+    if (platforms.size() != 1) {
+        problem(rootPath, kEndPlatform, "a level needs exactly one end platform, found " + std::to_string(platforms.size()));
+    } else {
+        int starts = 0, multipliers = 0, finals = 0;
+        for (const Found& plane : FindAll(*platforms[0].node, platforms[0].path, kEndPlane)) {
+            const engine::Json* kind = Field(*plane.component, "_planeType");
+            const int k = kind && kind->is_number_integer() ? kind->get<int>() : 1;
+            if (k == 0) ++starts;
+            else if (k == 2) ++finals;
+            else ++multipliers;
+        }
+        if (starts < 1) problem(platforms[0].path, kEndPlane, "the end platform has no start plane");
+        if (multipliers < 1) problem(platforms[0].path, kEndPlane, "the end platform has no multiplier planes");
+        if (finals < 1) problem(platforms[0].path, kEndPlane, "the end platform has no final plane");
+    }
+
+    // Everything placed on the track lies on it.
+    for (const Found& p : FindAll(root, rootPath, kPositioner)) {
+        if (FieldString(*p.component, "_spline").empty()) {
+            problem(p.path, "SplinePositioner._spline", "placed on no spline");
+            continue;
+        }
+        const engine::Json* d = Field(*p.component, "_distance");
+        const float distance = d && d->is_number() ? d->get<float>() : 0.f;
+        if (distance < 0 || distance > length + 1e-3f)
+            problem(p.path, "SplinePositioner._distance",
+                    std::to_string(distance) + " is off the track (0 to " + std::to_string(length) + ")");
+        const engine::Json* offset = Field(*p.component, "_motionOffset");
+        if (offset && offset->is_array() && !offset->empty() && (*offset)[0].is_number()) {
+            const float lateral = (*offset)[0].get<float>();
+            if (std::fabs(lateral) > kMoveRange + 1e-3f)
+                problem(p.path, "SplinePositioner._motionOffset",
+                        "lateral " + std::to_string(lateral) + " is outside the crayon's reach (±2.2)");
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> MainSceneLevelList(std::vector<LevelProblem>& problems) {
+    RegisterKitComponents();
+    RegisterGameplayComponents();
+    std::shared_ptr<const engine::Template> scene = engine::Resources::LoadTemplate("scenes/Main");
+    if (!scene) {
+        problems.push_back({"scenes/Main", "Main", "", "does not load: " + engine::Resources::LastError()});
+        return {};
+    }
+    std::vector<Found> controllers = FindAll(scene->Root(), scene->Root().name, "InGameController");
+    if (controllers.size() != 1) {
+        problems.push_back({"scenes/Main", scene->Root().name, "InGameController", "the main scene needs one InGameController"});
+        return {};
+    }
+    std::vector<std::string> names;
+    if (const engine::Json* list = Field(*controllers[0].component, "_levelList"); list && list->is_array())
+        for (const auto& n : *list)
+            if (n.is_string()) names.push_back(n.get<std::string>());
+    if (names.empty())
+        problems.push_back({"scenes/Main", controllers[0].path, "InGameController._levelList", "the level list is empty"});
+    return names;
+}
+
+int RunLevelCheck() {
+    std::vector<LevelProblem> problems;
+    std::vector<std::string> names = MainSceneLevelList(problems);
+    std::set<std::string> seen;
+    for (const std::string& name : names) {
+        if (!seen.insert(name).second) continue;
+        std::vector<LevelProblem> found = CheckLevel(name);
+        problems.insert(problems.end(), found.begin(), found.end());
+    }
+    for (const LevelProblem& p : problems) std::printf("%s\n", p.ToString().c_str());
+    std::printf("check-levels: %zu level(s), %zu problem(s)\n", seen.size(), problems.size());
+    return problems.empty() ? 0 : 1;
+}
+
+}  // namespace crayon

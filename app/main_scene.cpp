@@ -1,0 +1,29 @@
+#include "app/main_scene.h"
+
+#include <cstdio>
+
+#include "engine/core/time.h"
+#include "src/gameplay/models/player_data.h"
+#include "src/gameplay/register_gameplay_components.h"
+#include "src/screens/register_kit_components.h"
+#include "src/screens/templates/navigation_scene.h"
+
+namespace crayon {
+
+bool LoadMainScene(engine::Scene& scene, std::string_view path) {
+    RegisterKitComponents();
+    RegisterGameplayComponents();
+    NavigationScene loaded = LoadNavigationScene(scene, path);
+    return loaded.root != nullptr && loaded.panels != nullptr;
+}
+
+std::string GameSummary(int frames) {
+    char line[256];
+    PlayerData& data = PlayerData::Instance();
+    std::snprintf(line, sizeof line, "game: %d frames, %.2f s real, %.2f s game, player level %d, %d coins", frames,
+                  engine::Time::RealtimeSinceStartup(), engine::Time::GameTime(), data.PlayerLevel(),
+                  data.CurrencyAmount());
+    return line;
+}
+
+}  // namespace crayon

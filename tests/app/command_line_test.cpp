@@ -1,0 +1,75 @@
+// The game binary's options for pictures and the bot, and the check that a picture can be written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "tests/support/test_app.h"
+
+namespace {
+
+using crayon::ParseCommandLine;
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, PictureAndBotOptionsAreParsed) {
+    auto r = ParseCommandLine({"--offscreen", "--autoplay", "--seconds", "12", "--screenshot", "shots/play.png",
+                               "--screenshot-every", "3"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_TRUE(r.options->autoplay);
+    EXPECT_DOUBLE_EQ(r.options->screenshotEvery, 3);
+    EXPECT_EQ(r.options->screenshotFile, "shots/play.png");
+    EXPECT_FALSE(ParseCommandLine({"--headless"}).options->autoplay);
+    // A picture at the very end of the run is taken.
+    EXPECT_TRUE(ParseCommandLine({"--offscreen", "--seconds", "2", "--screenshot", "a.png", "--screenshot-at", "2"}).options);
+}
+
+TEST(CommandLine, PicturesThatCouldNeverBeTakenAreRefused) {
+    struct Case {
+        const char* name;
+        Args args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"at after the end", {"--seconds", "1", "--screenshot", "a.png", "--screenshot-at", "1.5"}, "later than --seconds"},
+        {"series longer than the run", {"--seconds", "1", "--screenshot", "a.png", "--screenshot-every", "2"},
+         "longer than --seconds"},
+        {"series without a file", {"--screenshot-every", "2"}, "needs --screenshot"},
+        {"series every 0 s", {"--screenshot", "a.png", "--screenshot-every", "0"}, "> 0"},
+        {"headless", {"--headless", "--screenshot", "a.png"}, "needs drawing"},
+    };
+    for (const Case& c : cases) {
+        auto r = ParseCommandLine(c.args);
+        EXPECT_FALSE(r.options) << c.name;
+        EXPECT_NE(r.error.find(c.message), std::string::npos) << c.name << ": " << r.error;
+    }
+}
+
+TEST(CommandLine, AScreenshotTargetMustBeWritable) {
+    testing_support::TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "folder");
+    struct Case {
+        std::string file;
+        bool ok;
+        const char* message;
+    };
+    const Case cases[] = {
+        {(dir.Path() / "shot.png").string(), true, ""},
+        {(dir.Path() / "missing" / "shot.png").string(), false, "does not exist"},
+        {(dir.Path() / "folder").string(), false, "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(crayon::CheckScreenshotTarget(c.file, error), c.ok) << c.file;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.file << ": " << error;
+    }
+}
+
+TEST(CommandLine, HelpNamesThePictureAndBotOptions) {
+    const std::string usage = crayon::UsageText();
+    for (const char* option : {"--autoplay", "--screenshot-every", "--screenshot-at", "non-zero exit status"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+}  // namespace

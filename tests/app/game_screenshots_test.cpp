@@ -1,0 +1,92 @@
+// Pictures of the game as a player sees it, drawn offscreen through the real main scene and kept
+// in the test output folder: the loading panel, the crossfade half-way and a level in play.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/main_scene.h"
+#include "engine/app/application.h"
+#include "engine/input/scripted_input.h"
+#include "engine/platform/device_info.h"
+#include "engine/platform/http_client.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/ui/ui_system.h"
+#include "src/gameplay/behaviours/crossfade_behaviour.h"
+#include "src/gameplay/controllers/in_game_controller.h"
+#include "src/gameplay/controllers/input_controller.h"
+#include "src/gameplay/models/player_data.h"
+#include "src/gameplay/models/player_stats.h"
+#include "src/gm/gm_screen.h"
+#include "src/gm/tal_gm.h"
+#include "src/gm/tal_gm_controller_base.h"
+#include "src/navigation/nav.h"
+#include "src/utils/connectivity/internet_connection_controller.h"
+#include "src/utils/coroutine/coroutine_controller.h"
+#include "tests/support/test_app.h"
+
+namespace crayon {
+namespace {
+
+class GameScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::UiSystem::Instance().Reset();
+        Nav::Reset();
+        ASSERT_TRUE(engine::PlayerPrefs::Open(data.Str()));
+        PlayerData::Instance().Stats = PlayerData::DefaultStats();
+        engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
+        app = std::make_unique<engine::Application>(testing_support::OffscreenTestConfig(720, 1280));
+        if (!app->IsDrawing()) GTEST_SKIP() << "no offscreen GL here";
+        ASSERT_TRUE(LoadMainScene(app->GetScene()));
+        app->Step();
+    }
+    void TearDown() override {
+        engine::HttpClient::Shared().CancelAll();
+        app.reset();
+        PlayerStats::Reset();
+        CoroutineController::ForgetAll();
+        TalGmControllerBase::ResetForTests();
+        TalGm::ResetForTests();
+        InternetConnectionController::ResetForTests();
+        GmScreen::ResetForTests();
+        Nav::Reset();
+        engine::UiSystem::Instance().Reset();
+        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
+        engine::PlayerPrefs::ResetForTests();
+        InputController::IsPressed = false;
+    }
+    void Shoot(const char* name) {
+        const std::filesystem::path path = testing_support::TestOutputDir() / name;
+        ASSERT_TRUE(app->SaveScreenshot(path.string())) << path;
+        EXPECT_GT(std::filesystem::file_size(path), 10000u) << "a picture with content";
+    }
+
+    testing_support::TempDir data;
+    std::unique_ptr<engine::Application> app;
+};
+
+TEST_F(GameScreenshotTest, LoadingCrossfadeAndALevelInPlay) {
+    app->StepSeconds(0.5);
+    Shoot("game_loading_panel.png");
+
+    TalGmControllerBase::SetIsInitialized(true);
+    app->StepSeconds(0.18);  // half of the 0.35 s fade-in
+    Shoot("game_crossfade_halfway.png");
+
+    while (!(InGameController::Instance()->CurrentLevel() &&
+             !CrossfadeBehaviour::Instance()->GetGameObject().ActiveSelf()))
+        app->Step();
+    Shoot("game_level_start.png");
+    engine::ScriptedInput finger;
+    finger.Press(0.1, {360, 500}).MoveTo(1.0, {420, 500}).MoveTo(2.0, {330, 500});
+    app->StepSeconds(3.0);
+    Shoot("game_level_in_play.png");
+    EXPECT_TRUE(InputController::IsPressed);
+    finger.Release(3.1);
+    app->StepSeconds(0.2);
+}
+
+}  // namespace
+}  // namespace crayon

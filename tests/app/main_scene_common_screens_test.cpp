@@ -1,0 +1,73 @@
+// The kit's common screens in the game's main scene: the update popup and the tracking and
+// consent overlays are registered there and shown by the common UI controller.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "app/main_scene.h"
+#include "engine/app/application.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/ui/ui_system.h"
+#include "src/gm/common_ui_controller.h"
+#include "src/gm/tal_gm.h"
+#include "src/gm/tal_gm_controller_base.h"
+#include "src/gm/tal_gm_idfa_controller.h"
+#include "src/navigation/models/common_content_types.h"
+#include "src/navigation/nav.h"
+#include "src/navigation/overlay_manager.h"
+#include "src/navigation/popup_manager.h"
+#include "src/screens/templates/consent_overlay.h"
+#include "src/screens/templates/idfa_authorization_overlay.h"
+#include "src/screens/templates/update_required_popup.h"
+#include "src/utils/connectivity/internet_connection_controller.h"
+#include "src/utils/coroutine/coroutine_controller.h"
+#include "tests/support/test_app.h"
+
+namespace crayon {
+namespace {
+
+class MainSceneCommonScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::UiSystem::Instance().Reset();
+        Nav::Reset();
+        ASSERT_TRUE(engine::PlayerPrefs::Open(data.Str()));
+        app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
+        ASSERT_TRUE(LoadMainScene(app->GetScene()));
+        app->Step();
+        CommonUiController::Initialize();
+    }
+    void TearDown() override {
+        app.reset();
+        CoroutineController::ForgetAll();
+        TalGmControllerBase::ResetForTests();
+        TalGm::ResetForTests();
+        InternetConnectionController::ResetForTests();
+        Nav::Reset();
+        engine::UiSystem::Instance().Reset();
+        engine::PlayerPrefs::ResetForTests();
+    }
+
+    testing_support::TempDir data;
+    std::unique_ptr<engine::Application> app;
+};
+
+TEST_F(MainSceneCommonScreensTest, TheCommonScreensAreRegisteredAndShownOnTheirEvents) {
+    OverlayManager* overlays = Nav::Overlay();
+    PopupManager* popups = Nav::Popup();
+    ASSERT_TRUE(overlays && popups);
+    EXPECT_NE(popups->GetDefinition<UpdateRequiredPopup>(), nullptr);
+    auto* tracking = overlays->GetDefinition<IDFAAuthorizationOverlay>();
+    ASSERT_NE(tracking, nullptr);
+    EXPECT_EQ(overlays->GetOverlayView(CommonContentTypes::IDFAAuthorizationOverlay), tracking);
+    EXPECT_EQ(overlays->GetOverlayView(ConsentOverlay::kContentType), overlays->GetDefinition<ConsentOverlay>());
+
+    TalGmIDFAController::IDFACustomUiAuthorizationInitiated.Invoke(true, true);
+    EXPECT_EQ(overlays->ActiveView(), tracking);
+    TalGmControllerBase::UpdateRequired.Invoke();
+    for (int i = 0; i < 20 && !popups->ActiveView(); ++i) app->Step();
+    EXPECT_EQ(popups->ActivePopupView(), popups->GetDefinition<UpdateRequiredPopup>());
+}
+
+}  // namespace
+}  // namespace crayon
