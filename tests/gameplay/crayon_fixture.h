@@ -69,8 +69,8 @@ private:
 // shipped views, reached through the active panel.
 class TestInGamePanel : public PanelView, public InGameHud {
 public:
-    ProgressBarBehaviour* BoostProgress() const override { return Bar.Get(); }
-    TextUIController* GetTextUIController() const override { return Words.Get(); }
+    engine::Component* BoostProgressComponent() const override { return Bar.Get(); }
+    engine::Component* TextUIComponent() const override { return Words.Get(); }
     engine::ObjectRef<ProgressBarBehaviour> Bar;
     engine::ObjectRef<TextUIController> Words;
 };
