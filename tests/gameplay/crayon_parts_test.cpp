@@ -138,3 +138,24 @@ TEST_F(CrayonPartTest, APartStandsItsHeightAboveTheFollowedPointAndLeansTowardIt
 
 }  // namespace
 }  // namespace crayon
+
+#include "tests/engine/assets/round_trip.h"
+
+namespace crayon {
+namespace {
+
+TEST(GameplayComponentsTest, EveryRegisteredTypeKeepsItsFieldsThroughWriteAndRead) {
+    engine::RegisterEngineComponents();
+    RegisterGameplayComponents();
+    for (const char* name : {"CrayonStackController", "CrayonPartBehaviour", "CollectablePartBehaviour",
+                             "CrayonTrailParticleController", "BlockerBehaviour", "CutterBehaviour", "ObstacleBehaviour",
+                             "ConnectDotsController", "DotBehaviour", "EndGamePlatformBehaviour", "EndGamePlaneBehaviour",
+                             "UpgradeButtonBehaviour", "ProgressBarBehaviour", "TextUIController"})
+        EXPECT_TRUE(engine::ComponentRegistry::Find(name)) << name;
+    EXPECT_TRUE(engine::ComponentRegistry::FindDataAsset("CrayonColorData"));
+    EXPECT_TRUE(engine::ComponentRegistry::FindDataAsset("TextData"));
+    assets_test::ExpectEveryRegisteredTypeRoundTrips();
+}
+
+}  // namespace
+}  // namespace crayon
