@@ -59,6 +59,9 @@ void CrayonStackController::Fields(engine::FieldVisitor& visitor) {
 // ---- Life cycle ----
 
 void CrayonStackController::Awake() {
+    _crayonPartList.reserve(64);
+    _deActiveParts.reserve(64);
+    _scratch.reserve(64);
     LevelBehaviour* level = GetGameObject().GetComponentInParent<LevelBehaviour>();
     if (!level) level = GetGameObject().GetScene().FindObjectOfType<LevelBehaviour>(true);
     _levelBehaviour.Reset(level);
@@ -169,7 +172,7 @@ void CrayonStackController::AddCrayonParts() {
     CrayonPartBehaviour* part = nullptr;
     while (!part && !_deActiveParts.empty()) {
         part = _deActiveParts.front().Get();
-        _deActiveParts.pop_front();
+        _deActiveParts.erase(_deActiveParts.begin());
     }
     if (part) part->GetGameObject().SetActive(true);
     else part = CreatePart(_crayonParts);

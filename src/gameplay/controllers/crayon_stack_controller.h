@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -124,7 +123,8 @@ private:
     float _currentHeight = 0;
     engine::Transform* _transform = nullptr;
     engine::Transform* _parent = nullptr;
-    std::deque<engine::ObjectRef<CrayonPartBehaviour>> _deActiveParts;
+    // First in, first out; kept in a reserved vector so that pooling a part allocates nothing.
+    std::vector<engine::ObjectRef<CrayonPartBehaviour>> _deActiveParts;
     float _yRotationOnBoost = 0;
     float _remainingDotProgressFromPrevious = 0;
     float _currentDotProgress = 0;
