@@ -150,10 +150,11 @@ std::vector<LevelProblem> CheckLevel(const std::string& name) {
     } else {
         int starts = 0, multipliers = 0, finals = 0;
         for (const Found& plane : FindAll(*platforms[0].node, platforms[0].path, kEndPlane)) {
-            const engine::Json* kind = Field(*plane.component, "_planeType");
-            const int k = kind && kind->is_number_integer() ? kind->get<int>() : 1;
-            if (k == 0) ++starts;
-            else if (k == 2) ++finals;
+            // A plane is the start plane, the final plane, or else a multiplier plane.
+            const engine::Json* starter = Field(*plane.component, "_endGameStarter");
+            const engine::Json* final = Field(*plane.component, "_forceEndGame");
+            if (starter && starter->is_boolean() && starter->get<bool>()) ++starts;
+            else if (final && final->is_boolean() && final->get<bool>()) ++finals;
             else ++multipliers;
         }
         if (starts < 1) problem(platforms[0].path, kEndPlane, "the end platform has no start plane");

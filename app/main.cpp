@@ -17,6 +17,7 @@
 #include "engine/platform/settings.h"
 #include "src/debug/debug_options.h"
 #include "src/gameplay/bot/autoplay_bot.h"
+#include "src/gameplay/bot/crayon_planner.h"
 #include "src/gameplay/bot/input_replay.h"
 #include "src/gameplay/bot/play_report.h"
 #include "engine/core/random.h"
@@ -125,7 +126,13 @@ int main(int argc, char** argv) {
     }
     if (!o.replayFile.empty()) replayer.Start();
     std::unique_ptr<crayon::AutoplayBot> bot;
-    if (o.autoplay) bot = std::make_unique<crayon::AutoplayBot>();
+    if (o.autoplay) {
+        bot = std::make_unique<crayon::AutoplayBot>();
+        bot->SetPlanner([planner = std::make_shared<crayon::CrayonPlanner>()](const crayon::LevelBehaviour& level,
+                                                                              const crayon::MovementController& movement) {
+            return (*planner)(level, movement);
+        });
+    }
     if (!crayon::LoadMainScene(app.GetScene())) {
         std::fprintf(stderr, "crayon: the main scene did not load (see the log above)\n");
         engine::Debug::CloseLogFile();

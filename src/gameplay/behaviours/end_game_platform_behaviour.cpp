@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/render/material.h"
 #include "src/gameplay/behaviours/level_behaviour.h"
+#include "src/gameplay/models/level_stats.h"
 
 namespace crayon {
 
@@ -65,6 +66,7 @@ void EndGamePlaneBehaviour::OnTriggerEnter(engine::Collider& other) {
     if (_endGameStarter) platform->Success = true;
     else if (_forceEndGame) platform->ForceEnd();
     else platform->Multiplier += 1;
+    if (platform->Success) LevelStats::Current().multiplier = static_cast<float>(platform->Multiplier);
 }
 
 }  // namespace crayon

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "src/gameplay/behaviours/dot_behaviour.h"
+#include "src/gameplay/models/level_stats.h"
 
 namespace crayon {
 
@@ -15,7 +16,10 @@ void ConnectDotsController::Fields(engine::FieldVisitor& visitor) {
 
 // At start, once the level has placed the section on its track, so that each dot notes where
 // it stands in the world.
-void ConnectDotsController::Start() { SetDots(); }
+void ConnectDotsController::Start() {
+    SetDots();
+    LevelStats::Current().dotsTotal += static_cast<int>(_connectDots.size());
+}
 
 void ConnectDotsController::SetDots() {
     const size_t n = _connectDots.size();

@@ -22,6 +22,7 @@
 #include "src/gameplay/controllers/movement_controller.h"
 #include "src/gameplay/controllers/text_ui_controller.h"
 #include "src/gameplay/models/in_game_hud.h"
+#include "src/gameplay/models/level_stats.h"
 #include "src/gameplay/models/player_data.h"
 
 namespace crayon {
@@ -133,6 +134,7 @@ void CrayonStackController::OnLevelEnded() {
     // The level is over (its last part, or the final plane): the crayon stands where it is.
     // A boost still running is not ended, so that the movement is not sent off again.
     _levelEnded = true;
+    LevelStats::Current().partsLeft = static_cast<int>(_crayonPartList.size());
     if (_boostRoutine) StopCoroutine(_boostRoutine);
     _boostRoutine = {};
 }
@@ -231,6 +233,7 @@ void CrayonStackController::SetPositions() {
         Pool(*bottom);
         _crayonPartList.erase(_crayonPartList.begin());
         _currentHeight = 0;
+        ++LevelStats::Current().partsLost;
         if (_crayonPartList.empty()) {
             if (CrayonTrailParticleController* trail = _crayonTrailParticle.Get()) trail->Stop();
             return;
@@ -294,6 +297,7 @@ void CrayonStackController::OnTriggerEnter(engine::Collider& other) {
         // Once the crayon is used up nothing more is taken: the level is ending.
         if (collectable->IsCollected() || _crayonPartList.empty()) return;
         collectable->OnCollected();
+        ++LevelStats::Current().pickupsTaken;
         AddCrayonParts(*collectable);
         ShowText(_goodTextData);
         return;
@@ -360,7 +364,10 @@ void CrayonStackController::RemoveParts(const std::vector<CrayonPartBehaviour*>&
     for (CrayonPartBehaviour* part : partsToRemove) {
         auto it = std::find_if(_crayonPartList.begin(), _crayonPartList.end(),
                                [&](const engine::ObjectRef<CrayonPartBehaviour>& p) { return p.Get() == part; });
-        if (it != _crayonPartList.end()) _crayonPartList.erase(it);
+        if (it != _crayonPartList.end()) {
+            _crayonPartList.erase(it);
+            ++LevelStats::Current().partsLost;
+        }
         engine::Transform& t = part->GetTransform();
         const engine::Vector2 offset = engine::Random::InsideUnitCircle() * 2.f;
         engine::TransformTweens::Jump(t, centre + engine::Vector3(offset.x, 0, offset.y), 0.5f, 3, 2.f);
@@ -383,6 +390,7 @@ void CrayonStackController::FindBoostBar() {
 
 void CrayonStackController::UpdateBoostProgress(std::pair<float, bool> onADotCollected) {
     _currentDotProgress += onADotCollected.first;
+    if (onADotCollected.first > 0) ++LevelStats::Current().dotsCollected;
     FindBoostBar();
     ProgressBarBehaviour* bar = _boostProgressBar.Get();
     if (!bar) return;
@@ -407,7 +415,10 @@ void CrayonStackController::StartBoostMode() {
     _remainingDotProgressFromPrevious = 0;
     _currentDotProgress = 0;
     _remainedBoostTime = _boostDuration;
-    if (!IsBoostOn && !_levelEnded && !_isGameOver) _boostRoutine = StartCoroutine(BoostCountDown());
+    if (!IsBoostOn && !_levelEnded && !_isGameOver) {
+        ++LevelStats::Current().boosts;
+        _boostRoutine = StartCoroutine(BoostCountDown());
+    }
 }
 
 engine::Routine CrayonStackController::BoostCountDown() {
