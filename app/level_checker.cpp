@@ -1,10 +1,13 @@
 #include "app/level_checker.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <functional>
 #include <set>
 
+#include "engine/assets/component_registry.h"
 #include "engine/assets/json_fields.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
@@ -65,6 +68,16 @@ bool HasComponent(const engine::TemplateNode& node, std::string_view type) {
     for (const auto& c : node.components)
         if (c.type == type) return true;
     return false;
+}
+
+// Colours in the palette file, read as it is written (the data asset's own list).
+int CountPaletteColors() {
+    const std::filesystem::path file = engine::Resources::Root() / "CrayonColors.json";
+    std::ifstream in(file);
+    engine::Json j = engine::Json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.contains("fields") || !j["fields"].contains("ColorMaterialList")) return 0;
+    const engine::Json& list = j["fields"]["ColorMaterialList"];
+    return list.is_array() ? static_cast<int>(list.size()) : 0;
 }
 
 }  // namespace
@@ -149,12 +162,14 @@ std::vector<LevelProblem> CheckLevel(const std::string& name) {
         problem(rootPath, kEndPlatform, "a level needs exactly one end platform, found " + std::to_string(platforms.size()));
     } else {
         int starts = 0, multipliers = 0, finals = 0;
+        // The start plane starts the end game, the final plane forces the end, the rest multiply.
+        auto flag = [](const engine::ComponentNode& c, const char* name) {
+            const engine::Json* f = Field(c, name);
+            return f && f->is_boolean() && f->get<bool>();
+        };
         for (const Found& plane : FindAll(*platforms[0].node, platforms[0].path, kEndPlane)) {
-            // A plane is the start plane, the final plane, or else a multiplier plane.
-            const engine::Json* starter = Field(*plane.component, "_endGameStarter");
-            const engine::Json* final = Field(*plane.component, "_forceEndGame");
-            if (starter && starter->is_boolean() && starter->get<bool>()) ++starts;
-            else if (final && final->is_boolean() && final->get<bool>()) ++finals;
+            if (flag(*plane.component, "_endGameStarter")) ++starts;
+            else if (flag(*plane.component, "_forceEndGame")) ++finals;
             else ++multipliers;
         }
         if (starts < 1) problem(platforms[0].path, kEndPlane, "the end platform has no start plane");
@@ -180,6 +195,15 @@ std::vector<LevelProblem> CheckLevel(const std::string& name) {
                 problem(p.path, "SplinePositioner._motionOffset",
                         "lateral " + std::to_string(lateral) + " is outside the crayon's reach (±2.2)");
         }
+    }
+    // The palette every crayon of the level takes its colours from.
+    if (auto palette = engine::Resources::LoadAsset("CrayonColors", engine::ComponentRegistry::FindDataAsset("CrayonColorData")
+                                                                         ? engine::ComponentRegistry::FindDataAsset("CrayonColorData")->type
+                                                                         : std::type_index(typeid(void)));
+        !palette) {
+        problem(rootPath, "CrayonColors", "the palette \"CrayonColors\" does not load: " + engine::Resources::LastError());
+    } else if (CountPaletteColors() < 2) {
+        problem(rootPath, "CrayonColors.ColorMaterialList", "the palette needs at least two colours");
     }
     return problems;
 }

@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/analytics_setup.h"
@@ -25,6 +26,7 @@
 #include <utility>
 #include "src/gameplay/models/player_data.h"
 #include "src/gameplay/models/player_stats.h"
+#include "src/screens/panels/game_over_panel.h"
 #include <memory>
 #include "src/utils/log/tal_log.h"
 
@@ -65,7 +67,14 @@ int main(int argc, char** argv) {
                      engine::PlayerPrefs::LastError().c_str());
         return 2;
     }
-    engine::GmSettings::SetCurrent(engine::GmSettings::Load(o.gm, dataDir));
+    engine::GmSettings gmSettings = engine::GmSettings::Load(o.gm, dataDir);
+    if (const std::vector<std::string> refused = gmSettings.Refusals(); !refused.empty()) {
+        // A client that cannot reach its service would retry for ever: better not to start.
+        for (const std::string& line : refused) std::fprintf(stderr, "crayon: %s\n", line.c_str());
+        engine::PlayerPrefs::Close();
+        return 2;
+    }
+    engine::GmSettings::SetCurrent(std::move(gmSettings));
     engine::AnalyticsService::Open(dataDir);
 
     crayon::TalLog::IsDebugModeOn = o.verbose;
@@ -132,6 +141,7 @@ int main(int argc, char** argv) {
                                                                               const crayon::MovementController& movement) {
             return (*planner)(level, movement);
         });
+        bot->AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
     }
     if (!crayon::LoadMainScene(app.GetScene())) {
         std::fprintf(stderr, "crayon: the main scene did not load (see the log above)\n");

@@ -348,6 +348,8 @@ bool DebugConsole::HandleEvent(const SDL_Event& e) {
     }
 }
 
+bool DebugConsole::IsEditing() const { return _attached && ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput; }
+
 void DebugConsole::RebuildFontIfNeeded() {
     int w = 0, h = 0;
     SDL_GetWindowSize(_window->Handle(), &w, &h);
@@ -449,7 +451,9 @@ void DebugConsole::DrawOption(const DebugOption& option) {
             int v = option.getInt ? option.getInt() : 0;
             ImGui::SetNextItemWidth(fieldWidth);
             if (readOnly) ImGui::BeginDisabled();
-            if (ImGui::InputInt(label, &v) && !readOnly) option.setInt(v);
+            // Like the float fields, a typed number applies on Enter: typing 250 must not write 2
+            // and 25 first. The step buttons still apply at once.
+            if (ImGui::InputInt(label, &v, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue) && !readOnly) option.setInt(v);
             if (readOnly) ImGui::EndDisabled();
             break;
         }

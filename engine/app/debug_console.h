@@ -99,6 +99,8 @@ public:
     const DebugOption* Find(const std::string& category, const std::string& name) const;
 
     bool IsOpen() const { return _open; }
+    // A text or number field of the drawn console has the keyboard.
+    bool IsEditing() const;
     void SetOpen(bool open) { _open = open; }
     void Toggle() { _open = !_open; }
 

@@ -212,7 +212,9 @@ bool ReadInteger(const Json& j, I& out, std::string& error) {
         }
     } else if (j.is_number_float() && (d = j.get<double>(), std::floor(d) == d) &&
                d >= static_cast<double>(std::numeric_limits<I>::min()) &&
-               d <= static_cast<double>(std::numeric_limits<I>::max())) {
+               // The largest 64-bit integer has no double: its neighbour 2^63 would pass a <=
+               // test and wrap. One above the maximum is exact for every integer size.
+               d < static_cast<double>(std::numeric_limits<I>::max()) + 1.0) {
         out = static_cast<I>(d);
         return true;
     } else if (!j.is_number()) {

@@ -64,6 +64,134 @@ void Fail(std::string_view file, std::string message) {
     Fail(file, errors);
 }
 
+std::string StemOf(std::string_view path);
+
+// Objects and arrays nested deeper than this make an asset unreadable, like the kit's JSON
+// reader: every step of loading walks the tree recursively.
+constexpr size_t kMaxAssetDepth = 256;
+
+// Builds the tree as nlohmann's own parser does and keeps track of where it is, so that a text
+// that cannot be read (broken, a number out of range, nested too deep) is reported at the
+// object, component and field it happened in, like any other asset error.
+class LocatingParser {
+public:
+    LocatingParser(Json& root, std::string rootName) : _dom(root, false), _rootName(std::move(rootName)) {}
+
+    bool null() { return Scalar(_dom.null()); }
+    bool boolean(bool v) { return Scalar(_dom.boolean(v)); }
+    bool number_integer(Json::number_integer_t v) { return Scalar(_dom.number_integer(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return Scalar(_dom.number_unsigned(v)); }
+    bool number_float(Json::number_float_t v, const Json::string_t& text) { return Scalar(_dom.number_float(v, text)); }
+    bool string(Json::string_t& v) {
+        if (!_frames.empty() && !_frames.back().array) {
+            if (_frames.back().key == "name") _frames.back().name = v;
+            if (_frames.back().key == "type") _frames.back().type = v;
+        }
+        return Scalar(_dom.string(v));
+    }
+    bool binary(Json::binary_t& v) { return Scalar(_dom.binary(v)); }
+    bool start_object(std::size_t n) { return Enter(false) && _dom.start_object(n); }
+    bool key(Json::string_t& k) {
+        _frames.back().key = k;
+        return _dom.key(k);
+    }
+    bool end_object() { return Leave(_dom.end_object()); }
+    bool start_array(std::size_t n) { return Enter(true) && _dom.start_array(n); }
+    bool end_array() { return Leave(_dom.end_array()); }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string& token, const Exception& e) {
+        // 406 is nlohmann's number overflow: the text is JSON, the number is not one we can hold.
+        _message = e.id == 406 ? "number out of range: " + token : std::string("malformed JSON: ") + e.what();
+        Locate();
+        return false;
+    }
+
+    const std::string& Message() const { return _message; }
+    const std::string& Object() const { return _object; }
+    const std::string& Component() const { return _component; }
+    const std::string& Field() const { return _field; }
+
+private:
+    struct Frame {
+        bool array = false;
+        size_t index = 0;   // arrays: the element being read
+        std::string key;    // objects: the member being read
+        std::string name;   // objects: their "name" and "type" when read so far
+        std::string type;
+    };
+
+    bool Scalar(bool ok) {
+        if (!_frames.empty() && _frames.back().array) ++_frames.back().index;
+        return ok;
+    }
+    bool Enter(bool array) {
+        if (_frames.size() >= kMaxAssetDepth) {
+            _message = "nested deeper than " + std::to_string(kMaxAssetDepth) + " levels";
+            Locate();
+            return false;
+        }
+        _frames.push_back(Frame{array});
+        return true;
+    }
+    bool Leave(bool ok) {
+        _frames.pop_back();
+        return Scalar(ok);
+    }
+
+    // The member path below frame `from`: "tints[1].color".
+    std::string PathFrom(size_t from) const {
+        std::string out;
+        for (size_t i = from; i < _frames.size(); ++i) {
+            if (_frames[i].array) {
+                out += "[" + std::to_string(_frames[i].index) + "]";
+            } else if (!_frames[i].key.empty()) {
+                if (!out.empty()) out += ".";
+                out += _frames[i].key;
+            }
+            if (out.size() > 200) return out.substr(0, 200) + "...";
+        }
+        return out;
+    }
+
+    // Walks the open frames as the loader reads an asset: nodes and their "children", their
+    // "components" with "type" and "fields", or a data asset's "type" and "fields".
+    void Locate() {
+        if (_frames.empty()) return;
+        size_t i = 0;
+        bool isData = !_frames[0].type.empty() && _frames[0].key == "fields";
+        std::string object = isData ? std::string() : _frames[0].name.empty() ? _rootName : _frames[0].name;
+        for (;;) {
+            const Frame& node = _frames[i];
+            const bool below = i + 2 < _frames.size() && _frames[i + 1].array;
+            if (node.key == "children" && below) {
+                const Frame& child = _frames[i + 2];
+                object += "/" + (child.name.empty() ? std::string("GameObject") : child.name);
+                i += 2;
+                continue;
+            }
+            if (node.key == "components" && below) {
+                const Frame& component = _frames[i + 2];
+                _component = component.type;
+                _field = component.key == "fields" ? PathFrom(i + 3) : component.key;
+                break;
+            }
+            if (isData && i == 0) {
+                _component = node.type;
+                _field = PathFrom(1);
+                break;
+            }
+            _field = PathFrom(i);
+            break;
+        }
+        _object = object;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> _dom;
+    std::string _rootName;
+    std::vector<Frame> _frames;
+    std::string _message, _object, _component, _field;
+};
+
 // Reads and parses one asset file; false with the error logged.
 bool ReadJson(std::string_view path, std::string& file, Json& out) {
     std::string error;
@@ -79,10 +207,13 @@ bool ReadJson(std::string_view path, std::string& file, Json& out) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    try {
-        out = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        Fail(file, std::string("malformed JSON: ") + e.what());
+    LocatingParser parser(out, StemOf(path));
+    if (!Json::sax_parse(text.str(), &parser)) {
+        AssetErrors errors;
+        errors.Add(file, parser.Object(), parser.Component(), parser.Field(),
+                   parser.Message().empty() ? "malformed JSON" : parser.Message());
+        Fail(file, errors);
+        out = Json();
         return false;
     }
     if (!out.is_object()) {

@@ -21,14 +21,18 @@ bool EnsureDataDir(const std::string& dir, std::string& error) {
         error = "the data directory is empty";
         return false;
     }
+    // Only the error-code forms: a name too long, a loop of symbolic links or a file in the way
+    // is a reason to report, not an exception.
+    std::error_code created;
+    fs::create_directories(dir, created);
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec && !fs::is_directory(dir)) {
-        error = "cannot create data directory '" + dir + "': " + ec.message();
+    const bool isDirectory = fs::is_directory(dir, ec);
+    if (created && !isDirectory) {
+        error = "cannot create data directory '" + dir + "': " + created.message();
         return false;
     }
-    if (!fs::is_directory(dir, ec)) {
-        error = "data directory '" + dir + "' is not a directory";
+    if (!isDirectory) {
+        error = "data directory '" + dir + "' is not a directory" + (ec ? ": " + ec.message() : std::string());
         return false;
     }
     if (::access(dir.c_str(), W_OK | X_OK) != 0) {

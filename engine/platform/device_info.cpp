@@ -21,6 +21,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/player_prefs.h"
+#include "engine/platform/settings.h"
 #include "engine/routines/routine.h"
 #include "engine/routines/routine_scheduler.h"
 
@@ -342,9 +343,16 @@ NetworkReachability DeviceInfo::ReachabilityFrom(std::string_view ipv4Routes, st
     return best;
 }
 
+NetworkReachability DeviceInfo::WithService(NetworkReachability system, std::string_view serviceUrl) {
+    if (system == NetworkReachability::NotReachable && IsLoopbackUrl(serviceUrl))
+        return NetworkReachability::ReachableViaLocalAreaNetwork;
+    return system;
+}
+
 NetworkReachability DeviceInfo::InternetReachability() {
     if (State().reachabilityOverride) return *State().reachabilityOverride;
-    return ReachabilityFrom(ReadFile("/proc/net/route"), ReadFile("/proc/net/ipv6_route"), SystemInterfaces());
+    return WithService(ReachabilityFrom(ReadFile("/proc/net/route"), ReadFile("/proc/net/ipv6_route"), SystemInterfaces()),
+                       GmSettings::Current().gmUrl);
 }
 
 void DeviceInfo::SetReachabilityOverride(std::optional<NetworkReachability> value) {

@@ -52,6 +52,8 @@ public:
     // Network
     // Reachable when a default route goes through a non-loopback interface that is up and has
     // an address; a cellular modem's interface counts as the carrier, anything else as the LAN.
+    // A game-management service on this machine (GmSettings) counts as reachable over the LAN
+    // without any route, so the local stand-in works on a machine that is offline.
     // Reads /proc/net/route, /proc/net/ipv6_route and getifaddrs; no packet is sent.
     static NetworkReachability InternetReachability();
     // Tests and the debug console: a fixed answer instead of the system's (nullopt: the system).
@@ -74,6 +76,8 @@ public:
     static std::string LanguageNameForLocale(std::string_view locale);
     static NetworkReachability ReachabilityFrom(std::string_view ipv4Routes, std::string_view ipv6Routes,
                                                 const std::vector<NetworkInterfaceFacts>& interfaces);
+    // The system's answer with the service's address taken into account.
+    static NetworkReachability WithService(NetworkReachability system, std::string_view serviceUrl);
 };
 
 }  // namespace engine

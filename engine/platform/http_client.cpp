@@ -272,6 +272,12 @@ HttpRequestPtr HttpClient::Post(std::string url, const HttpForm& form, HttpReque
     set(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->postData.c_str()));
     set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers));
     set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutSeconds) * 1000L));
+    if (_settings.stallSeconds > 0) {
+        // Below one byte a second for the whole window is no byte at all.
+        set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
+        set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(_settings.stallSeconds)));
+        set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_settings.stallSeconds)));
+    }
     set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::Write));
     set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get()));
     set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer));

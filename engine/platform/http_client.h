@@ -40,7 +40,8 @@ private:
 };
 
 struct HttpRequestOptions {
-    // Whole seconds for the whole exchange (connect, TLS, send, answer); 0 waits for ever.
+    // Whole seconds for the whole exchange (connect, TLS, send, answer); 0 sets no limit of its
+    // own (the client's stall limit still ends a connection that went quiet).
     int timeoutSeconds = 0;
 };
 
@@ -111,6 +112,10 @@ struct HttpClientSettings {
     // PEM file of the certificate authorities to trust instead of the system store (a private CA
     // for local testing). Empty uses the system store. Peer and host name are verified either way.
     std::string caFile;
+    // A connection that brings no byte for this many seconds (while connecting, or once the
+    // request is sent) ends the request as failed, so a request without a time-out of its own
+    // cannot hang for ever on a peer that stopped answering. Tests shorten it.
+    int stallSeconds = 60;
 };
 
 // HTTPS client on curl's multi interface. Transfers advance only inside Poll(), which the frame

@@ -5,6 +5,8 @@
 #include <bit>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <system_error>
 
 #include "engine/core/log.h"
@@ -19,17 +21,33 @@ enum class ValueType : int { Any = 0, Int = 1, Float = 2, String = 3, Long = 4 }
 
 constexpr const char* kFileName = "prefs.db";
 
+// One write as the store keeps it until it is committed.
+struct Write {
+    bool erase = false;  // DeleteKey; otherwise a Set of `type`
+    ValueType type = ValueType::Any;
+    int64_t number = 0;
+    std::string text;
+};
+
 struct Store {
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* delAll = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
     std::string path;
     std::string lastError;
     std::string notOpenReason = "Open was not called";
     bool openAttempted = false;  // Open, or the lazy open on first use, has happened
-    bool writeFailedSinceSave = false;
+    // Writes the open store accepted but could not commit (a full disk, a lock held too long):
+    // reads see them, and every later write and Save commits them first, all in one
+    // transaction. Dropped by Close and Open.
+    std::map<std::string, Write, std::less<>> unstored;
+    bool unstoredDeleteAll = false;  // a DeleteAll that came before every write in `unstored`
+    std::function<void()> commitHook;
 };
 
 Store& S() {
@@ -61,6 +79,9 @@ void CloseDb(Store& s) {
     Finalize(s.put);
     Finalize(s.del);
     Finalize(s.delAll);
+    Finalize(s.begin);
+    Finalize(s.commit);
+    Finalize(s.rollback);
     if (s.db) sqlite3_close_v2(s.db);
     s.db = nullptr;
 }
@@ -131,6 +152,11 @@ OpenResult OpenFile(Store& s, std::string& reason) {
                  "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"},
         {&s.del, "DELETE FROM prefs WHERE key = ?1"},
         {&s.delAll, "DELETE FROM prefs"},
+        // IMMEDIATE takes the write lock at once, so a transaction never fails half-way for a
+        // lock that another writer took after it began.
+        {&s.begin, "BEGIN IMMEDIATE"},
+        {&s.commit, "COMMIT"},
+        {&s.rollback, "ROLLBACK"},
     };
     for (const Prepared& p : statements) {
         rc = sqlite3_prepare_v3(s.db, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr);
@@ -155,7 +181,8 @@ std::string AsideName(const std::string& path) {
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
     std::string base = path + ".corrupt-" + stamp;
     std::string name = base;
-    for (int n = 2; std::filesystem::exists(name); ++n) name = base + "-" + std::to_string(n);
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec); ++n) name = base + "-" + std::to_string(n);
     return name;
 }
 
@@ -165,14 +192,14 @@ bool MoveAside(const std::string& path, std::string& aside, std::string& error) 
     namespace fs = std::filesystem;
     aside = AsideName(path);
     std::error_code ec;
-    if (fs::exists(path)) {
+    if (fs::exists(path, ec)) {
         fs::rename(path, aside, ec);
         if (ec) {
             error = "cannot move '" + path + "' aside: " + ec.message();
             return false;
         }
     }
-    if (fs::exists(path + "-wal")) {
+    if (fs::exists(path + "-wal", ec)) {
         fs::rename(path + "-wal", aside + "-wal", ec);
         if (ec) fs::remove(path + "-wal", ec);
     }
@@ -202,6 +229,14 @@ bool Recover(Store& s, const std::string& reason) {
     return true;
 }
 
+void DropUnstored(Store& s) {
+    if (!s.unstored.empty() || s.unstoredDeleteAll)
+        Debug::LogError("PlayerPrefs: " + std::to_string(s.unstored.size()) + " value(s) that could not be stored in '" +
+                        s.path + "' are lost");
+    s.unstored.clear();
+    s.unstoredDeleteAll = false;
+}
+
 bool EnsureOpen(Store& s) {
     if (s.db) return true;
     if (!s.openAttempted) PlayerPrefs::Open(DefaultDataDir());
@@ -210,40 +245,89 @@ bool EnsureOpen(Store& s) {
 
 void WriteFailed(Store& s, const std::string& what) {
     s.lastError = "PlayerPrefs: " + what;
-    s.writeFailedSinceSave = true;
     Debug::LogError(s.lastError);
 }
 
-// Steps a bound write statement; on damage replaces the store and tries once more.
-template <typename Bind>
-void RunWrite(const char* op, const std::string& key, sqlite3_stmt* Store::*which, Bind bind) {
+int Step(sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc;
+}
+
+int BindKey(sqlite3_stmt* stmt, const std::string& key) {
+    return sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+}
+
+int RunWrite(Store& s, const std::string& key, const Write& w) {
+    sqlite3_stmt* stmt = w.erase ? s.del : s.put;
+    int rc = BindKey(stmt, key);
+    if (!w.erase) {
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, static_cast<int>(w.type));
+        if (rc == SQLITE_OK) {
+            rc = w.type == ValueType::String
+                     ? sqlite3_bind_text(stmt, 3, w.text.data(), static_cast<int>(w.text.size()), SQLITE_STATIC)
+                     : sqlite3_bind_int64(stmt, 3, w.number);
+        }
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return rc;
+    }
+    return Step(stmt);
+}
+
+// Commits everything in `unstored` in one transaction; SQLITE_DONE when it is all stored.
+int CommitUnstored(Store& s, std::string& message) {
+    int rc = Step(s.begin);
+    if (rc == SQLITE_DONE && s.unstoredDeleteAll) rc = Step(s.delAll);
+    for (auto it = s.unstored.begin(); rc == SQLITE_DONE && it != s.unstored.end(); ++it) rc = RunWrite(s, it->first, it->second);
+    if (rc == SQLITE_DONE) rc = Step(s.commit);
+    if (rc != SQLITE_DONE) {
+        message = DbMessage(s.db, rc);
+        if (!sqlite3_get_autocommit(s.db)) Step(s.rollback);
+    }
+    return rc;
+}
+
+// Takes the writes into `unstored` and commits it; on damage replaces the store and tries once
+// more. False, with the writes still readable, when they could not be stored.
+template <typename Take>
+bool CommitWrites(const char* op, const std::string& key, Take take) {
     Store& s = S();
     s.lastError.clear();
     if (!EnsureOpen(s)) {
         WriteFailed(s, std::string(op) + " '" + key + "' not stored: the store is not open (" + s.notOpenReason + ")");
-        return;
+        return false;
     }
+    const bool retrying = !s.unstored.empty() || s.unstoredDeleteAll;
+    take(s);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        sqlite3_stmt* stmt = s.*which;
-        int rc = bind(stmt);
-        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-        std::string message = DbMessage(s.db, rc);
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        if (rc == SQLITE_DONE) return;
+        std::string message;
+        int rc = CommitUnstored(s, message);
+        if (rc == SQLITE_DONE) {
+            if (retrying) Debug::Log("PlayerPrefs: the values kept in memory are stored in '" + s.path + "' now");
+            s.unstored.clear();
+            s.unstoredDeleteAll = false;
+            if (s.commitHook) s.commitHook();
+            return true;
+        }
         if (attempt == 0 && IsDamage(rc) && Recover(s, message)) continue;
-        WriteFailed(s, std::string(op) + " '" + key + "' failed in '" + s.path + "': " + message);
-        return;
+        WriteFailed(s, std::string(op) + " '" + key + "' failed in '" + s.path + "': " + message +
+                           "; kept in memory and stored with the next write or Save");
+        return false;
     }
+    return false;
 }
 
 void Put(const std::string& key, ValueType type, int64_t number, const std::string* text) {
-    RunWrite("Set", key, &Store::put, [&](sqlite3_stmt* stmt) {
-        int rc = sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, static_cast<int>(type));
-        if (rc != SQLITE_OK) return rc;
-        if (text) return sqlite3_bind_text(stmt, 3, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
-        return sqlite3_bind_int64(stmt, 3, number);
+    CommitWrites("Set", key, [&](Store& s) {
+        Write& w = s.unstored[key];
+        w.erase = false;
+        w.type = type;
+        w.number = text ? 0 : number;
+        w.text = text ? *text : std::string();
     });
 }
 
@@ -251,6 +335,14 @@ void Put(const std::string& key, ValueType type, int64_t number, const std::stri
 bool Lookup(const std::string& key, ValueType type, int64_t* number, std::string* text) {
     Store& s = S();
     if (!EnsureOpen(s)) return false;
+    if (auto it = s.unstored.find(key); it != s.unstored.end()) {
+        const Write& w = it->second;
+        if (w.erase || (type != ValueType::Any && w.type != type)) return false;
+        if (number) *number = w.number;
+        if (text) *text = w.text;
+        return true;
+    }
+    if (s.unstoredDeleteAll) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3_stmt* stmt = s.get;
         int rc = sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -321,29 +413,53 @@ bool PlayerPrefs::HasKey(const std::string& key) {
 }
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
-    RunWrite("DeleteKey", key, &Store::del, [&](sqlite3_stmt* stmt) {
-        return sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    });
+    CommitWrites("DeleteKey", key, [&](Store& s) { s.unstored[key] = Write{true}; });
 }
 
 void PlayerPrefs::DeleteAll() {
-    RunWrite("DeleteAll", "*", &Store::delAll, [](sqlite3_stmt*) { return SQLITE_OK; });
+    CommitWrites("DeleteAll", "*", [](Store& s) {
+        s.unstored.clear();
+        s.unstoredDeleteAll = true;
+    });
+}
+
+void PlayerPrefsBatch::SetInt(const std::string& key, int v) { _writes.push_back({key, static_cast<int>(ValueType::Int), v, {}}); }
+void PlayerPrefsBatch::SetFloat(const std::string& key, float v) {
+    _writes.push_back({key, static_cast<int>(ValueType::Float), static_cast<int64_t>(std::bit_cast<uint32_t>(v)), {}});
+}
+void PlayerPrefsBatch::SetString(const std::string& key, const std::string& v) {
+    _writes.push_back({key, static_cast<int>(ValueType::String), 0, v});
+}
+void PlayerPrefsBatch::SetBool(const std::string& key, bool v) { SetInt(key, v ? 1 : 0); }
+void PlayerPrefsBatch::SetLong(const std::string& key, int64_t v) { _writes.push_back({key, static_cast<int>(ValueType::Long), v, {}}); }
+void PlayerPrefsBatch::DeleteKey(const std::string& key) { _writes.push_back({key, 0, 0, {}}); }
+
+bool PlayerPrefs::Commit(const PlayerPrefsBatch& batch) {
+    if (batch.Empty()) return true;
+    const std::string& first = batch._writes.front().key;
+    return CommitWrites("Commit of a batch with", first, [&](Store& s) {
+        for (const PlayerPrefsBatch::Entry& e : batch._writes) {
+            Write& w = s.unstored[e.key];
+            w.erase = e.type == 0;
+            w.type = static_cast<ValueType>(e.type);
+            w.number = e.number;
+            w.text = e.text;
+        }
+    });
 }
 
 bool PlayerPrefs::Save() {
     Store& s = S();
-    bool failedBefore = s.writeFailedSinceSave;
-    std::string earlier = s.lastError;
-    s.writeFailedSinceSave = false;
     s.lastError.clear();
     if (!EnsureOpen(s)) {
         s.lastError = "PlayerPrefs: Save failed: the store is not open (" + s.notOpenReason + ")";
         Debug::LogError(s.lastError);
         return false;
     }
-    if (failedBefore) {
-        s.lastError = earlier.empty() ? "PlayerPrefs: a write failed since the last Save" : earlier;
-        return false;
+    if (!s.unstored.empty() || s.unstoredDeleteAll) {
+        if (!CommitWrites("Save of the values kept in memory, with", s.unstored.empty() ? "*" : s.unstored.begin()->first,
+                          [](Store&) {}))
+            return false;
     }
     // Moving the log into the main file is housekeeping: the writes are already durable, so a
     // checkpoint held off by a reader is not a failure.
@@ -358,10 +474,10 @@ bool PlayerPrefs::Save() {
 
 bool PlayerPrefs::Open(const std::string& dataDir) {
     Store& s = S();
+    DropUnstored(s);
     CloseDb(s);
     s.openAttempted = true;
     s.lastError.clear();
-    s.writeFailedSinceSave = false;
     std::string error;
     if (!EnsureDataDir(dataDir, error)) {
         s.path.clear();
@@ -385,6 +501,7 @@ bool PlayerPrefs::Open(const std::string& dataDir) {
 
 void PlayerPrefs::Close() {
     Store& s = S();
+    DropUnstored(s);
     CloseDb(s);
     s.openAttempted = true;
     s.notOpenReason = "the store was closed";
@@ -395,6 +512,8 @@ void PlayerPrefs::ResetForTests() {
     CloseDb(s);
     s = Store{};
 }
+
+void PlayerPrefs::SetCommitHookForTests(std::function<void()> hook) { S().commitHook = std::move(hook); }
 
 bool PlayerPrefs::IsOpen() { return S().db != nullptr; }
 

@@ -1,9 +1,35 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
+
+// Writes that belong together (a record and the counter it replaces): PlayerPrefs::Commit
+// stores all of them in one transaction, so a kill leaves either none or all of them. Later
+// writes to the same key replace earlier ones.
+class PlayerPrefsBatch {
+public:
+    void SetInt(const std::string& key, int v);
+    void SetFloat(const std::string& key, float v);
+    void SetString(const std::string& key, const std::string& v);
+    void SetBool(const std::string& key, bool v);
+    void SetLong(const std::string& key, int64_t v);
+    void DeleteKey(const std::string& key);
+    bool Empty() const { return _writes.empty(); }
+
+private:
+    friend class PlayerPrefs;
+    struct Entry {
+        std::string key;
+        int type;  // the store's value type; 0 deletes the key
+        int64_t number;
+        std::string text;
+    };
+    std::vector<Entry> _writes;
+};
 
 // The key-value preference store: one SQLite file, "prefs.db", in the data directory.
 //
@@ -14,10 +40,12 @@ namespace engine {
 // the default. Floats are kept as their bit pattern and read back bit-exactly (NaN payloads and
 // -0 included); strings are kept byte for byte.
 //
-// Durability: every Set and Delete is its own committed transaction (WAL, synchronous=FULL)
-// before it returns, so a value the store has accepted survives the process being killed at
-// any moment. A write that fails is logged, recorded in LastError, and makes the next Save
-// return false.
+// Durability: every Set and Delete, and every Commit of a batch, is its own committed
+// transaction (WAL, synchronous=FULL) before it returns, so a value the store has accepted
+// survives the process being killed at any moment. A write that fails (a full disk, another
+// writer holding the file) is logged and recorded in LastError; the open store keeps its value
+// in memory, where reads find it, and commits it with the next write or Save (all that is
+// kept, in one transaction). Close and Open drop, with an error line, what was never stored.
 //
 // A file that is not a database, or a damaged one, is logged naming the file, moved aside as
 // "prefs.db.corrupt-<UTC time>" and replaced by an empty store; the game goes on.
@@ -43,8 +71,12 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
 
-    // Checkpoints the log into the main file. False when the store is not usable or a write
-    // failed since the previous Save (every accepted write is already durable).
+    // Every write of the batch in one transaction. False when it could not be stored (then it
+    // is kept in memory as a whole, like a failed single write).
+    static bool Commit(const PlayerPrefsBatch& batch);
+
+    // Stores what is kept in memory, then checkpoints the log into the main file. False when the
+    // store is not usable or the values kept in memory still cannot be stored.
     static bool Save();
 
     // Store
@@ -61,6 +93,9 @@ public:
 
     // Tests: closes the store and forgets that Open was called, so the next use opens lazily.
     static void ResetForTests();
+    // Tests: runs after every transaction that committed, when the file holds exactly what a
+    // process killed at that moment would leave (empty: none).
+    static void SetCommitHookForTests(std::function<void()> hook);
 };
 
 }  // namespace engine

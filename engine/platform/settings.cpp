@@ -1,7 +1,15 @@
 #include "engine/platform/settings.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +31,7 @@ namespace engine {
 namespace {
 
 constexpr const char* kConfigFile = "config.json";
+constexpr size_t kMaxConfigBytes = 1024 * 1024;
 
 GmSettings BuildDefaults() {
     GmSettings s;
@@ -48,24 +57,59 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 
 // The values found in config.json; a key that is missing or bad stays unset.
 struct ConfigValues {
+    std::string path;  // the file looked for
     std::optional<std::string> gmUrl, caFile, secretKey;
     std::optional<int> gameId;
 };
+
+// Opens a file to read only when it is a regular file of at most maxBytes: a FIFO would block
+// the start for ever and a link to a device would never end. The checks are made on the open
+// file, so nothing can be swapped in between. False with the reason otherwise.
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& text, std::string& why) {
+    // Non-blocking, so that opening a FIFO without a writer returns at once.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) why = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode)) why = "it is not a regular file", ok = false;
+    else if (static_cast<uint64_t>(info.st_size) > maxBytes) why = "it is larger than " + std::to_string(maxBytes) + " bytes", ok = false;
+    text.clear();
+    char buffer[8192];
+    while (ok) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else {
+            text.append(buffer, static_cast<size_t>(n));
+            if (text.size() > maxBytes) why = "it is larger than " + std::to_string(maxBytes) + " bytes", ok = false;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
 
 ConfigValues ReadConfigFile(const std::string& dataDir) {
     namespace fs = std::filesystem;
     ConfigValues values;
     if (dataDir.empty()) return values;
     fs::path path = fs::path(dataDir) / kConfigFile;
+    values.path = path.string();
     std::error_code ec;
-    if (!fs::exists(path, ec)) return values;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Debug::LogError("Settings: cannot read '" + path.string() + "'; its settings are ignored");
+    if (!fs::exists(fs::symlink_status(path, ec))) return values;
+    std::string content, why;
+    if (!ReadRegularFile(path.string(), kMaxConfigBytes, content, why)) {
+        Debug::LogError("Settings: '" + path.string() + "' is refused (" + why + "); its settings are ignored");
         return values;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::stringstream text(content);
     nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded() || !json.is_object()) {
         Debug::LogError("Settings: '" + path.string() + "' is not a JSON object; its settings are ignored");
@@ -159,6 +203,31 @@ bool ParseGameId(const std::string& text, int& id) {
     return true;
 }
 
+// No allocation: the connectivity watch asks once a second while the machine is offline.
+bool IsLoopbackUrl(std::string_view url) {
+    size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return false;
+    std::string_view host = url.substr(scheme + 3);
+    host = host.substr(0, host.find_first_of("/?#"));
+    if (size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+    if (!host.empty() && host.front() == '[') {
+        size_t close = host.find(']');
+        if (close == std::string_view::npos) return false;
+        host = host.substr(1, close - 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    char name[64];
+    if (host.empty() || host.size() >= sizeof name) return false;
+    for (size_t i = 0; i < host.size(); ++i) name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(host[i])));
+    name[host.size()] = '\0';
+    if (std::string_view(name) == "localhost") return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, name, &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return ::inet_pton(AF_INET6, name, &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
 GmSettings GmSettings::Load(const GmCommandLine& commandLine, const std::string& dataDir) {
     return Load(commandLine, dataDir, [](const char* name) -> const char* { return std::getenv(name); });
 }
@@ -167,6 +236,7 @@ GmSettings GmSettings::Load(const GmCommandLine& commandLine, const std::string&
     GmSettings s = BuildDefaults();
 
     ConfigValues file = ReadConfigFile(dataDir);
+    s.configFile = file.path;
 
     // gmUrl
     if (commandLine.gmUrl) {
@@ -234,6 +304,39 @@ std::string GmSettings::Describe() const {
                        SettingSourceName(gameIdSource) + "), secretKey " +
                        (secretKey.empty() ? "not set" : "set") + " (" + SettingSourceName(secretKeySource) + ")";
     return text;
+}
+
+std::string GmSettings::SourceOf(const char* name, SettingSource source) const {
+    switch (source) {
+        case SettingSource::CommandLine: {
+            std::string option = std::string(name) == "gmUrl" ? "--gm-url" : std::string(name) == "caFile" ? "--ca-file" : "--game-id";
+            return "the command line (" + option + ")";
+        }
+        case SettingSource::Environment: {
+            std::string variable = std::string(name) == "gmUrl"    ? "CRAYON_GM_URL"
+                                   : std::string(name) == "caFile" ? "CRAYON_GM_CA_FILE"
+                                                                   : "CRAYON_GM_GAME_ID";
+            return "the environment (" + variable + ")";
+        }
+        case SettingSource::ConfigFile: return "the config file '" + configFile + "' (\"" + name + "\")";
+        case SettingSource::BuildDefault: return "the build default";
+    }
+    return "?";
+}
+
+std::vector<std::string> GmSettings::Refusals() const {
+    std::vector<std::string> refused;
+    if (gameId == 0)
+        refused.push_back("gameId 0 from " + SourceOf("gameId", gameIdSource) + " is no game id; give the game's id on the service");
+    if (!StartsWithNoCase(gmUrl, "https://"))
+        refused.push_back("gmUrl '" + gmUrl + "' from " + SourceOf("gmUrl", gmUrlSource) +
+                          " is not an https:// address; the service is reached over HTTPS only");
+    if (!caFile.empty()) {
+        std::string content, why;
+        if (!ReadRegularFile(caFile, 16 * kMaxConfigBytes, content, why))
+            refused.push_back("caFile '" + caFile + "' from " + SourceOf("caFile", caFileSource) + " cannot be read: " + why);
+    }
+    return refused;
 }
 
 const GmSettings& GmSettings::Current() { return CurrentSettings(); }

@@ -3,6 +3,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -40,6 +42,7 @@ struct GmSettings {
     SettingSource caFileSource = SettingSource::BuildDefault;
     SettingSource gameIdSource = SettingSource::BuildDefault;
     SettingSource secretKeySource = SettingSource::BuildDefault;
+    std::string configFile;  // the config.json looked for (empty: no data directory)
 
     using EnvLookup = std::function<const char*(const char*)>;
     static GmSettings Load(const GmCommandLine& commandLine, const std::string& dataDir);
@@ -49,15 +52,26 @@ struct GmSettings {
     // For the log: every value and its source, the secret key only as "set" or "not set".
     std::string Describe() const;
 
+    // One line for each setting the client cannot work with, naming the setting, its value and
+    // where it came from; empty when every setting is usable.
+    std::vector<std::string> Refusals() const;
+
     // The process-wide settings the game loaded at start (build defaults until then).
     static const GmSettings& Current();
     static void SetCurrent(GmSettings settings);
+
+private:
+    // "the command line (--game-id)", "the environment (CRAYON_GM_URL)", ...
+    std::string SourceOf(const char* name, SettingSource source) const;
 };
 
 // Shared by every source. A service address is http:// or https:// with a host and no blanks
-// or control characters; trailing slashes are dropped.
+// or control characters; trailing slashes are dropped (an http:// one is refused later, by
+// Refusals, with its source named).
 bool NormalizeGmUrl(const std::string& text, std::string& url, std::string& error);
 // A game id is a decimal number from 0 to 2147483647.
 bool ParseGameId(const std::string& text, int& id);
+// Whether the address's host is this machine: "localhost", 127.0.0.0/8 or ::1.
+bool IsLoopbackUrl(std::string_view url);
 
 }  // namespace engine

@@ -1,15 +1,22 @@
 #include "src/debug/debug_options.h"
 
+#include <stdexcept>
+
 #include "engine/app/application.h"
 #include "engine/core/log.h"
 #include "engine/platform/player_prefs.h"
 #include "src/analytics/tal_analytics_controller.h"
+#include "src/gameplay/models/game_content_types.h"
 #include "src/gameplay/models/player_data.h"
 #include "src/gameplay/models/player_stats.h"
 #include "src/gm/tal_gm.h"
 #include "src/gm/tal_gm_config.h"
 #include "src/gm/tal_gm_controller_base.h"
 #include "src/gm/tal_gm_reporting.h"
+#include "src/utils/log/tal_log.h"
+#include "src/navigation/nav.h"
+#include "src/navigation/panel_manager.h"
+#include "src/screens/panels/game_over_panel.h"
 
 namespace crayon {
 
@@ -33,6 +40,8 @@ DebugOptions* DebugOptions::Instance() { return g_instance.get(); }
 
 DebugOptions::DebugOptions() : DebugOptionContainer("DebugOptions") {
     AddButton(kDeviceOptions, "ClearSaveStore", [] { ClearSaveStore(); });
+    // The kit's debug lines while the game runs, not only from --verbose at launch.
+    AddBool(kDeviceOptions, "Debug logs", [] { return TalLog::IsDebugModeOn; }, [](bool on) { TalLog::IsDebugModeOn = on; });
 
     AddText(kGamePlay, "PlayerId", [] { return PlayerIdText(); });
     AddText(kGamePlay, "ConnectedServer", [] { return ConnectedServerText(); });
@@ -64,6 +73,7 @@ DebugOptions::DebugOptions() : DebugOptionContainer("DebugOptions") {
                                        AnalyticsParameters{{"TestKey1", "TestValue1"}, {"TestKey2", "TestValue2"}});
     });
 
+    AddText(kLeaderboard, "LeagueData", [] { return LeagueDataText(); });
     AddInt(kLeaderboard, "League", [] { return PlayerData::Instance().LeaderboardLeagueIndex(); },
            [](int v) { PlayerData::Instance().SetLeaderboardLeagueIndex(v); });
     AddInt(kLeaderboard, "PositionInTheLeague", [] { return PlayerData::Instance().LeaderboardPosition(); },
@@ -80,6 +90,28 @@ std::string DebugOptions::PlayerIdText() {
 }
 
 std::string DebugOptions::ConnectedServerText() { return std::string("GM") + " : " + TalGm::TalGmTrackerUrl(); }
+
+std::string DebugOptions::LeagueDataText() {
+    PanelManager* panels = Nav::Panel();
+    if (!panels) return {};
+    PanelView* view = nullptr;
+    try {
+        view = panels->GetPanelView(GameContentTypes::GameOverPanel);
+    } catch (const std::invalid_argument&) {
+        return {};  // no game over panel in this scene
+    }
+    auto* panel = dynamic_cast<GameOverPanel*>(view);
+    LeaderboardTableElement* table = panel ? panel->LeaderboardTableElement() : nullptr;
+    if (!table) return {};
+    std::string text;
+    for (const LeagueData& league : table->LeagueData()) {
+        text += "\nLeague Name: " + league.LeagueName;
+        text += "\nTotal Competitors: " + std::to_string(league.PlayerCount);
+        text += "\nMin Progress: " + std::to_string(league.MINProgressAmount);
+        text += "\nMax Progress: " + std::to_string(league.MAXProgressAmount) + "\n";
+    }
+    return text;
+}
 
 void DebugOptions::ClearSaveStore() {
     // Stats changed since their last write would otherwise be written back by the quit-time

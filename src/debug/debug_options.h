@@ -9,7 +9,7 @@ namespace crayon {
 
 // The options testers see in the debug console: the player's service identity, the saved
 // player data, the A/B test assignment and the custom build number, plus erasing all saved
-// data. One instance exists; Register adds it to the console (the app does so at start).
+// data and switching the kit's debug lines on and off. One instance exists; Register adds it to the console (the app does so at start).
 class DebugOptions : public engine::DebugOptionContainer {
 public:
     // Category names as the console shows them.
@@ -27,6 +27,8 @@ public:
     // The option effects, also reachable without the console.
     static std::string PlayerIdText();
     static std::string ConnectedServerText();
+    // The leagues of the game over panel's table, one block each; empty without that panel.
+    static std::string LeagueDataText();
     // Deletes everything in the preference store, then asks the application to quit, so the
     // next start is a fresh install.
     static void ClearSaveStore();

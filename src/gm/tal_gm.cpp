@@ -59,7 +59,7 @@ const JsonValue* Find(const JsonMap& map, const char* key) {
 
 void LogFailure(long statusCode, const std::string& error, const std::string& body) {
     TalGm::Log().Error("Initialization FAILED!\nresponseCode: " + std::to_string(statusCode) + "\nerror: " + error +
-                       "\ntext: " + body);
+                       "\ntext: " + TalGmHelper::Excerpt(body));
 }
 }  // namespace
 
@@ -241,16 +241,16 @@ bool TalGm::HandleInitializeAnswer(const engine::HttpRequest& request, bool sent
     if (sentAdvertiserId) s_config->SetIsAdvertisingIdUpdated(true);
     GameSettings.CopyFrom(TalGmGameSettings::FromJson(*gameSettingsJson.AsMap()));
     if (const JsonValue* serverTime = Find(s_parameters, "serverTime")) {
-        if (std::optional<int64_t> ms = ToInt64(*serverTime)) {
-            engine::DateTime time = engine::DateTime::MinValue();
-            if (*ms > 0) {
-                const int64_t maxMs = (engine::DateTime::kMaxTicks - engine::kUnixEpochTicks) / 10000;
-                time = *ms > maxMs ? engine::DateTime::MaxValue()
-                                   : engine::DateTime(engine::kUnixEpochTicks + *ms * 10000, engine::DateTimeKind::Utc);
-            }
-            SetServerTime(time);
-        } else {
+        // A time outside the dates (not positive, past the year 9999, beyond 64 bits, which
+        // the reader gives as 0) would pin every session key to one second or to year 1.
+        const int64_t maxMs = (engine::DateTime::kMaxTicks - engine::kUnixEpochTicks) / 10000;
+        std::optional<int64_t> ms = ToInt64(*serverTime);
+        if (!ms) {
             Log().Warning("\"serverTime\" is not a number and is ignored: " + TalGmText::Of(*serverTime));
+        } else if (*ms <= 0 || *ms > maxMs) {
+            Log().Warning("\"serverTime\" is outside the range of dates and is ignored: " + TalGmText::Of(*serverTime));
+        } else {
+            SetServerTime(engine::DateTime(engine::kUnixEpochTicks + *ms * 10000, engine::DateTimeKind::Utc));
         }
     }
 
@@ -354,11 +354,11 @@ void TalGm::ResetForTests() {
     s_timeDifferenceTicks = 0;
     s_serverTime = engine::DateTime();
     SimulatePlatform = 0;
-    InitializeTimeoutSeconds = 5;
-    RetryInitializeTimeoutSeconds = 10;
-    TalGmReporting::RequestTimeoutSeconds = 10;
-    TalGmSessionReporting::RequestTimeoutSeconds = 10;
-    TalGmPlayerProgress::RequestTimeoutSeconds = 30;
+    InitializeTimeoutSeconds = kInitializeTimeoutSeconds;
+    RetryInitializeTimeoutSeconds = kRetryInitializeTimeoutSeconds;
+    TalGmReporting::RequestTimeoutSeconds = TalGmReporting::kRequestTimeoutSeconds;
+    TalGmSessionReporting::RequestTimeoutSeconds = TalGmSessionReporting::kRequestTimeoutSeconds;
+    TalGmPlayerProgress::RequestTimeoutSeconds = TalGmPlayerProgress::kRequestTimeoutSeconds;
     TalGmConfig::SetApplicationVersionForTests(std::nullopt);
 }
 

@@ -71,8 +71,10 @@ public:
     static constexpr float kRetryInterval = 10.f;
     // Time-outs of the handshake request in whole seconds: the first attempt, and every attempt
     // after a failure. Tests shorten them to keep real network waits brief.
-    static inline int InitializeTimeoutSeconds = 5;
-    static inline int RetryInitializeTimeoutSeconds = 10;
+    static constexpr int kInitializeTimeoutSeconds = 5;
+    static constexpr int kRetryInitializeTimeoutSeconds = 10;
+    static inline int InitializeTimeoutSeconds = kInitializeTimeoutSeconds;
+    static inline int RetryInitializeTimeoutSeconds = kRetryInitializeTimeoutSeconds;
 
     static TalLog& Log();
 

@@ -88,6 +88,19 @@ void TalGmControllerBase::OnFirstUpdate() {
 
 void TalGmControllerBase::AfterInitialization() {
     if (IdfaAuthenticationOnInitialize) TalGmIDFAController::TryToInitiateAuthorization(true, true, {});
+    CheckUpdateRequired();
+    // Ready from stored settings before the handshake: the minimum version is only known once
+    // the handshake succeeds, so the check runs again then (a device that started offline still
+    // learns that an update is required).
+    if (!TalGm::IsInitialized()) {
+        engine::ObjectRef<TalGmControllerBase> self(this);
+        TalGm::DoAfterInitialized([self] {
+            if (TalGmControllerBase* controller = self.Get()) controller->CheckUpdateRequired();
+        });
+    }
+}
+
+void TalGmControllerBase::CheckUpdateRequired() {
     std::optional<bool> updateRequired = IsUpdateRequired();
     if (updateRequired && *updateRequired) {
         Log.Error("Min Client Version requirement does NOT satisfied!");

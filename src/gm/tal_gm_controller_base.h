@@ -43,7 +43,8 @@ public:
     static void DoAfterInitialized(std::function<void()> action);
     static bool IsInitialized() { return s_isInitialized; }
     static void SetIsInitialized(bool value);
-    // MinClientVersion > ClientVersion; no value before the handshake has succeeded.
+    // MinClientVersion > ClientVersion; no value before the handshake has succeeded. Checked
+    // when the client becomes ready and, after an offline start, when the handshake succeeds.
     std::optional<bool> IsUpdateRequired();
 
     // Debug values kept in the preference store.
@@ -86,6 +87,7 @@ protected:
 
 private:
     void AfterInitialization();
+    void CheckUpdateRequired();
     static void InstallCertificatePolicy();
 
     int _gameId = 0;

@@ -9,22 +9,30 @@ TalLog& TalGmHelper::Log() {
     return log;
 }
 
+std::string TalGmHelper::Excerpt(std::string_view body) {
+    if (body.size() <= kExcerptLength) return std::string(body);
+    size_t end = kExcerptLength;
+    // Back to the start of a UTF-8 character: continuation bytes are 10xxxxxx.
+    while (end > 0 && (static_cast<unsigned char>(body[end]) & 0xC0) == 0x80) --end;
+    return std::string(body.substr(0, end)) + "... (" + std::to_string(body.size() - end) + " more bytes)";
+}
+
 bool TalGmHelper::GetServerResult(std::string_view response, std::optional<JsonMap>& result) {
     result.reset();
     JsonValue parsed = Json::Deserialize(response);
-    if (parsed.IsNull() && response != "null") {
-        // The reader gives null for text that is not JSON at all.
-        Log().Error("Response CAN NOT be parsed: " + std::string(response));
+    if (const JsonMap* map = parsed.AsMap()) result = *map;
+    if (!result) {
+        // Not an object (the reader gives null for text that is no JSON at all): no code.
+        std::string line = "Server Error! ServerReturnCode: -1";
+        if (!response.empty()) line += " response: " + Excerpt(response);
+        Log().Error(line);
         return false;
     }
-    if (const JsonMap* map = parsed.AsMap()) result = *map;
 
     int32_t code = -1;
     const JsonValue* returnCode = nullptr;
-    if (result) {
-        auto it = result->find("ServerReturnCode");
-        if (it != result->end()) returnCode = &it->second;
-    }
+    auto it = result->find("ServerReturnCode");
+    if (it != result->end()) returnCode = &it->second;
     if (returnCode) {
         bool parsedCode = TalGmText::ParseInt32(TalGmText::Of(*returnCode), code);
         if (parsedCode && code == 0) return true;

@@ -279,7 +279,7 @@ engine::Routine TalGmLiveTune::PerformanceReportRoutine(int qualitySetting, int 
         co_await engine::WaitForHttpRequest(request);
         if (request->StatusCode() != 200) {
             log.Error("Performance report REJECTED! responseCode: " + std::to_string(request->StatusCode()) +
-                      " errorCode: " + request->Body());
+                      " errorCode: " + TalGmHelper::Excerpt(request->Body()));
             co_return;
         }
         std::optional<JsonMap> result;

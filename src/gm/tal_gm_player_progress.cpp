@@ -196,22 +196,39 @@ void TalGmPlayerProgress::StopByName(const std::string& name, int status) {
 
 // ---- Sending ---------------------------------------------------------------------------------
 
+// A finished record is in the store before anything else happens to it, so a kill at any
+// moment loses no finished step.
 void TalGmPlayerProgress::SendOne(PlayerProgress record) {
     if (CoroutineController::IsCoroutineRunning(SendCoroutineKey)) {
         _waitingToBeSent.push_back(std::move(record));
+        StoreFinished();
         return;
     }
     Merge(record);
+    StoreFinished();
     SendAll();
 }
 
-void TalGmPlayerProgress::Merge(const PlayerProgress& record) {
-    if (PlayerProgress* entry = _finalized.Find(record.Key())) {
+void TalGmPlayerProgress::Merge(const PlayerProgress& record) { MergeInto(_finalized, record); }
+
+void TalGmPlayerProgress::MergeInto(PlayerProgressDictionary& dictionary, const PlayerProgress& record) {
+    if (PlayerProgress* entry = dictionary.Find(record.Key())) {
         entry->stepCount += record.stepCount;
         entry->stepDuration += record.stepDuration;
     } else {
-        _finalized.Add(record.Key(), record);
+        dictionary.Add(record.Key(), record);
     }
+}
+
+void TalGmPlayerProgress::StoreFinished() {
+    if (_waitingToBeSent.empty()) {
+        engine::PlayerPrefs::SetString(PlayerProgressKey, ToJson(_finalized));
+        return;
+    }
+    // The waiting records are stored merged, as they will be sent.
+    PlayerProgressDictionary all = _finalized;
+    for (const PlayerProgress& waiting : _waitingToBeSent) MergeInto(all, waiting);
+    engine::PlayerPrefs::SetString(PlayerProgressKey, ToJson(all));
 }
 
 void TalGmPlayerProgress::SendAll() {
@@ -239,7 +256,7 @@ engine::Routine TalGmPlayerProgress::SendRoutine(std::weak_ptr<TalGmPlayerProgre
             TalGm::DoAfterInitialized([self] {
                 if (TalGmPlayerProgress* p = Lock(self)) p->SendAll();
             });
-            engine::PlayerPrefs::SetString(PlayerProgressKey, ToJson(progress->_finalized));
+            progress->StoreFinished();
             co_return;
         }
         if (!progress->_isTrackProgressActive) {
@@ -277,29 +294,34 @@ engine::Routine TalGmPlayerProgress::SendRoutine(std::weak_ptr<TalGmPlayerProgre
         if (request->StatusCode() != 200) rejected = true;
 
         const std::string rejectedText = "UpdatePlayerProgress REJECTED! responseCode: " +
-                                         std::to_string(request->StatusCode()) + " errorCode: " + request->Body();
+                                         std::to_string(request->StatusCode()) + " errorCode: " + TalGmHelper::Excerpt(request->Body());
+        if (rejected) progress->Log.Error(rejectedText);
+        else progress->_finalized.Clear();
+        for (const PlayerProgress& waiting : progress->_waitingToBeSent) {
+            progress->Log.Debug("Adding Waiting Progress: " + waiting.Key() + " to Finalized Dictionary");
+            progress->Merge(waiting);
+        }
+        progress->_waitingToBeSent.clear();
         if (rejected) {
-            progress->Log.Error(rejectedText);
-            engine::PlayerPrefs::SetString(PlayerProgressKey, ToJson(progress->_finalized));
+            progress->StoreFinished();
             CoroutineController::DoAfterGivenTime(
                 RetryInterval,
                 [self] {
                     if (TalGmPlayerProgress* p = Lock(self)) p->SendAll();
                 },
                 RetryCoroutineKey, true, true);
-        } else {
-            progress->_finalized.Clear();
-            progress->Delete();
-        }
-        for (const PlayerProgress& waiting : progress->_waitingToBeSent) {
-            progress->Log.Debug("Adding Waiting Progress: " + waiting.Key() + " to Finalized Dictionary");
-            progress->Merge(waiting);
-        }
-        progress->_waitingToBeSent.clear();
-        if (!rejected && progress->_finalized.Count() > 0) {
+        } else if (progress->_finalized.Count() > 0) {
+            // Records finished during the send stay stored while the accepted ones leave.
+            engine::PlayerPrefsBatch batch;
+            batch.SetString(PlayerProgressKey, ToJson(progress->_finalized));
+            if (progress->_isPersistent && engine::PlayerPrefs::HasKey(NonFinalizedPlayerProgressKey))
+                batch.DeleteKey(NonFinalizedPlayerProgressKey);
+            engine::PlayerPrefs::Commit(batch);
             CoroutineController::DoAfterPhysicsStep([self] {
                 if (TalGmPlayerProgress* p = Lock(self)) p->SendAll();
             });
+        } else {
+            progress->Delete();
         }
     }(std::move(self), std::move(json));
 }

@@ -58,8 +58,9 @@ using PlayerProgressDictionary = SerializableDictionary<std::string, PlayerProgr
 
 // Time spent on each level and from the first launch to the first level, measured while the
 // application is in the foreground, summed per level and outcome and sent in one
-// "updatePlayerProgress" request. What cannot be sent is kept in the preference store and sent
-// again in ten seconds and at the next launch. Made by TalGm's constructor, reached as
+// "updatePlayerProgress" request. Finished records are in the preference store from the moment
+// they finish until the service accepts them; what cannot be sent is sent again in ten seconds
+// and at the next launch. Made by TalGm's constructor, reached as
 // TalGm::PlayerProgress.
 class TalGmPlayerProgress {
 public:
@@ -71,7 +72,8 @@ public:
     static constexpr const char* RetryCoroutineKey = "gmRetrySendProgress";
     static constexpr float RetryInterval = 10.f;
     // Time-out of the send in whole seconds; tests shorten it to keep network waits brief.
-    static inline int RequestTimeoutSeconds = 30;
+    static constexpr int kRequestTimeoutSeconds = 30;
+    static inline int RequestTimeoutSeconds = kRequestTimeoutSeconds;
 
     explicit TalGmPlayerProgress(bool isPersistent);
     ~TalGmPlayerProgress();
@@ -107,6 +109,10 @@ private:
     PlayerProgress* GetNonFinalizedProgress(const std::string& name, const char* caller);
     void SendOne(PlayerProgress record);
     void Merge(const PlayerProgress& record);
+    static void MergeInto(PlayerProgressDictionary& dictionary, const PlayerProgress& record);
+    // Writes every finished record the service has not accepted yet (the finalized collection
+    // with the waiting records merged in) to "gmPlayerProgress".
+    void StoreFinished();
     void SendAll();
     void Delete();
     void PauseAll();

@@ -131,7 +131,7 @@ engine::Routine TalGmReporting::UpdatePushTokenRoutine(std::weak_ptr<TalGmReport
             if (TalGm::Config()) TalGm::Config()->SetIsPushTokenSent(true);
         } else {
             reporting->Log.Error("Push Attributes Update FAILED!\nresponseCode: " + std::to_string(request->StatusCode()) +
-                                 "\nerror: " + request->Error() + "\ntext: " + request->Body());
+                                 "\nerror: " + request->Error() + "\ntext: " + TalGmHelper::Excerpt(request->Body()));
             CoroutineController::DoAfterGivenTime(kRetryInterval, [self, token, oneSignal] {
                 if (TalGmReporting* r = Lock(self)) r->UpdatePushToken(token, oneSignal);
             });

@@ -20,7 +20,8 @@ class TalGmReporting {
 public:
     static constexpr float kRetryInterval = 10.f;
     // Time-out of each request in whole seconds; tests shorten it to keep network waits brief.
-    static inline int RequestTimeoutSeconds = 10;
+    static constexpr int kRequestTimeoutSeconds = 10;
+    static inline int RequestTimeoutSeconds = kRequestTimeoutSeconds;
 
     TalGmReporting();
     ~TalGmReporting();

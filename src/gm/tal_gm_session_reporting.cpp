@@ -7,6 +7,7 @@
 #include "engine/platform/player_prefs.h"
 #include "src/gm/tal_gm.h"
 #include "src/gm/tal_gm_controller_base.h"
+#include "src/gm/tal_gm_helper.h"
 #include "src/gm/tal_gm_text.h"
 #include "src/utils/coroutine/coroutine_controller.h"
 
@@ -43,7 +44,7 @@ std::vector<std::string> Split(const std::string& text) {
 
 std::string FailureText(const char* what, const engine::HttpRequest& request) {
     return std::string(what) + " FAILED!\nresponseCode: " + std::to_string(request.StatusCode()) +
-           "\nerror: " + request.Error() + "\ntext: " + request.Body();
+           "\nerror: " + request.Error() + "\ntext: " + TalGmHelper::Excerpt(request.Body());
 }
 
 int RoundedSeconds(const engine::Stopwatch& stopwatch) { return TalGmText::RoundToEven(stopwatch.ElapsedSeconds()); }
@@ -61,8 +62,23 @@ const char* AdFormatName(AdFormat format) {
 }
 
 TalGmSessionReporting::TalGmSessionReporting() : _self(std::make_shared<TalGmSessionReporting*>(this)) {
+    // Impressions an earlier launch recorded but never packed go on from where they were, so the
+    // first impression of this launch adds to them instead of replacing them.
+    const ImpressionDataContainer stored = engine::JsonUtility::FromJson<ImpressionDataContainer>(
+        engine::PlayerPrefs::GetString(kRawImpressionDataKey, "{}"));
+    for (const ImpressionData& impression : stored.impressionDataList) AddImpression(impression);
+
     // Tracking authorization (and its native dialog) exists only on iOS; nothing to listen to here.
     std::weak_ptr<TalGmSessionReporting*> self = _self;
+    // The time since the last cut would be lost with the process: it goes into the stored play
+    // time, which the next launch reports.
+    _quitToken = TalGmControllerBase::ApplicationQuit.Add([self] {
+        TalGmSessionReporting* reporting = Lock(self);
+        if (!reporting || !reporting->_stopwatch.IsRunning()) return;
+        reporting->_stopwatch.Stop();
+        const int elapsed = RoundedSeconds(reporting->_stopwatch);
+        engine::PlayerPrefs::SetInt(kSessionDurationKey, engine::PlayerPrefs::GetInt(kSessionDurationKey, 0) + elapsed);
+    });
     TalGmControllerBase::DoAfterInitialized([self] {
         TalGmSessionReporting* reporting = Lock(self);
         if (!reporting) return;
@@ -83,6 +99,7 @@ TalGmSessionReporting::TalGmSessionReporting() : _self(std::make_shared<TalGmSes
 }
 
 TalGmSessionReporting::~TalGmSessionReporting() {
+    TalGmControllerBase::ApplicationQuit.Remove(_quitToken);
     TalGmControllerBase::PauseStateChanged.Remove(_pauseToken);
     TalGmControllerBase::FocusStateChanged.Remove(_focusToken);
     StopInterval();
@@ -91,6 +108,11 @@ TalGmSessionReporting::~TalGmSessionReporting() {
 // ---- Ad impressions --------------------------------------------------------------------------
 
 void TalGmSessionReporting::SaveAdWatched(const ImpressionData& impression) {
+    AddImpression(impression);
+    StoreRawImpressions();
+}
+
+void TalGmSessionReporting::AddImpression(const ImpressionData& impression) {
     const std::string key = impression.AdNetwork + "_" + impression.AdUnitFormat;
     if (ImpressionData* existing = _impressions.Find(key)) {
         existing->WatchCount += impression.WatchCount;
@@ -98,7 +120,6 @@ void TalGmSessionReporting::SaveAdWatched(const ImpressionData& impression) {
     } else {
         _impressions.Add(key, impression);
     }
-    StoreRawImpressions();
 }
 
 void TalGmSessionReporting::SaveAdWatched(AdFormat adFormat) {
@@ -120,10 +141,10 @@ void TalGmSessionReporting::StoreRawImpressions() {
     engine::PlayerPrefs::SetString(kRawImpressionDataKey, engine::JsonUtility::ToJson(container));
 }
 
-void TalGmSessionReporting::ClearImpressionData() {
+void TalGmSessionReporting::ClearImpressionData(engine::PlayerPrefsBatch& batch) {
     _impressions.Clear();
-    engine::PlayerPrefs::SetString(kRawImpressionDataKey, "{}");
-    engine::PlayerPrefs::SetInt(kSessionDurationKey, 0);
+    batch.SetString(kRawImpressionDataKey, "{}");
+    batch.SetInt(kSessionDurationKey, 0);
 }
 
 // ---- Timing ----------------------------------------------------------------------------------
@@ -155,6 +176,9 @@ engine::Routine TalGmSessionReporting::IntervalRoutine(std::weak_ptr<TalGmSessio
             co_await engine::WaitForSeconds(kSendInterval);
             TalGmSessionReporting* reporting = Lock(self);
             if (!reporting) co_return;
+            // Stopped, the stopwatch holds time that a pause or focus loss has already
+            // reported, and restarting it would count the time in the background as play.
+            if (!reporting->_stopwatch.IsRunning()) continue;
             reporting->_log.Debug("Interval arrived. Send Session Data!");
             reporting->_stopwatch.Stop();
             const int elapsed = RoundedSeconds(reporting->_stopwatch);
@@ -206,8 +230,12 @@ void TalGmSessionReporting::ReportSessionForNewMarketing(bool updateDuration) {
             SentSessionData{std::to_string(TalGm::PlayerId) + "_" + std::to_string(seconds), duration, raw});
         _log.Debug("NewSessionData: Duration: " + std::to_string(duration) + ", ImpressionData: " + raw + " ");
         payload = engine::JsonUtility::ToJson(pending);
-        engine::PlayerPrefs::SetString(kSentImpressionDataKey, payload);
-        ClearImpressionData();
+        // The entry and the emptied counters together: a kill between them would report the
+        // same time and impressions twice.
+        engine::PlayerPrefsBatch batch;
+        batch.SetString(kSentImpressionDataKey, payload);
+        ClearImpressionData(batch);
+        engine::PlayerPrefs::Commit(batch);
     }
 
     std::vector<std::string> sentKeys;
@@ -251,9 +279,13 @@ void TalGmSessionReporting::OnSessionDataAnswer(const engine::HttpRequest& reque
         auto it = std::find_if(list.rbegin(), list.rend(), [&](const SentSessionData& e) { return e.Key == key; });
         if (it != list.rend()) list.erase(std::next(it).base());
     }
-    engine::PlayerPrefs::SetString(kSentImpressionDataKey, list.empty() ? "{}" : engine::JsonUtility::ToJson(pending));
+    // The entries leave the pending list and their keys join the accepted ones together: a kill
+    // between the two would lose the keys' confirmation.
     const std::string stored = engine::PlayerPrefs::GetString(kUpdatedSessionDataKeysKey, "");
-    engine::PlayerPrefs::SetString(kUpdatedSessionDataKeysKey, stored.empty() ? Join(sentKeys) : stored + "," + Join(sentKeys));
+    engine::PlayerPrefsBatch batch;
+    batch.SetString(kSentImpressionDataKey, list.empty() ? "{}" : engine::JsonUtility::ToJson(pending));
+    batch.SetString(kUpdatedSessionDataKeysKey, stored.empty() ? Join(sentKeys) : stored + "," + Join(sentKeys));
+    engine::PlayerPrefs::Commit(batch);
     NotifyServer(_self);
     StartInterval();
 }
@@ -276,7 +308,9 @@ void TalGmSessionReporting::LegacyReport() {
     form.AddField("bannerWatched", _banner);
     TalGm::PostRequest("updateSession", form);
     _rewarded = _interstitial = _banner = 0;
-    ClearImpressionData();
+    engine::PlayerPrefsBatch batch;
+    ClearImpressionData(batch);
+    engine::PlayerPrefs::Commit(batch);
 }
 
 // ---- Confirmation of accepted keys -----------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/time.h"
 #include "engine/platform/http_client.h"
+#include "engine/platform/player_prefs.h"
 #include "engine/routines/routine.h"
 #include "src/utils/helpers/serializable_dictionary.h"
 #include "src/utils/log/tal_log.h"
@@ -67,10 +68,12 @@ struct UpdateSessionResponseDTO {
 
 // Play time (a real-time stopwatch running while the application is in the foreground) and
 // seen ads, reported to the service. Time is cut into reports at every pause and focus loss and
-// every 30 seconds of play. In legacy marketing mode each report is one fire-and-forget
-// "updateSession"; otherwise each becomes a keyed entry kept in the preference store until the
-// service accepts it ("updateSessionData"), whose key is then confirmed
-// ("updateSessionDataSuccess"). Owned by the event reporter.
+// every 30 seconds of play; at quit it goes into the stored play time for the next launch.
+// Impressions not yet packed start from the stored ones. In legacy marketing mode each report
+// is one fire-and-forget "updateSession"; otherwise each becomes a keyed entry kept in the
+// preference store until the service accepts it ("updateSessionData"), whose key is then
+// confirmed ("updateSessionDataSuccess"). Each change of the stored state is one batch. Owned
+// by the event reporter.
 class TalGmSessionReporting {
 public:
     static constexpr float kRetryInterval = 10.f;
@@ -83,7 +86,8 @@ public:
     static constexpr const char* kRetrySessionSuccessKey = "RetrySessionSuccess";
     // Time-out of "updateSessionData" and "updateSessionDataSuccess" in whole seconds; tests
     // shorten it to keep network waits brief.
-    static inline int RequestTimeoutSeconds = 10;
+    static constexpr int kRequestTimeoutSeconds = 10;
+    static inline int RequestTimeoutSeconds = kRequestTimeoutSeconds;
 
     TalGmSessionReporting();
     ~TalGmSessionReporting();
@@ -114,7 +118,9 @@ private:
     void OnSessionDataAnswer(const engine::HttpRequest& request, const std::vector<std::string>& sentKeys,
                              int duration);
     void LegacyReport();
-    void ClearImpressionData();
+    void AddImpression(const ImpressionData& impression);
+    // Empties the aggregates; the stored impressions and play time are emptied by the batch.
+    void ClearImpressionData(engine::PlayerPrefsBatch& batch);
     void StoreRawImpressions();
     static void NotifyServer(std::weak_ptr<TalGmSessionReporting*> self);
     static engine::Routine NotifyServerRoutine(std::weak_ptr<TalGmSessionReporting*> self);
@@ -128,6 +134,7 @@ private:
     TalLog _log{"TalGmSessionReporting", DebugLevels::Debug};
     engine::EventToken _pauseToken;
     engine::EventToken _focusToken;
+    engine::EventToken _quitToken;
     std::shared_ptr<TalGmSessionReporting*> _self;
 };
 

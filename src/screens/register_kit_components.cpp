@@ -15,8 +15,19 @@
 #include "src/navigation/overlay_manager.h"
 #include "src/navigation/panel_manager.h"
 #include "src/navigation/popup_manager.h"
+#include "src/screens/elements/currency_element.h"
+#include "src/screens/elements/moving_coin_animator.h"
+#include "src/screens/elements/procedural_picture.h"
+#include "src/screens/elements/screen_layout.h"
 #include "src/screens/elements/success_words_element.h"
 #include "src/screens/elements/text_shadow.h"
+#include "src/screens/leaderboard/country_flags_container.h"
+#include "src/screens/leaderboard/leaderboard_competitor_element.h"
+#include "src/screens/leaderboard/leaderboard_competitors_frame.h"
+#include "src/screens/leaderboard/leaderboard_database.h"
+#include "src/screens/leaderboard/leaderboard_league_indicator_element.h"
+#include "src/screens/leaderboard/leaderboard_table_element.h"
+#include "src/screens/panels/game_over_panel.h"
 #include "src/screens/panels/in_game_panel.h"
 #include "src/screens/panels/loading_panel.h"
 #include "src/screens/templates/ad_ui_controller.h"
@@ -70,6 +81,20 @@ void RegisterKitComponents() {
     // Screen elements
     ENGINE_REGISTER_COMPONENT(crayon::SuccessWordsElement);
     ENGINE_REGISTER_COMPONENT(crayon::TextShadow);
+    ENGINE_REGISTER_COMPONENT(crayon::CurrencyElement);
+    ENGINE_REGISTER_COMPONENT(crayon::MovingCoinAnimator);
+    ENGINE_REGISTER_COMPONENT(crayon::ProceduralImage);
+    ENGINE_REGISTER_COMPONENT(crayon::ReferenceFrame);
+    ENGINE_REGISTER_COMPONENT(crayon::MirrorText);
+
+    // The game over panel and its league table
+    ENGINE_REGISTER_COMPONENT(crayon::GameOverPanel);
+    ENGINE_REGISTER_COMPONENT(crayon::LeaderboardTableElement);
+    ENGINE_REGISTER_COMPONENT(crayon::LeaderboardCompetitorsFrame);
+    ENGINE_REGISTER_COMPONENT(crayon::LeaderboardCompetitorElement);
+    ENGINE_REGISTER_COMPONENT(crayon::LeaderboardLeagueIndicatorElement);
+    ENGINE_REGISTER_COMPONENT(crayon::LeaderboardDatabase);
+    ENGINE_REGISTER_DATA_ASSET(crayon::CountryFlagsContainer);
 
     // Game management
     ENGINE_REGISTER_COMPONENT(crayon::TalGmController);

@@ -64,46 +64,71 @@ protected:
     }
 };
 
-TEST_F(DebugOptionsTest, TheConsoleListsEveryOptionWithItsCategoryKindAndOrder) {
+TEST_F(DebugOptionsTest, TheConsoleListsTheTestersTableOfOptions) {
     struct Row {
         const char* category;
         const char* name;
         DebugOptionKind kind;
         std::optional<int> sort;
-        bool readOnly;
     };
+    // The testers' table, in its order.
     const std::vector<Row> rows = {
-        {"Device Options", "ClearSaveStore", DebugOptionKind::Button, std::nullopt, false},
-        {"GamePlay", "PlayerId", DebugOptionKind::ReadOnlyText, std::nullopt, true},
-        {"GamePlay", "ConnectedServer", DebugOptionKind::ReadOnlyText, std::nullopt, true},
-        {"GamePlay", "Level", DebugOptionKind::Int, std::nullopt, false},
-        {"GamePlay", "Currency", DebugOptionKind::Int, std::nullopt, false},
-        {"AbTest", "ABTestId", DebugOptionKind::Int, 4, false},
-        {"AbTest", "ABTestGroup", DebugOptionKind::Int, 5, false},
-        {"AbTest", "Update AbTest", DebugOptionKind::Button, 6, false},
-        {"AbTest", "Clear AbTest", DebugOptionKind::Button, 7, false},
-        {"AnalyticsTest", "SendStringAndIntParameter", DebugOptionKind::Button, std::nullopt, false},
-        {"AnalyticsTest", "SendOnlyStringParameter", DebugOptionKind::Button, std::nullopt, false},
-        {"Leaderboard", "League", DebugOptionKind::Int, std::nullopt, false},
-        {"Leaderboard", "PositionInTheLeague", DebugOptionKind::Int, std::nullopt, false},
-        {"Project Settings", "ForceCustomBuildNumberUsage", DebugOptionKind::Bool, std::nullopt, false},
-        {"Project Settings", "CustomBuildNumber", DebugOptionKind::Float, std::nullopt, false},
+        {"Device Options", "ClearSaveStore", DebugOptionKind::Button, std::nullopt},
+        {"Device Options", "Debug logs", DebugOptionKind::Bool, std::nullopt},
+        {"GamePlay", "PlayerId", DebugOptionKind::ReadOnlyText, std::nullopt},
+        {"GamePlay", "ConnectedServer", DebugOptionKind::ReadOnlyText, std::nullopt},
+        {"GamePlay", "Level", DebugOptionKind::Int, std::nullopt},
+        {"GamePlay", "Currency", DebugOptionKind::Int, std::nullopt},
+        {"AbTest", "ABTestId", DebugOptionKind::Int, 4},
+        {"AbTest", "ABTestGroup", DebugOptionKind::Int, 5},
+        {"AbTest", "Update AbTest", DebugOptionKind::Button, 6},
+        {"AbTest", "Clear AbTest", DebugOptionKind::Button, 7},
+        {"AnalyticsTest", "SendStringAndIntParameter", DebugOptionKind::Button, std::nullopt},
+        {"AnalyticsTest", "SendOnlyStringParameter", DebugOptionKind::Button, std::nullopt},
+        {"Leaderboard", "LeagueData", DebugOptionKind::ReadOnlyText, std::nullopt},
+        {"Leaderboard", "League", DebugOptionKind::Int, std::nullopt},
+        {"Leaderboard", "PositionInTheLeague", DebugOptionKind::Int, std::nullopt},
+        {"Project Settings", "ForceCustomBuildNumberUsage", DebugOptionKind::Bool, std::nullopt},
+        {"Project Settings", "CustomBuildNumber", DebugOptionKind::Float, std::nullopt},
     };
     // As the console lists them: categories in order, options in their order within each.
     std::vector<std::string> listed, expected;
     for (const engine::DebugCategory& c : DebugConsole::Instance().Categories())
         for (const DebugOption* o : c.options) listed.push_back(c.name + "/" + o->name);
     for (const Row& r : rows) {
+        const DebugOption* o = DebugConsole::Instance().Find(r.category, r.name);
         expected.push_back(std::string(r.category) + "/" + r.name);
-        const DebugOption& o = Option(r.category, r.name);
-        EXPECT_EQ(o.kind, r.kind) << r.name;
-        EXPECT_EQ(o.sortPriority, r.sort) << r.name;
-        EXPECT_EQ(o.IsReadOnly(), r.readOnly) << r.name;
+        ASSERT_NE(o, nullptr) << r.category << "/" << r.name;
+        EXPECT_EQ(o->kind, r.kind) << r.name;
+        EXPECT_EQ(o->sortPriority, r.sort) << r.name;
+        // Read-outs have no setter; every field can be written.
+        EXPECT_EQ(o->IsReadOnly(), r.kind == DebugOptionKind::ReadOnlyText) << r.name;
     }
     EXPECT_EQ(listed, expected);
     // Registering again changes nothing.
     DebugOptions::Register();
     EXPECT_EQ(DebugConsole::Instance().Containers().size(), 1u);
+}
+
+TEST_F(DebugOptionsTest, LeagueDataIsEmptyWithoutAGameOverPanel) {
+    EXPECT_EQ(Option("Leaderboard", "LeagueData").ValueText(), "");
+}
+
+TEST_F(DebugOptionsTest, TheDebugLogsSwitchTurnsTheKitsDebugLinesOnAndOffWhileRunning) {
+    const DebugOption& debugLogs = Option("Device Options", "Debug logs");
+    ASSERT_TRUE(debugLogs.setBool);
+    crayon::TalLog probe("Probe", crayon::DebugLevels::Debug);
+    debugLogs.setBool(false);
+    EXPECT_EQ(debugLogs.ValueText(), "false");
+    probe.Debug("while off");
+    EXPECT_FALSE(log.Contains("while off"));
+    debugLogs.setBool(true);
+    EXPECT_EQ(debugLogs.ValueText(), "true");
+    probe.Debug("while on");
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "[DEBUG] [Probe] : while on"));
+    debugLogs.setBool(false);
+    probe.Debug("off again");
+    EXPECT_FALSE(log.Contains("off again"));
 }
 
 TEST_F(DebugOptionsTest, AnalyticsTestButtonsReportTheirEventsWithTheirParameters) {
@@ -125,11 +150,27 @@ TEST_F(DebugOptionsTest, AnalyticsTestButtonsReportTheirEventsWithTheirParameter
 }
 
 TEST_F(DebugOptionsTest, ServiceIdentityReadOuts) {
+    struct ReadOut {
+        const char* name;
+        const char* beforeHandshake;
+        const char* afterHandshake;
+    };
+    const std::vector<ReadOut> readOuts = {
+        {"PlayerId", "Not Initialized yet.", "9007199254740993"},  // beyond a double's exact range
+        {"ConnectedServer", "GM : https://gm.example.test:8443", "GM : https://gm.example.test:8443"},
+    };
     UseService("https://gm.example.test:8443/");
-    EXPECT_EQ(Option("GamePlay", "PlayerId").ValueText(), "Not Initialized yet.");
-    EXPECT_EQ(Option("GamePlay", "ConnectedServer").ValueText(), "GM : https://gm.example.test:8443");
-    TalGm::PlayerId = 9007199254740993;  // beyond a double's exact range
-    EXPECT_EQ(Option("GamePlay", "PlayerId").ValueText(), "9007199254740993");
+    for (const ReadOut& r : readOuts) {
+        const DebugOption* o = DebugConsole::Instance().Find("GamePlay", r.name);
+        ASSERT_NE(o, nullptr) << r.name;
+        EXPECT_EQ(o->ValueText(), r.beforeHandshake) << r.name;
+    }
+    TalGm::PlayerId = 9007199254740993;
+    for (const ReadOut& r : readOuts) {
+        const DebugOption* o = DebugConsole::Instance().Find("GamePlay", r.name);
+        ASSERT_NE(o, nullptr) << r.name;
+        EXPECT_EQ(o->ValueText(), r.afterHandshake) << r.name;
+    }
 }
 
 TEST_F(DebugOptionsTest, PlayerDataFieldsReadAndWriteTheSavedStats) {
@@ -141,7 +182,9 @@ TEST_F(DebugOptionsTest, PlayerDataFieldsReadAndWriteTheSavedStats) {
     for (const Case& c : {Case{"GamePlay", "Level", StatKeys::PlayerLevel}, Case{"GamePlay", "Currency", StatKeys::CurrencyAmount},
                           Case{"Leaderboard", "League", StatKeys::LeaderboardLeagueTypeIndex},
                           Case{"Leaderboard", "PositionInTheLeague", StatKeys::LeaderboardPosition}}) {
-        const DebugOption& o = Option(c.category, c.name);
+        const DebugOption* found = DebugConsole::Instance().Find(c.category, c.name);
+        ASSERT_NE(found, nullptr) << c.name;
+        const DebugOption& o = *found;
         EXPECT_EQ(o.getInt(), PlayerStats::Get<int>(c.statKey)) << c.name;
         o.setInt(1234);
         EXPECT_EQ(PlayerStats::Get<int>(c.statKey), 1234) << c.name;

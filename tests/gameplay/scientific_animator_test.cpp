@@ -102,12 +102,27 @@ TEST_F(ScientificAnimatorTest, DisposeRaisesAndADestroyedAnimatorStopsItsCount) 
 
 TEST_F(ScientificAnimatorTest, ADestroyedLabelEndsTheCountSafely) {
     ScientificNumberAnimator animator(*text, ScientificFloat());
-    animator.UpdateValue(ScientificFloat(1, 6), 1.f);
+    int completed = 0;
+    animator.UpdateValue(ScientificFloat(1, 6), 1.f, [&] { ++completed; });
     app->StepSeconds(0.2);
     app->GetScene().Destroy(text->GetGameObject());
+    app->Step();
+    // The count stopped with its label, part of the way, and never finished.
+    const ScientificFloat stopped = animator.GetValue();
+    EXPECT_GT(static_cast<double>(stopped), 0.0);
+    EXPECT_LT(static_cast<double>(stopped), 1e6);
+    EXPECT_FALSE(animator.IsCounting());
     app->StepSeconds(2);
-    animator.UpdateValue(ScientificFloat(2, 6), 1.f);  // no label: nothing runs, nothing breaks
-    app->StepSeconds(0.1);
+    EXPECT_EQ(static_cast<double>(animator.GetValue()), static_cast<double>(stopped));
+    EXPECT_EQ(completed, 0);
+
+    // No label: nothing runs, nothing breaks.
+    animator.UpdateValue(ScientificFloat(2, 6), 1.f, [&] { ++completed; });
+    animator.SetFormat(nullptr);
+    app->StepSeconds(1.5);
+    EXPECT_EQ(static_cast<double>(animator.GetValue()), static_cast<double>(stopped));
+    EXPECT_FALSE(animator.IsCounting());
+    EXPECT_EQ(completed, 0);
 }
 
 }  // namespace

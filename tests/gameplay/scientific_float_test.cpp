@@ -89,8 +89,54 @@ TEST(ScientificFloatArithmetic, AcrossPowers) {
     ExpectSf(SF(7, 0) % SF(3, 0), 1, 0);
     ExpectSf(SF(5, 3) % SF(2, 0), 0, 0);  // the whole quotient, not only its first digit
     ExpectSf(SF(2, 0) % SF(5, 0), 2, 0);
-    // The power wraps like a 32-bit integer instead of overflowing.
-    EXPECT_EQ((SF(5, std::numeric_limits<int>::max()) * SF(5, 0)).Power(), std::numeric_limits<int>::min());
+}
+
+// A power past the 32-bit range is the largest value (of its sign) or, below it, zero: wrapping
+// would make the largest numbers the smallest.
+TEST(ScientificFloatArithmetic, PowersPastTheRangeSaturate) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* name;
+        SF value;
+        float prefix;
+        int power;
+    };
+    const Case cases[] = {
+        {"product", SF(5, kMax) * SF(5, 0), 9.99999f, kMax},
+        {"negative product", SF(-5, kMax) * SF(5, 0), -9.99999f, kMax},
+        {"sum", SF(9, kMax) + SF(9, kMax), 9.99999f, kMax},
+        {"quotient", SF(5, kMax - 1) / SF(2, -3), 9.99999f, kMax},
+        {"construction", SF(250, kMax), 9.99999f, kMax},
+        {"product below", SF(1, kMin) * SF(1, -1), 0, 0},
+        {"quotient below", SF(1, kMin) / SF(1, 5), 0, 0},
+        {"construction below", SF(0.01f, kMin), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSf(c.value, c.prefix, c.power);
+    }
+    EXPECT_TRUE(SF(1, kMin) * SF(1, -1) == SF::Zero());
+    EXPECT_TRUE(SF(5, kMax) * SF(5, 0) > SF(5, kMax));
+}
+
+TEST(ScientificFloatConversion, InfinityIsTheLargestValueAndNaNIsRefused) {
+    const float inf = std::numeric_limits<float>::infinity();
+    ExpectSf(SF(inf), 9.99999f, std::numeric_limits<int>::max());
+    ExpectSf(SF(-inf), -9.99999f, std::numeric_limits<int>::max());
+    ExpectSf(SF(std::numeric_limits<double>::infinity()), 9.99999f, std::numeric_limits<int>::max());
+    ExpectSf(SF(inf, 3), 9.99999f, std::numeric_limits<int>::max());
+    ExpectSf(Extensions::Scientify(-inf), -9.99999f, std::numeric_limits<int>::max());
+    for (auto make : {+[] { return SF(std::numeric_limits<float>::quiet_NaN()); },
+                      +[] { return SF(std::numeric_limits<double>::quiet_NaN()); },
+                      +[] { return SF(std::numeric_limits<float>::quiet_NaN(), 2); }}) {
+        try {
+            make();
+            ADD_FAILURE() << "NaN was accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), "A scientific number cannot be made from NaN!");
+        }
+    }
 }
 
 TEST(ScientificFloatComparison, OrdersByValue) {
@@ -128,6 +174,11 @@ TEST(ScientificFloatParsing, DigitsAndExponentText) {
     ExpectSf(Extensions::ParseScientificFloatString("250"), 2.5f, 2);
     ExpectSf(Extensions::ParseScientificFloatString("0e0"), 0, 0);
     ExpectSf(Extensions::ParseScientificFloatString("junk"), 0, 0);
+    // A mantissa below 1 is normalised, not refused.
+    ExpectSf(Extensions::ParseScientificFloatString("0.5e3"), 5, 2);
+    ExpectSf(Extensions::ParseScientificFloatString("-0.5e1"), -5, 0);
+    ExpectSf(Extensions::ParseScientificFloatString("0.05E3"), 5, 1);
+    ExpectSf(Extensions::ParseScientificFloatString("0.25"), 2.5f, -1);
 }
 
 TEST(ScientificFloatExtensions, RoundFloorAndRandomRange) {

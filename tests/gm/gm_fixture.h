@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -146,12 +147,12 @@ protected:
     }
 
     // The lifecycle object as the game's scene holds it.
-    crayon::TalGmController& AddController(int gameId = kGameId) {
+    crayon::TalGmController& AddController(int gameId = kGameId, crayon::GameSettings gameSettings = {}) {
         engine::Scene& scene = app->GetScene();
         scene.SuspendActivation();
         engine::GameObject& object = scene.CreateGameObject("TalGmController");
         auto& controller = object.AddComponent<crayon::TalGmController>();
-        controller.Configure(gameId, kSecret, crayon::GameSettings{});
+        controller.Configure(gameId, kSecret, std::move(gameSettings));
         scene.ResumeActivation(&object);
         crayon::TalGm::StatusChanged.Add(
             [this](crayon::InitializationStatus s) { statuses.push_back({s, engine::Time::RealtimeSinceStartup()}); });
@@ -201,7 +202,22 @@ protected:
 
     // Ends this launch of the client (frame driver, routines, every process-wide piece) and
     // starts a new one over the same preference store, which is written out and read back.
-    void RestartClient() {
+    void RestartClient() { Relaunch(false); }
+    // The same after a kill: the store is closed first, so nothing that the shutdown would write
+    // lands, and the next launch finds what the file held at that moment.
+    void KillAndRestartClient() { Relaunch(true); }
+
+    std::filesystem::path StoreFile() const { return _data.Path() / "prefs.db"; }
+
+    testing_support::TempDir _data;
+    std::unique_ptr<engine::Application> app;
+    std::unique_ptr<gmdev::DevServer> devServer;
+    std::vector<StatusEntry> statuses;
+    engine::LogCapture log;
+
+private:
+    void Relaunch(bool killed) {
+        if (killed) engine::PlayerPrefs::Close();
         engine::HttpClient::Shared().CancelAll();
         app.reset();
         crayon::CoroutineController::ForgetAll();
@@ -209,19 +225,15 @@ protected:
         crayon::TalGm::ResetForTests();
         crayon::InternetConnectionController::ResetForTests();
         crayon::GmScreen::ResetForTests();
-        engine::PlayerPrefs::Save();
-        engine::PlayerPrefs::Close();
+        if (!killed) {
+            engine::PlayerPrefs::Save();
+            engine::PlayerPrefs::Close();
+        }
         engine::PlayerPrefs::Open(_data.Str());
         app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
         engine::HttpClient::Shared().SetSettings({});
         statuses.clear();
     }
-
-    testing_support::TempDir _data;
-    std::unique_ptr<engine::Application> app;
-    std::unique_ptr<gmdev::DevServer> devServer;
-    std::vector<StatusEntry> statuses;
-    engine::LogCapture log;
 };
 
 // The field names of a recorded request, in the order sent; one field's value.

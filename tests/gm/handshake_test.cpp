@@ -86,6 +86,7 @@ struct FailureCase {
     gmdev::FailureRule rule;
     const char* logged;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class HandshakeFailureTest : public GmTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, HandshakeFailureTest,
     ::testing::Values(
         FailureCase{"status", {"initialize", gmdev::FailureMode::Status, 500, 1}, "responseCode: 500"},
-        FailureCase{"malformed", {"initialize", gmdev::FailureMode::Malformed, 0, 1}, "Response CAN NOT be parsed: "},
+        FailureCase{"malformed", {"initialize", gmdev::FailureMode::Malformed, 0, 1}, "Server Error! ServerReturnCode: -1 response: "},
         FailureCase{"empty", {"initialize", gmdev::FailureMode::Empty, 0, 1}, "responseCode: 200"},
         FailureCase{"returnCode", {"initialize", gmdev::FailureMode::ReturnCode, 3, 1},
                     "Server Error! ServerReturnCode: 3 result[\"ServerReturnCode\"] = 3"},
@@ -217,7 +218,9 @@ struct AnswerCase {
     const char* name;
     const char* body;
     bool succeeds;
+    const char* logged = nullptr;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class HandshakeAnswerTest : public GmTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -229,6 +232,9 @@ TEST_P(HandshakeAnswerTest, IsJudged) {
     ASSERT_TRUE(StepUntil([] { return TalGm::Status() == S::Initialized || TalGm::Status() == S::Failed; }));
     EXPECT_EQ(TalGm::Status() == S::Initialized, GetParam().succeeds);
     EXPECT_EQ(TalGm::IsInitialized(), GetParam().succeeds);
+    if (GetParam().logged) {
+        EXPECT_TRUE(log.Contains(engine::LogType::Error, GetParam().logged)) << GetParam().logged;
+    }
     // Ready either way: the settings (or their absence) complete the provider.
     EXPECT_TRUE(StepUntil([] { return TalGmControllerBase::IsInitialized(); }));
 }
@@ -243,9 +249,21 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"gameSettingsNoObject", R"({"ServerReturnCode":0,"playerId":5,"gameSettings":"[1]"})", false},
         AnswerCase{"noSettings", R"({"ServerReturnCode":0,"playerId":5,"gameSettings":"{}"})", true},
         AnswerCase{"noReturnCode", R"({"playerId":5,"gameSettings":"{}"})", false},
+        // A return code that is no whole number reads as 0 but is not taken for success.
+        AnswerCase{"returnCodeText", R"({"ServerReturnCode":"zero","playerId":5,"gameSettings":"{}"})", false,
+                   "Server Error! ServerReturnCode: 0 result[\"ServerReturnCode\"] = zero"},
+        AnswerCase{"returnCodeFraction", R"({"ServerReturnCode":0.5,"playerId":5,"gameSettings":"{}"})", false,
+                   "Server Error! ServerReturnCode: 0 result[\"ServerReturnCode\"] = 0.5"},
+        AnswerCase{"returnCodeBool", R"({"ServerReturnCode":false,"playerId":5,"gameSettings":"{}"})", false,
+                   "Server Error! ServerReturnCode: 0 result[\"ServerReturnCode\"] = False"},
         AnswerCase{"abOutOfRange",
                    R"({"ServerReturnCode":0,"playerId":5,"gameSettings":"{}","abTestId":4294967296,"abTestGroup":1})",
-                   true}),
+                   true},
+        // One odd value from the service costs that value, not the player id and the settings.
+        AnswerCase{"bareNaN", R"({"ServerReturnCode":0,"ratio":NaN,"playerId":5,"gameSettings":"{}","settings":"{}"})", true},
+        AnswerCase{"bracketsMismatched",
+                   R"({"ServerReturnCode":0,"list":[1},"playerId":5,"gameSettings":"{}","settings":"{}"})", false},
+        AnswerCase{"trailingText", R"({"ServerReturnCode":0,"playerId":5,"gameSettings":"{}","settings":"{}"} x)", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandshakeTest, AnswerDetailsReachTheClient) {
@@ -272,6 +290,69 @@ TEST_F(HandshakeTest, AnswerDetailsReachTheClient) {
     EXPECT_FLOAT_EQ(TalGm::GameSettings.MinClientVersion(), 2.5f);
     EXPECT_TRUE(TalGm::RemoteSettings().IsRemoteSettingsReceived);  // the stored copy
     EXPECT_EQ(TalGm::RemoteSettings().GetInt("k", 0), 1);
+}
+
+TEST_F(HandshakeTest, ABareNaNStillCompletesTheHandshakeWithItsPlayerId) {
+    ScriptedServer server;
+    server.Answer(R"({"ServerReturnCode":0,"weight":NaN,"playerId":77,"abTestId":Infinity,"gameSettings":"{}",)"
+                  R"("settings":"{\"idfaAuthorizationInterval\":6}"})");
+    UseService(server.BaseUrl());
+    AddController();
+    ASSERT_TRUE(StepUntilStatus(S::Initialized));
+    EXPECT_EQ(TalGm::PlayerId, 77);
+    ASSERT_TRUE(StepUntil([] { return TalGmControllerBase::IsInitialized(); }));
+    EXPECT_EQ(TalGm::RemoteSettings().GetInt("idfaAuthorizationInterval", 3), 6);
+}
+
+// A service time outside the dates is ignored with a warning; the service clock stays the
+// client's, so session keys carry the real time.
+TEST_F(HandshakeTest, ServerTimeOutsideTheDatesIsIgnored) {
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {{"pastYear9999", "253402300800000"}, {"zero", "0"},           {"negative", "-5"},
+                          {"beyond64Bits", "99999999999999999999"}, {"hugeDouble", "1.0e300"}, {"text", "\"soon\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server;
+        server.Answer(std::string(R"({"ServerReturnCode":0,"playerId":8,"gameSettings":"{}","settings":"{}","serverTime":)") +
+                      c.value + "}");
+        UseService(server.BaseUrl());
+        AddController();
+        ASSERT_TRUE(StepUntilStatus(S::Initialized));
+        EXPECT_TRUE(log.Contains(engine::LogType::Warning, "\"serverTime\" is")) << c.value;
+        const double off = static_cast<double>(TalGm::ServerTimeNow().Ticks() - engine::DateTime::UtcNow().Ticks()) /
+                           engine::kTicksPerSecond;
+        EXPECT_NEAR(off, 0, 5) << c.value;
+        RestartClient();
+        log.Clear();
+    }
+}
+
+// Answers that are not JSON are the answer check's own failure with code -1, and however often
+// they come back the log carries an excerpt of them, never the whole body.
+TEST_F(HandshakeTest, AnswersThatAreNoJsonAreServerErrorsLoggedInShort) {
+    const std::string html = "<html><body>" + std::string(3000, 'x') + "<p>the end of a long proxy page</p></body></html>";
+    const std::string bodies[] = {"", html, R"({"ServerReturnCode":0,"playerId":)"};
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body.substr(0, 40));
+        ScriptedServer server;
+        server.Answer(body);
+        UseService(server.BaseUrl());
+        AddController();
+        ASSERT_TRUE(StepUntilStatus(S::Failed));
+        app->StepSeconds(10.5);
+        ASSERT_TRUE(StepUntil([&] { return server.Count() >= 2 && TalGm::Status() == S::Failed; }));
+        EXPECT_GE(log.Count("Server Error! ServerReturnCode: -1"), 2u);
+        EXPECT_FALSE(log.Contains("CAN NOT be parsed"));
+        for (const auto& line : log.Lines()) {
+            EXPECT_LT(line.text.size(), 1200u);
+            EXPECT_EQ(line.text.find("the end of a long proxy page"), std::string::npos);
+        }
+        RestartClient();
+        log.Clear();
+    }
 }
 
 TEST_F(HandshakeTest, WithoutServerTimeTheServiceClockIsTheClientClock) {

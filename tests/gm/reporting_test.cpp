@@ -103,6 +103,8 @@ TEST_F(ReportsTest, AbTestUpdateReportsToTheCallbackWithoutRetry) {
 // ---- Advertising id --------------------------------------------------------------------------
 
 TEST_F(ReportsTest, AdvertisingIdArrivingAfterTheHandshakeIsSentOnceWithRetry) {
+    // Shortened from the 10 seconds of the one-off reports, so the real network wait stays brief.
+    EXPECT_EQ(crayon::TalGmReporting::RequestTimeoutSeconds, 10);
     crayon::TalGmReporting::RequestTimeoutSeconds = 1;
     Launch([](gmdev::DevServerConfig& c) {
         c.failures.push_back({"updatePlayerAdvertiserId", gmdev::FailureMode::Delay, 2500, 1});
@@ -130,6 +132,54 @@ TEST_F(ReportsTest, AdvertisingIdArrivingAfterTheHandshakeIsSentOnceWithRetry) {
     TalGm::Reporting->UpdatePlayerAdvertisingId(true);
     app->StepFrames(3);
     EXPECT_EQ(CountTo("updatePlayerAdvertiserId"), 2u);
+}
+
+TEST_F(ReportsTest, AHandshakeThatCarriedTheAdvertisingIdMarksItSent) {
+    Launch([](gmdev::DevServerConfig& c) { c.failures.push_back({"initialize", gmdev::FailureMode::Status, 500, 1}); });
+    ASSERT_TRUE(StepUntilStatus(crayon::InitializationStatus::Failed));
+    ASSERT_TRUE(StepUntil([] { return TalGmControllerBase::IsInitialized(); }));
+    // The id arrives between the failed handshake and its retry: the report waits for the retry.
+    TalGm::Config()->SetAdvertisingId("ad-early");
+    crayon::TalGmConfig::AdvertisingIdReceived.Invoke();
+    app->StepFrames(2);
+    EXPECT_TRUE(log.Contains("[TalGm] [ReportAdvertisingIdCoroutine]: Talvix GM is NOT initialized yet!"));
+
+    WaitReady();
+    auto sent = RequestsTo("initialize").back();
+    EXPECT_THAT(SentFields(sent), ElementsAre("clientApiVersion", "secretKey", "gameId", "platform", "environment",
+                                              "deviceId", "userAge", "lang", "deviceModel", "deviceOs",
+                                              "clientVersion", "advertiserId", "refSource", "adjustId"));
+    EXPECT_EQ(SentField(sent, "advertiserId"), "ad-early");
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(crayon::TalGmConfig::kAdvertisingIdUpdatedKey), 1);
+    // The waiting report runs once the handshake has succeeded and finds the id sent.
+    EXPECT_TRUE(log.Contains("Advertising Id is ALREADY Sent!"));
+    app->StepFrames(5);
+    EXPECT_EQ(CountTo("updatePlayerAdvertiserId"), 0u);
+}
+
+TEST_F(ReportsTest, AfterTheFirstSessionTheAdvertisingIdGoesOutOnlyWithAnAuthorization) {
+    Launch();
+    WaitReady();
+    ASSERT_FALSE(TalGm::Config()->IsAdvertisingIdUpdated());
+    RestartClient();
+    AddController();
+    WaitReady();
+    ASSERT_FALSE(TalGm::Config()->IsFirstSession());
+
+    TalGm::Config()->SetAdvertisingId("ad-later");
+    crayon::TalGmConfig::AdvertisingIdReceived.Invoke();
+    app->StepFrames(3);
+    EXPECT_TRUE(log.Contains("Not First Session, Skip Advertiser Id Update"));
+    EXPECT_EQ(CountTo("updatePlayerAdvertiserId"), 0u);
+
+    // An authorization reports the current id, also when one was sent before.
+    for (size_t sends = 1; sends <= 2; ++sends) {
+        TalGm::Reporting->UpdatePlayerAdvertisingId(true);
+        ASSERT_TRUE(StepUntilRequests("updatePlayerAdvertiserId", sends));
+        app->StepFrames(2);
+        EXPECT_EQ(SentField(RequestsTo("updatePlayerAdvertiserId").back(), "advertiserId"), "ad-later");
+        EXPECT_TRUE(TalGm::Config()->IsAdvertisingIdUpdated());
+    }
 }
 
 // ---- Player progress -------------------------------------------------------------------------
@@ -174,10 +224,13 @@ struct ProgressFailure {
     const char* name;
     gmdev::FailureRule rule;
 };
+void PrintTo(const ProgressFailure& c, std::ostream* os) { *os << c.name; }
 
 class ProgressFailureTest : public ReportsTest, public ::testing::WithParamInterface<ProgressFailure> {};
 
 TEST_P(ProgressFailureTest, RejectedSendIsStoredAndRetriedTenSecondsLater) {
+    // Shortened from the 30 seconds of "updatePlayerProgress", so the real network wait stays brief.
+    EXPECT_EQ(TalGmPlayerProgress::RequestTimeoutSeconds, 30);
     TalGmPlayerProgress::RequestTimeoutSeconds = 1;
     engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
     Launch([](gmdev::DevServerConfig& c) { c.failures.push_back(GetParam().rule); });
@@ -267,23 +320,85 @@ TEST_F(ReportsTest, FinishedProgressSurvivesARestartAndIsSentSummedAtTheNextLaun
 TEST_F(ReportsTest, ALevelStoppedWhileASendIsInFlightGoesOutRightAfter) {
     engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
     Launch([](gmdev::DevServerConfig& c) {
-        c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Delay, 300, 1});
+        c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Hold, 0, 1});
     });
     WaitReady();
     auto& progress = *TalGm::PlayerProgress;
     progress.StartProgress(1);
     progress.StartProgress(2);
     progress.StopProgress(1, 1);
-    app->StepFrames(2);
+    ASSERT_TRUE(StepUntil([&] { return CountTo("updatePlayerProgress") == 1; }));
     ASSERT_TRUE(crayon::CoroutineController::IsCoroutineRunning(TalGmPlayerProgress::SendCoroutineKey));
     progress.StopProgress(2, 2);
     EXPECT_EQ(progress.WaitingToBeSent().size(), 1u);
+    devServer->ReleaseHeld();
     ASSERT_TRUE(StepUntilRequests("updatePlayerProgress", 2));
     auto sends = RequestsTo("updatePlayerProgress");
     EXPECT_EQ(SentProgress(sends[0])[0]["stepName"], "L001");
     EXPECT_EQ(SentProgress(sends[1])[0]["stepName"], "L002");
     EXPECT_EQ(SentProgress(sends[1])[0]["status"], 0);
     EXPECT_TRUE(log.Contains("Adding Waiting Progress: L0020 to Finalized Dictionary"));
+}
+
+// The step names and statuses of a sent progress array.
+std::vector<std::string> SentKeys(const gmdev::RecordedRequest& request) {
+    std::vector<std::string> keys;
+    for (const json& record : SentProgress(request))
+        keys.push_back(record["stepName"].get<std::string>() + std::to_string(record["status"].get<int>()));
+    return keys;
+}
+
+// A kill while a send is in flight, with a second level finished meanwhile: both are in the
+// store, and the next launch sends them.
+TEST_F(ReportsTest, AKillDuringASendLosesNoFinishedStep) {
+    engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
+    Launch([](gmdev::DevServerConfig& c) { c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Delay, 1000, 1}); });
+    WaitReady();
+    auto& progress = *TalGm::PlayerProgress;
+    progress.StartProgress(1);
+    app->StepSeconds(2);
+    progress.StopProgress(1, 1);
+    app->StepFrames(2);
+    ASSERT_TRUE(crayon::CoroutineController::IsCoroutineRunning(TalGmPlayerProgress::SendCoroutineKey));
+    progress.StartProgress(2);
+    app->StepSeconds(3);
+    progress.StopProgress(2, 0);
+    ASSERT_EQ(progress.WaitingToBeSent().size(), 1u);
+
+    KillAndRestartClient();
+    json stored = json::parse(engine::PlayerPrefs::GetString(TalGmPlayerProgress::PlayerProgressKey, "{}"));
+    EXPECT_EQ(stored["m_keys"], json::array({"L0011", "L0020"}));
+    const size_t before = CountTo("updatePlayerProgress");
+    AddController();
+    ASSERT_TRUE(StepUntilRequests("updatePlayerProgress", before + 1));
+    EXPECT_THAT(SentKeys(RequestsTo("updatePlayerProgress").back()), ElementsAre("L0011", "L0020"));
+}
+
+// A failed send takes in the record that waited for it; a kill before the retry keeps both.
+TEST_F(ReportsTest, AKillAfterAFailedSendKeepsTheRecordThatWaited) {
+    engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
+    Launch([](gmdev::DevServerConfig& c) {
+        c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Delay, 300, 1});
+        c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Status, 500, 1});
+    });
+    WaitReady();
+    auto& progress = *TalGm::PlayerProgress;
+    progress.StartProgress(1);
+    progress.StopProgress(1, 1);
+    app->StepFrames(2);
+    progress.StartProgress(2);
+    progress.StopProgress(2, 0);
+    ASSERT_TRUE(StepUntil([&] { return log.Contains("UpdatePlayerProgress REJECTED! responseCode: 500"); }));
+    EXPECT_TRUE(progress.WaitingToBeSent().empty());
+
+    KillAndRestartClient();
+    json stored = json::parse(engine::PlayerPrefs::GetString(TalGmPlayerProgress::PlayerProgressKey, "{}"));
+    EXPECT_EQ(stored["m_keys"], json::array({"L0011", "L0020"}));
+    AddController();
+    ASSERT_TRUE(StepUntilRequests("updatePlayerProgress", 2));
+    EXPECT_THAT(SentKeys(RequestsTo("updatePlayerProgress")[1]), ElementsAre("L0011", "L0020"));
+    app->StepFrames(2);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(TalGmPlayerProgress::PlayerProgressKey));
 }
 
 TEST_F(ReportsTest, ProgressDisabledByTheServiceDiscardsEverything) {
@@ -300,6 +415,55 @@ TEST_F(ReportsTest, ProgressDisabledByTheServiceDiscardsEverything) {
     EXPECT_TRUE(log.Contains("Player Progress is disabled in GM. Please enable it."));
     EXPECT_EQ(TalGm::PlayerProgress->Finalized().Count(), 0u);
     EXPECT_EQ(CountTo("updatePlayerProgress"), 0u);
+}
+
+TEST_F(ReportsTest, FocusLossPausesTheLevelsTimeAsAPauseDoes) {
+    engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
+    Launch();
+    WaitReady();
+    TalGm::PlayerProgress->StartProgress(1);
+    app->StepSeconds(5);
+    app->SendFocus(false);
+    app->StepSeconds(20);
+    app->SendFocus(true);
+    app->StepSeconds(3);
+    TalGm::PlayerProgress->StopProgress(1, 1);
+    ASSERT_TRUE(StepUntilRequests("updatePlayerProgress", 1));
+    json sent = SentProgress(RequestsTo("updatePlayerProgress")[0]);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["stepDuration"], 8);
+}
+
+TEST_F(ReportsTest, APersistentTrackerReloadsItsRunningStepsAtTheNextLaunch) {
+    crayon::GameSettings persistent;
+    persistent.PersistentProgressEnabled = true;
+    engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
+    StartDevServer();
+    AddController(kGameId, persistent);
+    WaitReady();
+    TalGm::PlayerProgress->StartProgress(2);
+    app->StepSeconds(5);
+    app->SendPause(true);  // stores the running step with its time so far; then the process ends
+    json stored = json::parse(engine::PlayerPrefs::GetString(TalGmPlayerProgress::NonFinalizedPlayerProgressKey, "null"));
+    ASSERT_EQ(stored["m_keys"], json::array({"L002"}));
+    EXPECT_EQ(stored["m_values"][0]["stepDuration"], 5);
+
+    RestartClient();
+    AddController(kGameId, persistent);
+    WaitReady();
+    ASSERT_TRUE(TalGm::PlayerProgress->NonFinalized().ContainsKey("L002"));
+    // A reloaded step counts from the next resume of all steps on.
+    app->StepSeconds(4);
+    app->SendFocus(true);
+    app->StepSeconds(3);
+    TalGm::PlayerProgress->StopProgress(2, 1);
+    ASSERT_TRUE(StepUntilRequests("updatePlayerProgress", 1));
+    json sent = SentProgress(RequestsTo("updatePlayerProgress")[0]);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["stepName"], "L002");
+    EXPECT_EQ(sent[0]["stepDuration"], 8);
+    app->StepFrames(2);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(TalGmPlayerProgress::NonFinalizedPlayerProgressKey));
 }
 
 // The rules on arguments and the stored forms, without the network.

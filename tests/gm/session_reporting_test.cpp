@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/gm/gm_fixture.h"
+#include "tests/support/store_probe.h"
 
 namespace gm_test {
 namespace {
@@ -18,6 +21,19 @@ using ::testing::ElementsAre;
 using json = nlohmann::json;
 
 json Entries(const gmdev::RecordedRequest& request) { return json::parse(SentField(request, "sessionData"))["impressionDataList"]; }
+
+// Seconds per entry key over every "updateSessionData" sent: resending an entry counts it once.
+std::map<std::string, int> SecondsByKey(const std::vector<gmdev::RecordedRequest>& requests) {
+    std::map<std::string, int> seconds;
+    for (const auto& request : requests)
+        for (const json& entry : Entries(request)) seconds[entry["k"].get<std::string>()] = entry["d"].get<int>();
+    return seconds;
+}
+int TotalSeconds(const std::vector<gmdev::RecordedRequest>& requests) {
+    int total = 0;
+    for (const auto& [key, d] : SecondsByKey(requests)) total += d;
+    return total;
+}
 
 class SessionTest : public GmTest {
 protected:
@@ -85,6 +101,124 @@ TEST_F(SessionTest, IntervalCutPauseAndFocusLossEachSendOneEntryThatIsConfirmed)
     EXPECT_EQ(CountTo("updateSessionData"), 3u);
 }
 
+// 10 s of play, then 61 s without focus: the focus loss reports the 10 s, and the interval cuts
+// that follow neither report them again nor start counting the unfocused time.
+TEST_F(SessionTest, UnfocusedTimeIsNeitherReportedAgainNorCountedByTheInterval) {
+    StartReady();
+    Play(10);
+    app->SendFocus(false);
+    ASSERT_TRUE(StepUntilRequests("updateSessionDataSuccess", 1));
+    Play(61);
+    ASSERT_TRUE(StepUntil([] { return engine::HttpClient::Shared().PendingCount() == 0; }));
+    EXPECT_NEAR(TotalSeconds(RequestsTo("updateSessionData")), 10, 1);
+    EXPECT_FALSE(Session().IsStopwatchRunning());
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(TalGmSessionReporting::kSessionDurationKey), 0);
+
+    // Back in focus the count goes on from zero.
+    app->SendFocus(true);
+    Play(5);
+    app->SendFocus(false);
+    ASSERT_TRUE(StepUntilRequests("updateSessionDataSuccess", 2));
+    EXPECT_NEAR(TotalSeconds(RequestsTo("updateSessionData")), 15, 1);
+}
+
+TEST_F(SessionTest, QuitCutsTheRunningTimeAndTheNextLaunchReportsIt) {
+    StartReady();
+    Play(12);
+    RestartClient();  // the quit notice arrives while the stopwatch runs
+    EXPECT_NEAR(engine::PlayerPrefs::GetInt(TalGmSessionReporting::kSessionDurationKey), 12, 1);
+    AddController();
+    ASSERT_TRUE(StepUntilRequests("updateSessionDataSuccess", 1));
+    EXPECT_NEAR(TotalSeconds(RequestsTo("updateSessionData")), 12, 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(TalGmSessionReporting::kSessionDurationKey), 0);
+}
+
+// The store as a kill would leave it after every transaction of one report: the time is never
+// both in an entry and still in the play-time counter, and an entry's key is never in neither
+// the pending list nor the accepted keys before its confirmation.
+TEST_F(SessionTest, AKillAtAnyCommitNeitherDoublesTimeNorLosesAConfirmation) {
+    StartReady();
+    struct Snapshot {
+        json pending;
+        std::string keys;
+        int duration;
+    };
+    std::vector<Snapshot> snapshots;
+    engine::PlayerPrefs::SetCommitHookForTests([&] {
+        testing_support::StoreReader disk(StoreFile());
+        json pending = json::parse(disk.Text(TalGmSessionReporting::kSentImpressionDataKey, "{}"));
+        snapshots.push_back({pending.value("impressionDataList", json::array()),
+                             disk.Text(TalGmSessionReporting::kUpdatedSessionDataKeysKey, ""),
+                             std::stoi(disk.Text(TalGmSessionReporting::kSessionDurationKey, "0"))});
+    });
+    Play(12);
+    app->SendPause(true);
+    ASSERT_TRUE(StepUntilRequests("updateSessionDataSuccess", 1));
+    ASSERT_TRUE(StepUntil([&] { return Unconfirmed().empty(); }));
+    engine::PlayerPrefs::SetCommitHookForTests({});
+
+    const std::string key = Entries(RequestsTo("updateSessionData")[0])[0]["k"];
+    auto inPending = [&](const Snapshot& s) {
+        for (const json& e : s.pending)
+            if (e["k"] == key) return true;
+        return false;
+    };
+    size_t packed = snapshots.size(), lastAccepted = 0;
+    for (size_t i = 0; i < snapshots.size(); ++i) {
+        int pendingSeconds = 0;
+        for (const json& e : snapshots[i].pending) pendingSeconds += e["d"].get<int>();
+        EXPECT_LE(pendingSeconds + snapshots[i].duration, 13) << "commit " << i;
+        if (inPending(snapshots[i]) && packed == snapshots.size()) packed = i;
+        if (snapshots[i].keys.find(key) != std::string::npos) lastAccepted = i;
+    }
+    ASSERT_LT(packed, lastAccepted);
+    for (size_t i = packed; i <= lastAccepted; ++i)
+        EXPECT_TRUE(inPending(snapshots[i]) || snapshots[i].keys.find(key) != std::string::npos) << "commit " << i;
+}
+
+TEST_F(SessionTest, ImpressionsLeftByAnEarlierLaunchAreAddedTo) {
+    StartReady();
+    Session().SaveAdWatched(crayon::ImpressionData{"first", "banner", 2, 0.5f});
+    RestartClient();
+
+    // The next launch records impressions before its handshake packs anything.
+    engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
+    AddController();
+    ASSERT_TRUE(StepUntil([] { return TalGmControllerBase::IsInitialized(); }));
+    Session().SaveAdWatched(crayon::ImpressionData{"second", "video", 1, 0.25f});
+    Session().SaveAdWatched(crayon::ImpressionData{"first", "banner", 1, 0.5f});
+    EXPECT_EQ(engine::PlayerPrefs::GetString(TalGmSessionReporting::kRawImpressionDataKey),
+              R"({"impressionDataList":[{"n":"first","f":"banner","c":3,"r":1},{"n":"second","f":"video","c":1,"r":0.25}]})");
+
+    engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    ASSERT_TRUE(StepUntilRequests("updateSessionDataSuccess", 1));
+    json impressions = json::parse(Entries(RequestsTo("updateSessionData")[0])[0]["i"].get<std::string>())["impressionDataList"];
+    ASSERT_EQ(impressions.size(), 2u);
+    EXPECT_EQ(impressions[0]["n"], "first");
+    EXPECT_EQ(impressions[0]["c"], 3);
+    EXPECT_EQ(impressions[1]["n"], "second");
+}
+
+// A store whose writes fail (a full disk): the play time stays in memory, is reported, and
+// the state reaches the file once writes work again.
+TEST_F(SessionTest, PlayTimeOnAStoreWhoseWritesFailIsStillReported) {
+    StartReady();
+    {
+        testing_support::StoreWriteLock fullDisk(StoreFile());
+        Play(12);
+        app->SendPause(true);
+        ASSERT_TRUE(StepUntilRequests("updateSessionDataSuccess", 1, 20));
+        ASSERT_TRUE(StepUntil([&] { return Unconfirmed().empty(); }, 20));
+    }
+    EXPECT_FALSE(log.Contains("Duration can NOT be lower than 1!"));
+    EXPECT_NEAR(TotalSeconds(RequestsTo("updateSessionData")), 12, 1);
+    EXPECT_TRUE(engine::PlayerPrefs::Save());
+    testing_support::StoreReader disk(StoreFile());
+    EXPECT_EQ(disk.Text(TalGmSessionReporting::kSentImpressionDataKey, "{}"), "{}");
+    EXPECT_EQ(disk.Text(TalGmSessionReporting::kUpdatedSessionDataKeysKey, ""), "");
+    EXPECT_EQ(disk.Text(TalGmSessionReporting::kSessionDurationKey, "0"), "0");
+}
+
 TEST_F(SessionTest, PauseRightAfterAReportHasNothingToSend) {
     StartReady();
     app->SendPause(true);
@@ -98,10 +232,13 @@ struct FailureCase {
     gmdev::FailureRule rule;
     const char* logged;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class SessionFailureTest : public SessionTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(SessionFailureTest, FailedEntryStaysStoredAndIsRetriedTenSecondsLater) {
+    // Shortened from the 10 seconds of both session requests, so the real network wait stays brief.
+    EXPECT_EQ(TalGmSessionReporting::RequestTimeoutSeconds, 10);
     TalGmSessionReporting::RequestTimeoutSeconds = 1;
     StartReady([](gmdev::DevServerConfig& c) { c.failures.push_back(GetParam().rule); });
     Play(12);
@@ -205,6 +342,76 @@ TEST_F(SessionTest, ImpressionsAggregateByNetworkAndFormatAndTravelWithTheEntry)
     EXPECT_EQ(entry["d"], 30);
     EXPECT_EQ(json::parse(entry["i"].get<std::string>())["impressionDataList"][0]["c"], 3);
     EXPECT_EQ(engine::PlayerPrefs::GetString(TalGmSessionReporting::kRawImpressionDataKey), "{}");
+}
+
+TEST_F(SessionTest, AReportWhileAnotherIsInFlightIsRefusedAndItsTimeGoesOutWithTheNextOne) {
+    StartReady([](gmdev::DevServerConfig& c) {
+        c.failures.push_back({"updateSessionData", gmdev::FailureMode::Hold, 0, 1});
+    });
+    Play(30.2);  // the interval's report goes out; its answer is held back
+    ASSERT_TRUE(StepUntil([&] { return CountTo("updateSessionData") == 1; }));
+    ASSERT_TRUE(Session().IsReportInProgress());
+
+    Play(3);
+    app->SendPause(true);
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "Task Is Already Running!"));
+    // Three seconds and the frames spent waiting for the request to arrive.
+    const int kept = engine::PlayerPrefs::GetInt(TalGmSessionReporting::kSessionDurationKey);
+    EXPECT_GE(kept, 3);
+    EXPECT_LE(kept, 4);
+    app->StepSeconds(1);
+    EXPECT_EQ(CountTo("updateSessionData"), 1u);
+    devServer->ReleaseHeld();
+    ASSERT_TRUE(StepUntilRequests("updateSessionDataSuccess", 1));
+    EXPECT_EQ(CountTo("updateSessionData"), 1u);
+    EXPECT_EQ(Entries(RequestsTo("updateSessionData")[0])[0]["d"], 30);
+
+    // The kept seconds travel with the next report's own.
+    app->SendPause(false);
+    Play(2);
+    app->SendPause(true);
+    ASSERT_TRUE(StepUntilRequests("updateSessionDataSuccess", 2));
+    json entries = Entries(RequestsTo("updateSessionData")[1]);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["d"], kept + 2);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(TalGmSessionReporting::kSessionDurationKey), 0);
+}
+
+TEST_F(SessionTest, AConfirmationRemovesOnlyTheKeysItCarried) {
+    StartReady([](gmdev::DevServerConfig& c) {
+        c.failures.push_back({"updateSessionDataSuccess", gmdev::FailureMode::Hold, 0, 1});
+    });
+    Play(4);
+    app->SendPause(true);
+    ASSERT_TRUE(StepUntil([&] { return CountTo("updateSessionDataSuccess") == 1; }));
+    const std::string first = Entries(RequestsTo("updateSessionData")[0])[0]["k"];
+
+    // A second report is accepted while the first confirmation waits for its answer; its own
+    // confirmation cannot start beside the running one.
+    app->SendPause(false);
+    app->StepSeconds(1.1);  // a second of service time later, so the entry has a key of its own
+    app->SendPause(true);
+    ASSERT_TRUE(StepUntil([&] { return CountTo("updateSessionData") == 2 && Unconfirmed().find(',') != std::string::npos; }));
+    const std::string second = Entries(RequestsTo("updateSessionData")[1])[0]["k"];
+    ASSERT_NE(first, second);
+    EXPECT_EQ(Unconfirmed(), first + "," + second);
+    app->StepFrames(5);
+    EXPECT_EQ(CountTo("updateSessionDataSuccess"), 1u);
+
+    devServer->ReleaseHeld();
+    ASSERT_TRUE(StepUntil([&] { return Unconfirmed() != first + "," + second; }));
+    EXPECT_EQ(SentField(RequestsTo("updateSessionDataSuccess")[0], "keys"), first);
+    EXPECT_EQ(Unconfirmed(), second);
+
+    // The next accepted report confirms the kept key together with its own.
+    app->SendPause(false);
+    Play(2);
+    app->SendPause(true);
+    ASSERT_TRUE(StepUntilRequests("updateSessionDataSuccess", 2));
+    app->StepFrames(2);
+    const std::string third = Entries(RequestsTo("updateSessionData")[2])[0]["k"];
+    EXPECT_EQ(SentField(RequestsTo("updateSessionDataSuccess")[1], "keys"), second + "," + third);
+    EXPECT_EQ(Unconfirmed(), "");
 }
 
 TEST_F(SessionTest, LegacyModeSendsOneUpdateSessionWithTheCounters) {

@@ -110,6 +110,26 @@ TEST_F(AsyncPopupTest, ClosedBeforeReadyStopsLoadingAndTakesItsOverlayDown) {
     EXPECT_EQ(ActivePopup(), "");
 }
 
+TEST_F(AsyncPopupTest, ACloseButtonClickBeforeThePopupHasOpenedIsIgnored) {
+    engine::Button& close = AddCloseButton(*async1);
+    ASSERT_TRUE(close.GetGameObject().ActiveSelf());  // as the scene has it before any opening
+    async1->ContentSeconds = 0.5f;
+    Request(Params("Async1", -1));
+    popups->CloseButtonClicked();  // while loading
+    EXPECT_EQ(ActivePopup(), "Async1");
+    EXPECT_EQ(ActiveOverlay(), "LoadingOverlay");
+    ASSERT_TRUE(StepUntil([&] { return Shown(async1); }, 60));
+    popups->CloseButtonClicked();  // while growing
+    SettlePopup();
+    EXPECT_EQ(ActivePopup(), "Async1");
+    ASSERT_TRUE(async1->IsPopupOpened());
+    ASSERT_TRUE(close.GetGameObject().ActiveSelf());
+
+    EXPECT_TRUE(close.Press());
+    ASSERT_TRUE(StepUntil([&] { return ActivePopup().empty(); }, 30));
+    EXPECT_FALSE(Shown(async1));
+}
+
 // Mended: closing before the content is ready used to close whatever overlay was shown.
 TEST_F(AsyncPopupTest, ClosedBeforeReadyLeavesAnUnrelatedOverlayAlone) {
     async1->ContentSeconds = 5;

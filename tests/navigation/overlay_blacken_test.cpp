@@ -164,6 +164,19 @@ TEST_F(BlackenTest, LiftedObjectSitsAboveTheDimmingWhileItsContentShows) {
     EXPECT_EQ(coinCounter->GetParent(), topBar);
 }
 
+TEST_F(BlackenTest, ALoweredObjectGoesBackAsItsParentsFirstChild) {
+    engine::Transform& label = engine::UiBuilder::CreateElement(GetScene(), "Label", *topBar).GetTransform();
+    overlays->Open(std::make_shared<OverlayParams>("O2", false, true, false));
+    ASSERT_EQ(coinCounter->GetParent(), blacken->_backgroundObject.Get());
+    overlays->Close();
+    // Each listed object that is not lifted goes back in front of the bar's own children, in
+    // list order, so the last listed ends up first.
+    ASSERT_EQ(coinCounter->GetParent(), topBar);
+    EXPECT_EQ(spareCounter->GetSiblingIndex(), 0);
+    EXPECT_EQ(coinCounter->GetSiblingIndex(), 1);
+    EXPECT_EQ(label.GetSiblingIndex(), 2);
+}
+
 // Mended: when the next waiting popup was held back, the dimming stayed on over the idle panel
 // and swallowed its taps until the panel changed.
 TEST_F(BlackenTest, DimmingGoesOffWhenTheNextWaitingPopupIsHeldBack) {

@@ -215,6 +215,46 @@ TEST_F(PopupManagerTest, SortingOrderIsTheCanvasOrderPlusFive) {
     EXPECT_EQ(params->SortingOrder, 15);
 }
 
+TEST_F(PopupManagerTest, ARestoredPopupGoesToTheFrontOfTheWaitList) {
+    popups->Open("P1");
+    popups->CloseNow();
+    popups->Open("P3");
+    SettlePopup();
+    shownOrder.clear();
+    popups->Register("P2", NavigationType::Queue);
+    popups->Register("X", NavigationType::Queue);
+    ASSERT_TRUE(popups->Restore("P1"));
+    EXPECT_THAT(WaitingTypes(), ElementsAre("P1", "P2", "X"));
+    popups->Close();
+    ShowAndCloseAll(3);
+    EXPECT_THAT(shownOrder, ElementsAre("P1", "P2", "X"));
+}
+
+// A panel whose animations end only by their notice: it never reports them finished when asked.
+class NoticeOnlyPanel : public PanelView, public IPanelAnimationsHandler {
+public:
+    engine::Event<bool>& AllAnimationsFinished() override { return _finished; }
+    bool IsAnimationsFinished() const override { return false; }
+    void Finish(bool skipped) { _finished.Invoke(skipped); }
+    size_t Listeners() const { return _finished.Count(); }
+
+private:
+    engine::Event<bool> _finished;
+};
+
+TEST_F(PopupManagerTest, PopupsWaitForThePanelsAnimationsUntilTheirNotice) {
+    auto& animated = AddView<NoticeOnlyPanel>(*panels, panels->GetTransform(), "Animated");
+    panels->Open("Animated");
+    popups->Register("P1", NavigationType::Queue);
+    app->StepSeconds(1);
+    EXPECT_EQ(ActivePopup(), "");
+    EXPECT_EQ(animated.Listeners(), 1u);
+    // Once told, the manager does not ask the panel again.
+    animated.Finish(false);
+    ASSERT_TRUE(StepUntil([&] { return ActivePopup() == "P1"; }, 10));
+    EXPECT_EQ(animated.Listeners(), 0u);
+}
+
 // Mended: the public open over a shown popup used to leave the old view visible and untracked.
 TEST_F(PopupManagerTest, OpenOverAShownPopupClosesItFirst) {
     int closedCallbacks = 0;

@@ -16,6 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_system.h"
+#include "src/gm/tal_gm.h"
 #include "src/navigation/blacken_manager.h"
 #include "src/navigation/models/common_content_types.h"
 #include "src/navigation/nav.h"
@@ -33,6 +34,7 @@
 #include "src/utils/coroutine/coroutine_controller.h"
 #include "src/utils/log/tal_log.h"
 #include "tests/support/test_app.h"
+#include "tests/support/url_opener.h"
 
 namespace crayon {
 namespace {
@@ -51,7 +53,7 @@ protected:
         app->Step();
     }
     void TearDown() override {
-        UpdateRequiredPopup::StorePageOpener = nullptr;
+        TalGm::ResetForTests();
         script.reset();
         app.reset();
         CoroutineController::ForgetAll();
@@ -142,8 +144,8 @@ TEST_F(TemplateViewsTest, NoInternetOverlayOpenedWhileOnlineClosesAtOnce) {
 }
 
 TEST_F(TemplateViewsTest, UpdatePopupOkOpensTheStorePageAndStays) {
-    int opened = 0;
-    UpdateRequiredPopup::StorePageOpener = [&] { ++opened; };
+    testing_support::RecordingUrlOpener opener;
+    TalGm::GameSettings.appStoreId = "1234567";
     nav.panels->Open(CommonContentTypes::MainMenuPanel);
     nav.popups->Register(CommonContentTypes::UpdateRequiredPopup, NavigationType::Stack);
     ASSERT_TRUE(StepUntil([&] { return nav.popups->ActivePopupView() == nav.views.updateRequiredPopup; }));
@@ -151,7 +153,8 @@ TEST_F(TemplateViewsTest, UpdatePopupOkOpensTheStorePageAndStays) {
     auto* ok = nav.views.updateRequiredPopup->GetTransform().Find("OkButton")->GetGameObject().GetComponent<TalButton>();
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->Press());
-    EXPECT_EQ(opened, 1);
+    // This platform has no Google Play: the App Store's address of the game.
+    EXPECT_EQ(opener.WaitForUrl(), "https://apps.apple.com/app/id1234567");
     app->StepSeconds(0.5);
     EXPECT_EQ(nav.popups->ActivePopupView(), nav.views.updateRequiredPopup);
     EXPECT_TRUE(nav.blacken->_backgroundObject->GetGameObject().ActiveSelf());

@@ -267,6 +267,33 @@ TEST_F(GmDevServerTest, ControlEndpointFailsTheNextRequestsOfAPath) {
     EXPECT_EQ(Post(service.Url("control/fail"), bad).status, 400);
 }
 
+TEST_F(GmDevServerTest, HeldAnswersWaitUntilReleasedAndCombineWithAnotherRule) {
+    DevServerHarness service;
+    int64_t player = Handshake(service, "held");
+    service.server.Failures().Add({"updatePlayerAdvertiserId", gmdev::FailureMode::Hold, 0, 2});
+    service.server.Failures().Add({"updatePlayerAdvertiserId", gmdev::FailureMode::Status, 503, 1});
+    HttpForm report = WithPlayer(player);
+    report.AddField("advertiserId", "id");
+    auto first = client.Post(service.Url("updatePlayerAdvertiserId"), report, {5});
+    // Recorded on arrival, then kept back: frames go on without an answer.
+    ASSERT_TRUE(StepUntil(app, [&] { return service.server.RequestCount() == 2; }));
+    app.StepFrames(50);
+    EXPECT_FALSE(first->Done());
+    service.server.ReleaseHeld();
+    ASSERT_TRUE(StepUntilDone(app, first));
+    EXPECT_EQ(first->StatusCode(), 503);
+    EXPECT_NE(service.server.Requests(1)[0].outcome.find("hold"), std::string::npos);
+
+    // The second is held again; clearing the rules lets it go.
+    auto second = client.Post(service.Url("updatePlayerAdvertiserId"), report, {5});
+    ASSERT_TRUE(StepUntil(app, [&] { return service.server.RequestCount() == 3; }));
+    app.StepFrames(20);
+    EXPECT_FALSE(second->Done());
+    EXPECT_EQ(Post(service.Url("control/clear"), HttpForm()).status, 200);
+    ASSERT_TRUE(StepUntilDone(app, second));
+    EXPECT_EQ(second->StatusCode(), 200);
+}
+
 TEST(FailureRuleTest, ParsesTheCommandLineForm) {
     using gmdev::FailureMode;
     struct Case {
@@ -284,6 +311,9 @@ TEST(FailureRuleTest, ParsesTheCommandLineForm) {
         {"updateSession:code=7:2", true, FailureMode::ReturnCode, 7, 2},
         {"initialize:malformed", true, FailureMode::Malformed, 0, 1},
         {"initialize:empty", true, FailureMode::Empty, 0, 1},
+        {"updateSessionDataSuccess:hold:2", true, FailureMode::Hold, 0, 2},
+        {"initialize:hold=3", false, {}, 0, 0},
+        {"performance:silent", true, FailureMode::Silent, 0, 1},
         {"initialize", false, {}, 0, 0},
         {"initialize:status", false, {}, 0, 0},
         {"initialize:status=42", false, {}, 0, 0},

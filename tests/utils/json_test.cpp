@@ -18,7 +18,7 @@ TEST(JsonTest, ReadsMapsListsAndScalars) {
     EXPECT_EQ(*v["b"].AsDouble(), 2.5);
     EXPECT_EQ(*v["c"].AsString(), "xA");
 
-    JsonValue list = Json::Deserialize(" [ true , false , null , [ ] , { } , \"s\" ] trailing");
+    JsonValue list = Json::Deserialize(" [ true , false , null , [ ] , { } , \"s\" ] \n");
     ASSERT_NE(list.AsList(), nullptr);
     const JsonList& l = *list.AsList();
     ASSERT_EQ(l.size(), 6u);
@@ -67,14 +67,42 @@ TEST(JsonTest, EscapesIncludingSurrogatePairs) {
 TEST(JsonTest, MalformedInputGivesNothing) {
     const char* cases[] = {
         "",       "   ",       "{",          "[1, 2",        R"({"a" 1})", R"({1: 2})", R"({"a":1)",
-        "nope",   R"("open)",  R"("\u12")",  R"("\uZZZZ")",  "[:]",        "[}]",      "[1 x]",
+        "nope",   R"("open)",  R"("\u12")",  R"("\uZZZZ")",  "[:]",        "[}]",
     };
     for (const char* text : cases) EXPECT_TRUE(Json::Deserialize(text).IsNull()) << text;
-    // Only the malformed part is nothing.
-    JsonValue v = Json::Deserialize(R"({"ok":1,"bad":[1,{"x"}],"after":2})");
+}
+
+// A structure that does not close as it opened, or text after the value, is no answer at all:
+// reading on would take the remains of the broken part for members of the outer object.
+TEST(JsonTest, MismatchedBracketsAndTrailingTextMakeTheWholeTextMalformed) {
+    const char* cases[] = {
+        R"({"a":[1},"playerId":5})",          // an array closed by a brace
+        R"({"a":{"b":1],"playerId":5})",      // an object closed by a bracket
+        R"({"ok":1,"bad":[1,{"x"}],"after":2})",  // a member without its colon inside
+        R"({"a":"\u12","b":1})",              // a broken escape inside
+        R"({"playerId":5} trailing)",
+        R"({"playerId":5}})",
+        R"([1] [2])",
+        "5 6",
+    };
+    for (const char* text : cases) EXPECT_TRUE(Json::Deserialize(text).IsNull()) << text;
+    EXPECT_NE(Json::Deserialize("{\"playerId\":5} \r\n\t").AsMap(), nullptr);  // trailing blanks are fine
+}
+
+TEST(JsonTest, AnUnknownBareWordIsNothingForThatValueOnly) {
+    JsonValue v = Json::Deserialize(R"({"a":NaN,"b":Infinity,"c":undefined,"d":True,"playerId":5,"e":[1,NaN,2]})");
     ASSERT_NE(v.AsMap(), nullptr);
-    EXPECT_EQ(*v["ok"].AsInt(), 1);
-    EXPECT_TRUE(v["bad"].IsNull());
+    for (const char* key : {"a", "b", "c", "d"}) {
+        EXPECT_TRUE(v.AsMap()->count(key)) << key;
+        EXPECT_TRUE(v[key].IsNull()) << key;
+    }
+    ASSERT_NE(v["playerId"].AsInt(), nullptr);
+    EXPECT_EQ(*v["playerId"].AsInt(), 5);
+    ASSERT_NE(v["e"].AsList(), nullptr);
+    EXPECT_EQ(*v["e"].AsList(), (JsonList{JsonValue(int64_t{1}), JsonValue(), JsonValue(int64_t{2})}));
+    EXPECT_EQ(*Json::Deserialize("[1 x]").AsList(), (JsonList{JsonValue(int64_t{1}), JsonValue()}));
+    // As a name it is still a missing name.
+    EXPECT_TRUE(Json::Deserialize("{NaN:1}").IsNull());
 }
 
 TEST(JsonTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {

@@ -270,9 +270,32 @@ void DevServer::Stop() {
     _running = false;
 }
 
+void DevServer::ReleaseHeld() {
+    {
+        std::lock_guard lock(_sleepMutex);
+        ++_releases;
+    }
+    _sleepWake.notify_all();
+}
+
+uint64_t DevServer::Releases() {
+    std::lock_guard lock(_sleepMutex);
+    return _releases;
+}
+
+void DevServer::WaitForRelease(uint64_t releases) {
+    std::unique_lock lock(_sleepMutex);
+    _sleepWake.wait(lock, [&] { return _stopping.load() || _releases != releases; });
+}
+
 void DevServer::Sleep(int milliseconds) {
     std::unique_lock lock(_sleepMutex);
     _sleepWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return _stopping.load(); });
+}
+
+void DevServer::SleepUntilStopped() {
+    std::unique_lock lock(_sleepMutex);
+    _sleepWake.wait(lock, [this] { return _stopping.load(); });
 }
 
 void DevServer::HandleClient(const std::string& path, const httplib::Request& req, const std::string& body,
@@ -316,6 +339,7 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
     PlannedFailure failure = isClientPath ? _failures.Take(path) : PlannedFailure{};
     std::string bodyText = Dump(answer.body);
     bool drop = false;
+    bool silent = false;
     if (failure.answer) {
         const FailureRule& rule = *failure.answer;
         switch (rule.mode) {
@@ -333,15 +357,27 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
                 bodyText = Dump(answer.body);
                 break;
             case FailureMode::Drop: drop = true; break;
-            case FailureMode::Delay: break;
+            case FailureMode::Delay:
+            case FailureMode::Hold: break;  // timing only, taken apart by the plan
+            case FailureMode::Silent: silent = true; break;
         }
     }
     std::string injected = failure.Describe();
-    record.status = drop ? 0 : answer.status;
+    record.status = drop || silent ? 0 : answer.status;
     record.outcome = injected.empty() ? answer.outcome : answer.outcome + " [injected: " + injected + "]";
+    // Counted before the request shows as received, so a release that follows its arrival
+    // always lets it go.
+    const uint64_t releases = failure.hold ? Releases() : 0;
     _log.Add(record);
 
     if (failure.delayMs > 0) Sleep(failure.delayMs);
+    if (failure.hold) WaitForRelease(releases);
+    if (silent) {
+        // A peer that took the connection and went quiet: not a byte until the service stops.
+        SleepUntilStopped();
+        res.status = 503;
+        return;
+    }
     if (drop) {
         // The status line and headers go out, then the connection closes before the body.
         res.status = 200;
@@ -493,7 +529,12 @@ void DevServer::HandleControl(const std::string& action, const std::string& body
     };
     if (action == "clear") {
         _failures.Clear();
+        ReleaseHeld();
         return reply(200, "failure rules cleared");
+    }
+    if (action == "release") {
+        ReleaseHeld();
+        return reply(200, "held answers released");
     }
     if (action != "fail") return reply(404, "unknown control action " + action);
     auto fields = ParseForm(body);

@@ -44,8 +44,8 @@ struct DevServerConfig {
 
 // A small HTTPS stand-in of the game-management service on 127.0.0.1. Answers every client
 // path, checks the envelope and each path's fields, records every request in its SQLite file,
-// shows them at GET /, and misbehaves on request (FailurePlan; POST /control/fail and
-// /control/clear). Runs on its own threads; everything here may be called from any thread.
+// shows them at GET /, and misbehaves on request (FailurePlan; POST /control/fail,
+// /control/clear and /control/release). Runs on its own threads; everything here may be called from any thread.
 class DevServer {
 public:
     explicit DevServer(DevServerConfig config);
@@ -65,6 +65,9 @@ public:
     std::string BaseUrl() const;
 
     FailurePlan& Failures() { return _failures; }
+    // Lets every answer kept back by a "hold" rule go out (the rule's later requests are held
+    // again). Stopping the server and POST /control/clear release them too.
+    void ReleaseHeld();
     // Newest first; limit 0 for all.
     std::vector<RecordedRequest> Requests(int limit = 0) const { return _log.Recent(limit); }
     int64_t RequestCount() const { return _log.Count(); }
@@ -78,6 +81,10 @@ private:
     void HandleRequestsJson(const httplib::Request& req, httplib::Response& res);
     void HandleControl(const std::string& action, const std::string& body, httplib::Response& res);
     void Sleep(int milliseconds);
+    uint64_t Releases();
+    // Returns once ReleaseHeld has been called more often than `releases` times, or on stop.
+    void WaitForRelease(uint64_t releases);
+    void SleepUntilStopped();
 
     DevServerConfig _config;
     RequestLog _log;
@@ -89,6 +96,7 @@ private:
     int _port = 0;
     std::mutex _sleepMutex;
     std::condition_variable _sleepWake;
+    uint64_t _releases = 0;  // guarded by _sleepMutex
 };
 
 }  // namespace gmdev

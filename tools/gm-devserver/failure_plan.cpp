@@ -14,7 +14,12 @@ constexpr ModeName kModes[] = {
     {FailureMode::Delay, "delay", true},          {FailureMode::Status, "status", true},
     {FailureMode::Malformed, "malformed", false}, {FailureMode::Empty, "empty", false},
     {FailureMode::ReturnCode, "code", true},      {FailureMode::Drop, "drop", false},
+    {FailureMode::Hold, "hold", false},
+    {FailureMode::Silent, "silent", false},
 };
+
+// Modes that only change when the answer goes out; they combine with one that changes it.
+bool IsTiming(FailureMode mode) { return mode == FailureMode::Delay || mode == FailureMode::Hold; }
 
 bool ParseInt(std::string_view text, int& out) {
     if (text.empty()) return false;
@@ -87,6 +92,7 @@ std::string DescribeFailureRule(const FailureRule& rule) {
 std::string PlannedFailure::Describe() const {
     std::string text;
     if (delayMs > 0) text = "delay=" + std::to_string(delayMs);
+    if (hold) text += text.empty() ? "hold" : ", hold";
     if (answer) {
         if (!text.empty()) text += ", ";
         text += FailureModeName(answer->mode);
@@ -110,13 +116,15 @@ PlannedFailure FailurePlan::Take(std::string_view path) {
     PlannedFailure planned;
     for (auto it = _rules.begin(); it != _rules.end();) {
         bool matches = it->path == "*" || it->path == path;
-        bool usable = matches && (it->mode == FailureMode::Delay || !planned.answer);
+        bool usable = matches && (IsTiming(it->mode) || !planned.answer);
         if (!usable) {
             ++it;
             continue;
         }
         if (it->mode == FailureMode::Delay)
             planned.delayMs += it->value;
+        else if (it->mode == FailureMode::Hold)
+            planned.hold = true;
         else
             planned.answer = *it;
         if (it->count > 0 && --it->count == 0)

@@ -16,6 +16,8 @@ enum class FailureMode {
     Empty,       // status 200 with an empty body
     ReturnCode,  // the usual answer with "ServerReturnCode" set to `value`
     Drop,        // the connection is closed in the middle of the answer
+    Hold,        // keep the answer back until the held answers are released (other rules still apply)
+    Silent,      // the request is read, then nothing at all is sent until the service stops
 };
 
 struct FailureRule {
@@ -31,9 +33,10 @@ const char* FailureModeName(FailureMode mode);
 std::optional<FailureRule> ParseFailureRule(std::string_view text, std::string* error);
 std::string DescribeFailureRule(const FailureRule& rule);
 
-// What happens to one request: an optional delay and at most one change to the answer.
+// What happens to one request: an optional delay or hold and at most one change to the answer.
 struct PlannedFailure {
     int delayMs = 0;
+    bool hold = false;
     std::optional<FailureRule> answer;
     std::string Describe() const;
 };

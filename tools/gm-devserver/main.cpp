@@ -33,8 +33,11 @@ constexpr const char* kUsage = R"(usage: gm-devserver [options]
   --fail PATH:MODE[=V][:COUNT]
                            misbehave for the next COUNT requests of PATH ("*" for all, COUNT 0
                            until cleared); modes: delay=MS status=CODE malformed empty code=N drop
+                           silent (reads the request, answers nothing), hold (the answer waits
+                           until released)
 
-Control while running: POST /control/fail (form: path, mode, value, count), POST /control/clear.
+Control while running: POST /control/fail (form: path, mode, value, count), POST /control/clear
+(also releases held answers), POST /control/release.
 Status page: GET /; recorded requests as JSON: GET /requests.json?limit=N.
 )";
 

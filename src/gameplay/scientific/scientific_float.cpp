@@ -21,8 +21,17 @@ constexpr int kMaxPowerGap = 30;
 
 float Pow10(int exponent) { return std::pow(10.f, static_cast<float>(exponent)); }
 
-// Power arithmetic wraps like the 32-bit integers it models instead of overflowing.
-int WrapPower(int64_t power) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(power))); }
+constexpr const char* kNaNError = "A scientific number cannot be made from NaN!";
+
+// A normalised mantissa with a power that may lie outside 32 bits: past the top the value is
+// the largest one (with the mantissa's sign), below the bottom it is too small to hold and
+// becomes zero. Wrapping instead would turn a huge value into a tiny one.
+ScientificFloat Saturated(float prefix, int64_t power) {
+    if (power > std::numeric_limits<int>::max())
+        return ScientificFloat::Raw(std::copysign(ScientificFloat::MaxValue().Prefix(), prefix), std::numeric_limits<int>::max());
+    if (power < std::numeric_limits<int>::min()) return ScientificFloat::Zero();
+    return ScientificFloat::Raw(prefix, static_cast<int>(power));
+}
 
 float ClampMantissa(float value) {
     if (value >= std::numeric_limits<float>::max()) return 9.99f;
@@ -42,9 +51,12 @@ void FixUp(float& magnitude, int64_t& power) {
     }
 }
 
-// Normalises a computed pair without the construction's check.
+// Normalises a computed pair without the construction's check: a mantissa below 1 moves
+// into [1, 10) like any other.
 ScientificFloat Normalised(float prefix, int64_t power) {
-    if (prefix == 0 || !std::isfinite(prefix)) return ScientificFloat::Raw(prefix == 0 ? 0 : prefix, prefix == 0 ? 0 : WrapPower(power));
+    if (prefix == 0) return ScientificFloat::Zero();
+    if (std::isnan(prefix)) return ScientificFloat::Raw(prefix, 0);
+    if (std::isinf(prefix)) return Saturated(prefix, std::numeric_limits<int64_t>::max());
     float a = std::fabs(prefix);
     if (a >= 10.f || a < 1.f) {
         int k = static_cast<int>(std::trunc(std::log10(a)));
@@ -52,7 +64,7 @@ ScientificFloat Normalised(float prefix, int64_t power) {
         power += k;
         FixUp(a, power);
     }
-    return ScientificFloat::Raw(std::copysign(a, prefix), WrapPower(power));
+    return Saturated(std::copysign(a, prefix), power);
 }
 
 // The exponent text form "E" (7 significant digits, halves away from zero) of a finite
@@ -119,6 +131,11 @@ void AppendCodeUnit(std::string& out, uint16_t unit) {
 
 ScientificFloat::ScientificFloat(float prefix, int power) {
     if (prefix == 0) return;
+    if (std::isnan(prefix)) throw std::invalid_argument(kNaNError);
+    if (std::isinf(prefix)) {
+        *this = Saturated(prefix, std::numeric_limits<int64_t>::max());
+        return;
+    }
     float a = std::fabs(prefix);
     int64_t p = power;
     if (a >= 10.f || a < 1.f) {
@@ -129,25 +146,22 @@ ScientificFloat::ScientificFloat(float prefix, int power) {
         if (!belowOne) FixUp(a, p);
         if (a < 1.f) throw std::invalid_argument("Prefix of a scientific expression should be higher than 1!");
     }
-    _prefix = std::copysign(a, prefix);
-    _power = WrapPower(p);
+    *this = Saturated(std::copysign(a, prefix), p);
 }
 
+// Infinity is the largest value of its sign; NaN is no number at all.
 ScientificFloat::ScientificFloat(float value) {
-    if (std::fabs(value) <= std::numeric_limits<float>::denorm_min() || !std::isfinite(value)) {
-        if (std::isfinite(value)) return;
-        *this = Raw(ClampMantissa(value), 0);
-        return;
-    }
-    *this = FromExponentText(value);
+    if (std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::denorm_min()) return;
+    *this = ScientificFloat(static_cast<double>(value));
 }
 
 ScientificFloat::ScientificFloat(double value) {
-    if (std::fabs(value) <= std::numeric_limits<double>::denorm_min() || !std::isfinite(value)) {
-        if (std::isfinite(value)) return;
-        *this = Raw(ClampMantissa(static_cast<float>(value)), 0);
+    if (std::isnan(value)) throw std::invalid_argument(kNaNError);
+    if (std::isinf(value)) {
+        *this = Saturated(value < 0 ? -1.f : 1.f, std::numeric_limits<int64_t>::max());
         return;
     }
+    if (std::fabs(value) <= std::numeric_limits<double>::denorm_min()) return;
     *this = FromExponentText(value);
 }
 
@@ -297,8 +311,9 @@ ScientificFloat ParseScientificFloatString(std::string_view s) {
     int exponent = 0;
     if (!ReadFloat(std::string_view(lower).substr(0, e), mantissa)) mantissa = 0;
     if (e != std::string::npos && !ReadInt(std::string_view(lower).substr(e + 1), exponent)) exponent = 0;
-    if (mantissa == 0) return ScientificFloat::Zero();
-    return ScientificFloat(mantissa, exponent);
+    if (mantissa == 0 || !std::isfinite(mantissa)) return ScientificFloat::Zero();
+    // "0.5e3" is a text of the value 500: its mantissa is normalised, not refused.
+    return Normalised(mantissa, exponent);
 }
 
 ScientificFloat Random(const ScientificFloat& value, float min, float max) {

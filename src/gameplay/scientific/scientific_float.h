@@ -21,10 +21,13 @@ public:
     ScientificFloat() = default;
     // Normalises |prefix| into [1, 10). A magnitude below 1 is accepted only when it is an exact
     // negative power of ten; otherwise std::invalid_argument
-    // ("Prefix of a scientific expression should be higher than 1!").
+    // ("Prefix of a scientific expression should be higher than 1!"). A power pushed past the
+    // 32-bit range saturates at the largest value (below it: zero); an infinite prefix is the
+    // largest value of its sign; a NaN prefix is std::invalid_argument.
     ScientificFloat(float prefix, int power);
     // Conversions through the value's exponent text form (7 significant digits, halves away from
-    // zero); magnitudes at or below the type's smallest positive value give zero.
+    // zero); magnitudes at or below the type's smallest positive value give zero, infinity the
+    // largest value of its sign, NaN std::invalid_argument.
     ScientificFloat(float value);   // NOLINT(google-explicit-constructor)
     ScientificFloat(double value);  // NOLINT(google-explicit-constructor)
     ScientificFloat(int value);     // NOLINT(google-explicit-constructor)
@@ -44,7 +47,8 @@ public:
     void SetPower(int power);
     bool IsZero() const { return _prefix == 0; }
 
-    // Arithmetic. Operands more than 30 powers apart: the dominant one wins unchanged.
+    // Arithmetic. Operands more than 30 powers apart: the dominant one wins unchanged. A result
+    // past the largest power saturates at the largest value, one below the smallest is zero.
     friend ScientificFloat operator+(const ScientificFloat& a, const ScientificFloat& b);
     friend ScientificFloat operator-(const ScientificFloat& a, const ScientificFloat& b);
     friend ScientificFloat operator*(const ScientificFloat& a, const ScientificFloat& b);
@@ -90,7 +94,8 @@ ScientificFloat Scientify(double value);
 // A string of digits: its first six give the mantissa, its length the power ("12345678" is
 // 1.23456E+7). Unreadable text or "0" gives zero.
 ScientificFloat ParseScientificFloat(std::string_view s);
-// "1.5e3", "2E-4": mantissa and exponent. Unreadable parts read as 0; both 0 give zero.
+// "1.5e3", "2E-4", "0.5e3": mantissa and exponent, normalised. Unreadable parts read as 0;
+// both 0 give zero.
 ScientificFloat ParseScientificFloatString(std::string_view s);
 
 // value times a uniform float in [1 - min, 1 + max].

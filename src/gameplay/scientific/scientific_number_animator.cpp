@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/time.h"
+#include "engine/routines/routine_scheduler.h"
 
 namespace crayon {
 
@@ -63,6 +64,10 @@ engine::Routine ScientificNumberAnimator::Count(ScientificFloat to, ScientificFl
     Show();
     _updateRoutine = {};
     UpdateComplete.Invoke();
+}
+
+bool ScientificNumberAnimator::IsCounting() const {
+    return _updateRoutine && engine::RoutineScheduler::Instance().IsRunning(_updateRoutine);
 }
 
 void ScientificNumberAnimator::Dispose() { UpdateComplete.Invoke(); }

@@ -35,7 +35,8 @@ public:
     // UpdateComplete and runs onComplete once. A count already running is stopped (its
     // onComplete runs when this one ends).
     void UpdateValue(const ScientificFloat& to, float timer, std::function<void()> onComplete = nullptr);
-    bool IsCounting() const { return static_cast<bool>(_updateRoutine); }
+    // True while a count runs; a count ends early when its label is destroyed.
+    bool IsCounting() const;
     void Dispose();
 
     // The label that runs the count and shows the value.

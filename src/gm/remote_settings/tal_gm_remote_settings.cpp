@@ -2,6 +2,7 @@
 
 #include "engine/platform/player_prefs.h"
 #include "src/gm/tal_gm.h"
+#include "src/gm/tal_gm_helper.h"
 #include "src/gm/tal_gm_text.h"
 
 namespace crayon {
@@ -36,7 +37,16 @@ void TalGmRemoteSettings::VelGmOnInitialized(const JsonMap& parameters, TalGmGam
         return;
     }
     const std::string text = TalGmText::Of(it->second);
-    LoadSettings(text);
+    JsonValue parsed = it->second.IsNull() ? JsonValue() : Json::Deserialize(text);
+    if (!parsed.AsMap()) {
+        // Not settings at all (null, a number, broken text): the copy of the last good ones is
+        // worth more than an empty set.
+        Log.Warning("Server returned RemoteSettings that are NOT a JSON object; the stored ones are used: " +
+                    TalGmHelper::Excerpt(text));
+        UseStoredSettings();
+        return;
+    }
+    s_settings = *parsed.AsMap();
     engine::PlayerPrefs::SetString(kSettingsKey, text);
     SetRemoteSettingsReceived(true);
 }

@@ -4,9 +4,6 @@
 
 namespace crayon {
 
-void UpdateRequiredPopup::OnOkButtonClicked() {
-    if (StorePageOpener) StorePageOpener();
-    else TalGm::OpenStorePage();
-}
+void UpdateRequiredPopup::OnOkButtonClicked() { TalGm::OpenStorePage(); }
 
 }  // namespace crayon

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "src/navigation/models/popup_view.h"
 
 namespace crayon {
@@ -12,9 +10,7 @@ class UpdateRequiredPopup : public PopupView {
 public:
     std::string_view TypeName() const override { return "UpdateRequiredPopup"; }
 
-    // What OK does; the game-management client's store page unless replaced (tests).
-    static inline std::function<void()> StorePageOpener;
-
+    // Opens the game's store page (the game-management client's address for it).
     void OnOkButtonClicked();
 };
 

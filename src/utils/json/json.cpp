@@ -15,7 +15,8 @@ const JsonValue& JsonValue::operator[](std::string_view key) const {
 
 namespace {
 
-enum class Token { None, CurlyOpen, CurlyClose, SquaredOpen, SquaredClose, Colon, Comma, String, Number, True, False, Null };
+// Word: a bare word that is none of true, false and null (NaN, Infinity, undefined, True).
+enum class Token { None, CurlyOpen, CurlyClose, SquaredOpen, SquaredClose, Colon, Comma, String, Number, True, False, Null, Word };
 
 bool IsWordBreak(char c) {
     switch (c) {
@@ -51,7 +52,10 @@ public:
 
     JsonValue Run() {
         JsonValue v = ParseValue();
-        return _tooDeep ? JsonValue() : v;
+        // Anything but blanks after the value means the text is not the one value it claims to be.
+        SkipSpace();
+        if (!AtEnd()) _malformed = true;
+        return _tooDeep || _malformed ? JsonValue() : v;
     }
 
 private:
@@ -89,17 +93,17 @@ private:
         if (word == "false") return Token::False;
         if (word == "true") return Token::True;
         if (word == "null") return Token::Null;
-        return Token::None;
+        return word.empty() ? Token::None : Token::Word;
     }
 
     JsonValue ParseValue() { return ParseByToken(NextToken()); }
 
     JsonValue ParseByToken(Token token) {
-        if (_tooDeep) return {};
+        if (_tooDeep || _malformed) return {};
         switch (token) {
             case Token::String: {
                 std::string s;
-                if (!ParseString(s)) return {};
+                if (!ParseString(s)) return Malformed();
                 return JsonValue(std::move(s));
             }
             case Token::Number: return ParseNumber();
@@ -108,7 +112,10 @@ private:
             case Token::True: NextWord(); return JsonValue(true);
             case Token::False: NextWord(); return JsonValue(false);
             case Token::Null: NextWord(); return {};
-            default: return {};
+            // A value the service should not send (NaN from a division, a capitalised True)
+            // costs that value only, not the whole answer.
+            case Token::Word: NextWord(); return {};
+            default: _malformed = true; return {};
         }
     }
 
@@ -118,26 +125,33 @@ private:
         return !_tooDeep;
     }
 
+    // A malformed structure (a missing name or colon, a bracket that closes another kind, the
+    // text ending inside) makes the whole text malformed: reading on from inside it would take
+    // its remains for members of the enclosing value.
+    JsonValue Malformed() {
+        _malformed = true;
+        return {};
+    }
+
     JsonValue ParseObject() {
         ++_pos;  // {
         if (!Enter()) return {};
         JsonMap map;
         for (;;) {
             switch (NextToken()) {
-                case Token::None: --_depth; return {};
                 case Token::Comma: ++_pos; continue;
                 case Token::CurlyClose: ++_pos; --_depth; return JsonValue(std::move(map));
                 case Token::String: {
                     std::string name;
-                    if (!ParseString(name)) { --_depth; return {}; }
-                    if (NextToken() != Token::Colon) { --_depth; return {}; }
+                    if (!ParseString(name)) return Malformed();
+                    if (NextToken() != Token::Colon) return Malformed();
                     ++_pos;  // :
                     JsonValue value = ParseValue();
-                    if (_tooDeep) return {};
+                    if (_tooDeep || _malformed) return {};
                     map[std::move(name)] = std::move(value);  // a repeated name keeps the later value
                     break;
                 }
-                default: --_depth; return {};  // a missing name
+                default: return Malformed();  // the end of the text, a missing name, a "]"
             }
         }
     }
@@ -149,16 +163,13 @@ private:
         for (;;) {
             Token token = NextToken();
             switch (token) {
-                case Token::None: --_depth; return {};
                 case Token::Comma: ++_pos; continue;
                 case Token::SquaredClose: ++_pos; --_depth; return JsonValue(std::move(list));
+                // The end of the text, or a token no value starts with (a colon, a "}").
+                case Token::None: case Token::Colon: case Token::CurlyClose: return Malformed();
                 default: {
-                    size_t before = _pos;
                     list.push_back(ParseByToken(token));
-                    if (_tooDeep) return {};
-                    // A token no value starts with (a colon, a closing brace, a stray word)
-                    // would never be consumed: the array is malformed.
-                    if (_pos == before) { --_depth; return {}; }
+                    if (_tooDeep || _malformed) return {};
                     break;
                 }
             }
@@ -252,6 +263,7 @@ private:
     size_t _pos = 0;
     int _depth = 0;
     bool _tooDeep = false;
+    bool _malformed = false;
 };
 
 }  // namespace

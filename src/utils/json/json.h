@@ -56,9 +56,12 @@ public:
     // Objects nested deeper than this make the whole text unreadable.
     static constexpr int kMaxDepth = 256;
 
-    // Text to value. Malformed text gives null (for the object or array that is malformed, or for
-    // the whole text when it nests deeper than kMaxDepth). Numbers without a decimal point are
-    // 64-bit integers (0 when not a valid one, such as "1e5"); with a point they are doubles.
+    // Text to value. Malformed text gives null for the whole text: a missing name or colon, a
+    // bracket that closes the other kind ("[1}"), a string or structure the text ends inside,
+    // anything but blanks after the value, nesting deeper than kMaxDepth. A bare word other
+    // than true, false and null (NaN, Infinity, undefined, True) reads as null for that value
+    // only. Numbers without a decimal point are 64-bit integers (0 when not a valid one, such
+    // as "1e5"); with a point they are doubles.
     // \u escapes are UTF-16 code units written out as UTF-8; a surrogate pair gives one
     // character, a lone surrogate U+FFFD.
     static JsonValue Deserialize(std::string_view json);

@@ -356,4 +356,34 @@ TEST_F(DebugConsoleDrawnTest, ClickingAConsoleButtonInvokesItsOption) {
     EXPECT_EQ(upperClicks, 0);
 }
 
+TEST_F(DebugConsoleDrawnTest, AWholeNumberFieldAppliesOnEnterNotAtEveryKey) {
+    DebugConsole::Instance().ClearContainers();
+    auto only = std::make_shared<DebugOptionContainer>();
+    only->AddInt("GamePlay", "Currency", [this] { return level; }, [this](int v) { level = v; });
+    DebugConsole::Instance().AddContainer(only);
+    PressKey(SDLK_F1);
+    app->StepFrames(2);
+    // The field is the last row; its text box is on the left, its step buttons on the right.
+    DebugConsole::Rect r = DebugConsole::Instance().WindowRect();
+    for (float y = r.y + r.h - 3; y > r.y && !DebugConsole::Instance().IsEditing(); y -= 6) Click({r.x + r.w * 0.15f, y});
+    ASSERT_TRUE(DebugConsole::Instance().IsEditing());
+    ASSERT_EQ(level, 7);
+    for (const char* key : {"2", "5", "0"}) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = WindowId();
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", key);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        app->StepFrames(2);
+        EXPECT_EQ(level, 7) << "after typing " << key;
+    }
+    // Down and up in frames of their own, as a finger gives them (the console's toolkit reads
+    // the key's state once a frame).
+    PushKey(SDL_KEYDOWN, SDLK_RETURN);
+    app->StepFrames(2);
+    PushKey(SDL_KEYUP, SDLK_RETURN);
+    app->StepFrames(2);
+    EXPECT_EQ(level, 250);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/log.h"
 #include "tests/engine/assets/test_types.h"
 
@@ -142,6 +144,33 @@ TEST(JsonUtilityTest, BadTextIsAnErrorAndNeverThrows) {
     EXPECT_EQ(wrong.c, 0);
     EXPECT_EQ(wrong.r, 1);
     EXPECT_TRUE(log.Contains(LogType::Error, "field \"c\": expected an integer, found a string"));
+}
+
+// Whole numbers written with a point must fit the field, or the field is an error: 2^63 has no
+// 64-bit integer and would wrap to the most negative one.
+TEST(JsonUtilityTest, AWholeNumberThatDoesNotFitItsFieldIsRefused) {
+    struct Case {
+        const char* text;
+        bool fits;
+        int64_t big;
+    };
+    const Case cases[] = {
+        {R"({"big":9223372036854775808.0})", false, 5},  // refused: the record's own value stays
+        {R"({"big":-9223372036854775809.0})", true, std::numeric_limits<int64_t>::min()},  // rounds to -2^63, which fits
+        {R"({"big":1e19})", false, 5},
+        {R"({"big":9007199254740992.0})", true, int64_t{9007199254740992}},
+        {R"({"big":-4.0})", true, -4},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        Mixed mixed = JsonUtility::FromJson<Mixed>(c.text);
+        EXPECT_EQ(mixed.big, c.big) << c.text;
+        EXPECT_EQ(log.Contains(LogType::Error, "field \"big\": expected an integer in range"), !c.fits) << c.text;
+    }
+    LogCapture log;
+    Impression small = JsonUtility::FromJson<Impression>(R"({"c":2147483648.0})");
+    EXPECT_EQ(small.c, 0);
+    EXPECT_TRUE(log.Contains(LogType::Error, "field \"c\": expected an integer in range"));
 }
 
 }  // namespace

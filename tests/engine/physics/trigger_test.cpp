@@ -56,6 +56,7 @@ struct OverlapCase {
     Vector3 rotationB;  // Euler degrees
     bool overlaps;
 };
+static void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
 
 class ShapeOverlap : public PhysicsTest, public ::testing::WithParamInterface<OverlapCase> {
 protected:

@@ -76,6 +76,35 @@ TEST(DeviceReachability, FromRouteTablesAndInterfaces) {
     }
 }
 
+// A service on this machine is reached without a route: the local stand-in works offline.
+TEST(DeviceReachability, AServiceOnThisMachineIsReachableWithoutARoute) {
+    const std::string noDefaultRoute = std::string(kRouteHeader) + "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
+    const NetworkReachability offline =
+        DeviceInfo::ReachabilityFrom(noDefaultRoute, "", {{"lo", true, true, true}, {"eth0", true, false, true}});
+    ASSERT_EQ(offline, NetworkReachability::NotReachable);
+    struct Case {
+        const char* url;
+        NetworkReachability expected;
+    };
+    const Case cases[] = {
+        {"https://127.0.0.1:8443", NetworkReachability::ReachableViaLocalAreaNetwork},
+        {"https://127.8.9.10/gm", NetworkReachability::ReachableViaLocalAreaNetwork},
+        {"https://localhost:8443", NetworkReachability::ReachableViaLocalAreaNetwork},
+        {"https://LocalHost", NetworkReachability::ReachableViaLocalAreaNetwork},
+        {"https://[::1]:8443/x", NetworkReachability::ReachableViaLocalAreaNetwork},
+        {"https://gm.example.com", NetworkReachability::NotReachable},
+        {"https://128.0.0.1", NetworkReachability::NotReachable},
+        {"https://127.0.0.1.example.com", NetworkReachability::NotReachable},
+        {"https://localhost.example.com", NetworkReachability::NotReachable},
+        {"https://user@10.0.0.1", NetworkReachability::NotReachable},
+        {"", NetworkReachability::NotReachable},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DeviceInfo::WithService(offline, c.url), c.expected) << c.url;
+    // With a route the system's answer stands, whatever the service.
+    EXPECT_EQ(DeviceInfo::WithService(NetworkReachability::ReachableViaCarrierDataNetwork, "https://127.0.0.1"),
+              NetworkReachability::ReachableViaCarrierDataNetwork);
+}
+
 TEST(DeviceReachability, OverrideReplacesTheSystemAnswer) {
     DeviceInfo::SetReachabilityOverride(NetworkReachability::ReachableViaCarrierDataNetwork);
     EXPECT_EQ(DeviceInfo::InternetReachability(), NetworkReachability::ReachableViaCarrierDataNetwork);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -175,6 +180,47 @@ TEST_F(HttpClientTest, TimeOutEndsARequestTheServiceHoldsTooLong) {
     EXPECT_EQ(next->StatusCode(), 200) << next->Error();
 }
 
+// A request without a time-out of its own ends as a failure when the peer goes quiet: one that
+// took the request and sends nothing, and one that took the connection and never speaks TLS.
+TEST_F(HttpClientTest, APeerThatGoesQuietEndsARequestWithoutATimeOut) {
+    HttpClientSettings settings = TrustTestCa();
+    EXPECT_EQ(settings.stallSeconds, 60);
+    settings.stallSeconds = 1;
+    HttpClient quietTolerant(settings);
+    app.AddHook(FrameStage::PlatformEvents, [&] { quietTolerant.Poll(); });
+
+    DevServerHarness service;
+    service.server.Failures().Add({"performance", gmdev::FailureMode::Silent, 0, 1});
+    // A listening socket that is never accepted: the kernel completes the connection, no one
+    // answers on it.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string mute = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/performance";
+
+    for (const std::string& url : {service.Url("performance"), mute}) {
+        SCOPED_TRACE(url);
+        auto start = std::chrono::steady_clock::now();
+        auto request = quietTolerant.Post(url, Envelope(), {});
+        ASSERT_TRUE(StepUntilDone(app, request, 15));
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(request->StatusCode(), 0);
+        EXPECT_TRUE(request->HasTransportError());
+        EXPECT_TRUE(request->Body().empty());
+        // The speed is curl's average over its last few seconds, in which the request itself
+        // went out: the end comes some seconds after the window.
+        EXPECT_GE(seconds, 0.9);
+        EXPECT_LT(seconds, 10.0);
+    }
+    ::close(listener);
+}
+
 TEST_F(HttpClientTest, PeersThatCannotBeVerifiedAreRefused) {
     struct Case {
         const char* cert;
@@ -246,7 +292,9 @@ TEST_F(HttpClientTest, EachInjectedFailureReachesTheCallerAsItIs) {
             case FailureMode::Empty: EXPECT_EQ(request->Body(), ""); break;
             case FailureMode::ReturnCode: EXPECT_EQ(body["ServerReturnCode"], 7); break;
             case FailureMode::Drop: EXPECT_EQ(request->Body(), ""); break;
-            case FailureMode::Delay: break;
+            case FailureMode::Delay:
+            case FailureMode::Hold: break;
+            case FailureMode::Silent: break;
         }
 
         auto healthy = client.Post(service.Url("initialize"), InitializeForm("faulty"), {5});

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "tests/support/store_probe.h"
 #include "tests/support/test_app.h"
 
 namespace {
@@ -138,27 +139,77 @@ TEST_F(PlayerPrefsTest, DeleteKeyAndDeleteAll) {
     EXPECT_EQ(PlayerPrefs::LastError(), "");
 }
 
-// A write that cannot be committed (another process holds the write lock) is visible to the
-// caller: LastError names it, the value is not there, and Save reports the failure once.
-TEST_F(PlayerPrefsTest, FailedWriteIsReported) {
+using WriteLock = testing_support::StoreWriteLock;
+
+// A write that cannot be committed is visible to the caller (LastError, the log, Save), but the
+// value is not lost: reads find it, and the next write or Save stores it.
+TEST_F(PlayerPrefsTest, FailedWriteIsReportedKeptInMemoryAndStoredLater) {
     PlayerPrefs::SetInt("k", 1);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    PlayerPrefs::SetString("gone", "x");
+    WriteLock lock(DbPath());
     {
         LogCapture log;
         PlayerPrefs::SetInt("k", 2);
         EXPECT_NE(PlayerPrefs::LastError().find("'k'"), std::string::npos) << PlayerPrefs::LastError();
         EXPECT_TRUE(log.Contains(LogType::Error, "'k'"));
+        PlayerPrefs::DeleteKey("gone");
+        PlayerPrefs::SetString("new", "kept");
+        EXPECT_FALSE(PlayerPrefs::Save());
     }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    EXPECT_EQ(PlayerPrefs::GetInt("k"), 1);
-    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(PlayerPrefs::GetInt("k"), 2);
+    EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
+    EXPECT_EQ(PlayerPrefs::GetString("new"), "kept");
+    EXPECT_EQ(PlayerPrefs::GetFloat("k", -1.f), -1.f);  // still typed
+
+    lock.Release();
     EXPECT_TRUE(PlayerPrefs::Save());
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("k"), 2);
+    EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
+    EXPECT_EQ(PlayerPrefs::GetString("new"), "kept");
     PlayerPrefs::SetInt("k", 3);
     EXPECT_EQ(PlayerPrefs::LastError(), "");
     EXPECT_EQ(PlayerPrefs::GetInt("k"), 3);
+
+    // What could never be stored is gone with the store, with a line saying so.
+    {
+        WriteLock again(DbPath());
+        PlayerPrefs::SetInt("k", 4);
+        LogCapture log;
+        Reopen();
+        EXPECT_TRUE(log.Contains(LogType::Error, "lost"));
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("k"), 3);
+}
+
+TEST_F(PlayerPrefsTest, ABatchIsStoredWholeOrKeptWholeInMemory) {
+    PlayerPrefs::SetInt("count", 5);
+    PlayerPrefs::SetString("list", "[]");
+    engine::PlayerPrefsBatch batch;
+    batch.SetString("list", "[5]");
+    batch.SetInt("count", 0);
+    batch.DeleteKey("old");
+    batch.SetLong("long", int64_t{1} << 40);
+    PlayerPrefs::SetString("old", "o");
+    {
+        WriteLock lock(DbPath());
+        EXPECT_FALSE(PlayerPrefs::Commit(batch));
+        EXPECT_EQ(PlayerPrefs::GetString("list"), "[5]");
+        EXPECT_EQ(PlayerPrefs::GetInt("count", -1), 0);
+        EXPECT_FALSE(PlayerPrefs::HasKey("old"));
+    }
+    // On disk nothing of it yet.
+    testing_support::StoreReader disk(DbPath());
+    auto onDisk = [&](const char* key) { return disk.Text(key, "<none>"); };
+    EXPECT_EQ(onDisk("list"), "[]");
+    EXPECT_EQ(onDisk("count"), "5");
+    PlayerPrefs::SetInt("other", 1);  // the next write stores the batch with it
+    EXPECT_EQ(onDisk("list"), "[5]");
+    EXPECT_EQ(onDisk("count"), "0");
+    EXPECT_EQ(onDisk("old"), "<none>");
+    EXPECT_TRUE(PlayerPrefs::Commit(engine::PlayerPrefsBatch()));
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetLong("long"), int64_t{1} << 40);
 }
 
 TEST_F(PlayerPrefsTest, UnusableDataDirIsAnErrorNotACrash) {
@@ -307,6 +358,40 @@ TEST(PlayerPrefsDurability, AcknowledgedWritesSurviveSigkill) {
         PlayerPrefs::Close();
     }
     EXPECT_GT(acknowledged.size(), 100u);
+}
+
+// A child commits pairs of keys as batches, the two halves always equal, and is killed at random
+// moments: after every restart either both halves of a pair are there, equal, or neither.
+TEST(PlayerPrefsDurability, ABatchIsNeverHalfStoredBySigkill) {
+    testing_support::TempDir dir;
+    PlayerPrefs::Close();
+    std::mt19937 rng(99);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!PlayerPrefs::Open(dir.Str())) _exit(3);
+            for (int64_t i = 0;; ++i) {
+                engine::PlayerPrefsBatch batch;
+                batch.SetLong("a." + std::to_string(i % 40), i);
+                batch.SetString("pad", std::string(static_cast<size_t>(i % 3000), 'p'));
+                batch.SetLong("b." + std::to_string(i % 40), i);
+                if (!PlayerPrefs::Commit(batch)) _exit(4);
+            }
+        }
+        usleep(static_cast<useconds_t>(2000 + rng() % 20000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with status " << WEXITSTATUS(status);
+        ASSERT_TRUE(PlayerPrefs::Open(dir.Str())) << PlayerPrefs::LastError();
+        for (int k = 0; k < 40; ++k) {
+            const std::string n = std::to_string(k);
+            ASSERT_EQ(PlayerPrefs::GetLong("a." + n, -1), PlayerPrefs::GetLong("b." + n, -1)) << n;
+        }
+        PlayerPrefs::Close();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/platform/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,86 @@ TEST_F(GmSettingsTest, BadValuesAreLoggedAndTheNextSourceIsUsed) {
     EXPECT_TRUE(log.Contains("\"gmUrl\""));
     EXPECT_TRUE(log.Contains("\"gameId\""));
     for (auto& line : log.Lines()) EXPECT_EQ(line.text.find("\"s\""), std::string::npos);
+}
+
+// Settings the client cannot work with are refused with the setting, its value and where it came
+// from; the game does not start with them.
+TEST_F(GmSettingsTest, UnusableSettingsAreRefusedNamingTheirSource) {
+    const std::string readableCa = (_dir.Path() / "ca.pem").string();
+    std::ofstream(readableCa) << "-----BEGIN CERTIFICATE-----\n";
+    const std::string config = (_dir.Path() / "config.json").string();
+    struct Case {
+        const char* name;
+        GmCommandLine cli;
+        std::map<std::string, std::string> env;
+        const char* file;
+        std::vector<std::string> parts;  // all in the one refusal; none: nothing refused
+    };
+    const Case cases[] = {
+        {"usable", {"https://gm.example", readableCa, 7}, {}, nullptr, {}},
+        {"game id 0, command line", {"https://gm.example", {}, 0}, {}, nullptr, {"gameId 0", "the command line (--game-id)"}},
+        {"game id 0, environment", {}, {{"CRAYON_GM_GAME_ID", "0"}}, nullptr, {"gameId 0", "the environment (CRAYON_GM_GAME_ID)"}},
+        {"game id 0, file", {}, {}, R"({"gameId": 0})", {"gameId 0", "the config file '" + config + "' (\"gameId\")"}},
+        {"http, command line", {"http://gm.example", {}, 7}, {}, nullptr,
+         {"gmUrl 'http://gm.example'", "the command line (--gm-url)", "https://"}},
+        {"http, environment", {}, {{"CRAYON_GM_URL", "HTTP://10.0.0.1:80"}}, nullptr,
+         {"gmUrl 'HTTP://10.0.0.1:80'", "the environment (CRAYON_GM_URL)"}},
+        {"http, file", {}, {}, R"({"gmUrl": "http://file.example"})", {"gmUrl 'http://file.example'", "(\"gmUrl\")"}},
+        {"no CA file, environment", {}, {{"CRAYON_GM_CA_FILE", "/nonexistent/ca.pem"}}, nullptr,
+         {"caFile '/nonexistent/ca.pem'", "the environment (CRAYON_GM_CA_FILE)", "cannot be read"}},
+        {"CA file a folder, command line", {{}, _dir.Str(), {}}, {}, nullptr,
+         {"caFile '" + _dir.Str() + "'", "the command line (--ca-file)", "not a regular file"}},
+        {"CA file missing, file", {}, {}, R"({"caFile": "certs/none.pem"})",
+         {"caFile '" + (_dir.Path() / "certs/none.pem").string() + "'", "(\"caFile\")"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _env = c.env;
+        std::filesystem::remove(config);
+        if (c.file) WriteConfig(c.file);
+        std::vector<std::string> refused = Load(c.cli).Refusals();
+        if (c.parts.empty()) {
+            EXPECT_TRUE(refused.empty()) << refused.front();
+            continue;
+        }
+        ASSERT_EQ(refused.size(), 1u);
+        for (const std::string& part : c.parts) EXPECT_NE(refused[0].find(part), std::string::npos) << refused[0];
+    }
+}
+
+// Only a regular file of at most 1 MB is read as config.json: a FIFO would block the start for
+// ever and a link to a device would never end.
+TEST_F(GmSettingsTest, AConfigFileThatIsNoRegularFileIsRefused) {
+    const std::filesystem::path config = _dir.Path() / "config.json";
+    struct Case {
+        const char* name;
+        void (*make)(const std::filesystem::path&);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        {"device link", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }, "not a regular file"},
+        {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "not a regular file"},
+        {"too large",
+         [](const std::filesystem::path& p) {
+             std::ofstream out(p);
+             out << R"({"gameId": 3, "pad": ")" << std::string(1024 * 1024, 'x') << "\"}";
+         },
+         "larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(config);
+        c.make(config);
+        engine::LogCapture log;
+        GmSettings s = Load();
+        EXPECT_EQ(s.gameIdSource, SettingSource::BuildDefault);
+        EXPECT_TRUE(log.Contains(engine::LogType::Error, config.string() + "' is refused (")) << c.name;
+        EXPECT_TRUE(log.Contains(engine::LogType::Error, c.why)) << c.name;
+    }
+    std::filesystem::remove_all(config);
+    WriteConfig(R"({"gameId": 3})");
+    EXPECT_EQ(Load().gameId, 3);
 }
 
 TEST_F(GmSettingsTest, DescribeNeverShowsTheSecretKey) {
