@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "src/gameplay/behaviours/collectable_part_behaviour.h"
 #include "src/gameplay/behaviours/crayon_part_behaviour.h"
 #include "src/gameplay/models/crayon_color_data.h"
 #include "tests/gameplay/crayon_fixture.h"
@@ -155,6 +156,44 @@ TEST(GameplayComponentsTest, EveryRegisteredTypeKeepsItsFieldsThroughWriteAndRea
     EXPECT_TRUE(engine::ComponentRegistry::FindDataAsset("CrayonColorData"));
     EXPECT_TRUE(engine::ComponentRegistry::FindDataAsset("TextData"));
     assets_test::ExpectEveryRegisteredTypeRoundTrips();
+}
+
+}  // namespace
+}  // namespace crayon
+
+#include "src/gameplay/models/color_extensions.h"
+
+namespace crayon {
+namespace {
+
+TEST_F(CrayonPartTest, TheBakedPickUpsAgreeWithTheirAuthoringLayout) {
+    for (const char* prefab : {"Prefabs/Collectable_1", "Prefabs/Collectable_2", "Prefabs/Collectable_3"}) {
+        SCOPED_TRACE(prefab);
+        auto* piece = engine::Instantiate(*engine::Resources::LoadTemplate(prefab))->GetComponent<CollectablePartBehaviour>();
+        std::vector<engine::Vector3> baked;
+        std::vector<CrayonColors> colours;
+        for (auto& ref : piece->CrayonPartList) {
+            baked.push_back(ref->GetTransform().GetLocalPosition());
+            colours.push_back(ref->PartColor());
+        }
+        ASSERT_EQ(colours, piece->_colorsList);
+        piece->SetPositions();
+        for (size_t i = 0; i < baked.size(); ++i)
+            EXPECT_NEAR(glm::length(piece->CrayonPartList[i]->GetTransform().GetLocalPosition() - baked[i]), 0, 1e-4f) << i;
+    }
+}
+
+TEST_F(CrayonPartTest, AGradientRunsALabelsColourThroughItsKeys) {
+    EXPECT_EQ(ColorExtensions::Alpha(engine::Color(1, 0.5f, 0), 0.25f), engine::Color(1, 0.5f, 0, 0.25f));
+    engine::TextLabel& label = GetScene().CreateGameObject("Label").AddComponent<engine::TextLabel>();
+    const engine::Color red(1, 0, 0), green(0, 1, 0), blue(0, 0, 1);
+    ColorExtensions::DOGradientColor(label, {{red, 0}, {green, 0.5f}, {blue, 1}}, 2);
+    app->Step();
+    EXPECT_GT(label.color.r, 0.9f);  // the first key at once
+    Run(1.0);
+    EXPECT_NEAR(label.color.g, 1, 0.03f);
+    Run(1.0);
+    EXPECT_NEAR(label.color.b, 1, 0.03f);
 }
 
 }  // namespace
