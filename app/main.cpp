@@ -18,6 +18,7 @@
 #include "engine/platform/settings.h"
 #include "src/debug/debug_options.h"
 #include "src/gameplay/bot/autoplay_bot.h"
+#include "src/gameplay/bot/crayon_planner.h"
 #include "src/gameplay/bot/input_replay.h"
 #include "src/gameplay/bot/play_report.h"
 #include "engine/core/random.h"
@@ -136,6 +137,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<crayon::AutoplayBot> bot;
     if (o.autoplay) {
         bot = std::make_unique<crayon::AutoplayBot>();
+        bot->SetPlanner([planner = std::make_shared<crayon::CrayonPlanner>()](const crayon::LevelBehaviour& level,
+                                                                              const crayon::MovementController& movement) {
+            return (*planner)(level, movement);
+        });
         bot->AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
     }
     if (!crayon::LoadMainScene(app.GetScene())) {

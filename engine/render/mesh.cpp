@@ -190,3 +190,103 @@ std::shared_ptr<Mesh> Mesh::Ribbon(const std::vector<Vector3>& path, float width
 }
 
 }  // namespace engine
+
+namespace engine {
+
+namespace {
+
+// One point of a surface of revolution about y: its radius and height, and the outward normal
+// of the surface there in the (radial, up) plane.
+struct LathePoint {
+    float radius, y;
+    float normalRadial, normalUp;
+};
+
+// Revolves the profile (bottom to top) about y. Points with the same position but different
+// normals make a sharp edge.
+void AddLathe(Mesh& m, const LathePoint* profile, size_t count, int segments) {
+    auto& v = m.Vertices();
+    auto& idx = m.Indices();
+    const uint32_t first = static_cast<uint32_t>(v.size());
+    for (size_t j = 0; j < count; ++j) {
+        const LathePoint& p = profile[j];
+        for (int i = 0; i <= segments; ++i) {
+            float t = static_cast<float>(i) / segments;
+            float a = t * 2 * Mathf::PI;
+            Vector3 radial{std::sin(a), 0, std::cos(a)};
+            Vector3 n = Vec::Normalized(radial * p.normalRadial + Vector3(0, p.normalUp, 0));
+            v.push_back({radial * p.radius + Vector3(0, p.y, 0), n, {t, static_cast<float>(j) / (count - 1)}});
+        }
+    }
+    const uint32_t row = static_cast<uint32_t>(segments + 1);
+    for (size_t j = 0; j + 1 < count; ++j) {
+        if (profile[j].radius == profile[j + 1].radius && profile[j].y == profile[j + 1].y) continue;  // an edge
+        for (int i = 0; i < segments; ++i) {
+            uint32_t lower = first + static_cast<uint32_t>(j) * row + i, upper = lower + row;
+            idx.insert(idx.end(), {lower, upper + 1, upper, lower, lower + 1, upper + 1});
+        }
+    }
+}
+
+// A flat disc at height y facing up (top) or down.
+void AddDisc(Mesh& m, float radius, float y, bool top, int segments) {
+    auto& v = m.Vertices();
+    auto& idx = m.Indices();
+    Vector3 n{0, top ? 1.f : -1.f, 0};
+    uint32_t centre = static_cast<uint32_t>(v.size());
+    v.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
+    for (int i = 0; i <= segments; ++i) {
+        float a = static_cast<float>(i) / segments * 2 * Mathf::PI;
+        v.push_back({{std::sin(a) * radius, y, std::cos(a) * radius}, n, {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)}});
+    }
+    for (int i = 0; i < segments; ++i) {
+        uint32_t a = centre + 1 + i, b = centre + 2 + i;
+        if (top) idx.insert(idx.end(), {centre, a, b});
+        else idx.insert(idx.end(), {centre, b, a});
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> Mesh::Cone(float bottomRadius, float topRadius, float height, int segments) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "Cone";
+    segments = std::max(3, segments);
+    bottomRadius = std::max(0.f, bottomRadius);
+    topRadius = std::max(0.f, topRadius);
+    float hy = height * 0.5f;
+    // The side's normal leans up as the cone narrows upwards.
+    Vector2 n = Vec::Normalized(Vector2(height, bottomRadius - topRadius));
+    const LathePoint side[] = {{bottomRadius, -hy, n.x, n.y}, {topRadius, hy, n.x, n.y}};
+    AddLathe(*m, side, 2, segments);
+    if (bottomRadius > 0) AddDisc(*m, bottomRadius, -hy, false, segments);
+    if (topRadius > 0) AddDisc(*m, topRadius, hy, true, segments);
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::RoundedCylinder(float radius, float height, int segments, int rings) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "RoundedCylinder";
+    segments = std::max(3, segments);
+    rings = std::max(1, rings);
+    radius = std::max(0.f, radius);
+    float hy = height * 0.5f;
+    float dome = std::min(radius, std::max(0.f, height));
+    float shoulder = hy - dome;
+    std::vector<LathePoint> profile;
+    profile.reserve(static_cast<size_t>(rings) + 3);
+    profile.push_back({radius, -hy, 1, 0});
+    // The dome is the quarter ellipse from the shoulder up to the top (a quarter circle when
+    // the height allows it).
+    for (int r = 0; r <= rings; ++r) {
+        float phi = static_cast<float>(r) / rings * Mathf::PI * 0.5f;
+        float c = std::cos(phi), s = std::sin(phi);
+        Vector2 n = Vec::Normalized(Vector2(c * dome, s * radius));
+        profile.push_back({radius * c, shoulder + dome * s, n.x, n.y});
+    }
+    AddLathe(*m, profile.data(), profile.size(), segments);
+    AddDisc(*m, radius, -hy, false, segments);
+    return m;
+}
+
+}  // namespace engine

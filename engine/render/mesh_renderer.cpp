@@ -14,6 +14,7 @@ void MeshShape::Fields(FieldVisitor& visitor) {
     visitor.Visit("kind", kind);
     visitor.Visit("size", size);
     visitor.Visit("radius", radius);
+    visitor.Visit("topRadius", topRadius);
     visitor.Visit("height", height);
     visitor.Visit("segments", segments);
     visitor.Visit("rings", rings);
@@ -26,6 +27,8 @@ std::shared_ptr<Mesh> MeshShape::Build() const {
     if (kind.empty()) return nullptr;
     if (kind == "Box") mesh = Mesh::Box(size);
     else if (kind == "Cylinder") mesh = Mesh::Cylinder(radius, height, seg);
+    else if (kind == "Cone") mesh = Mesh::Cone(radius, topRadius, height, seg);
+    else if (kind == "RoundedCylinder") mesh = Mesh::RoundedCylinder(radius, height, seg, rings > 0 ? rings : 1);
     else if (kind == "Sphere") mesh = Mesh::Sphere(radius, seg, rin);
     else if (kind == "Plane")
         mesh = Mesh::Plane(size.x, size.z, cells.x >= 1 ? static_cast<int>(cells.x) : 1, cells.y >= 1 ? static_cast<int>(cells.y) : 1);

@@ -12,13 +12,16 @@
 namespace engine {
 
 // How a renderer's procedural mesh is made, so that content can name it: a kind ("Box",
-// "Cylinder", "Sphere", "Plane", "Quad"; empty for a mesh built in code) and its measures.
-// Box: size; Cylinder: radius, height, segments; Sphere: radius, segments, rings; Plane: size.x by
-// size.z in cells.x by cells.y cells; Quad: size.x by size.y.
+// "Cylinder", "Cone", "RoundedCylinder", "Sphere", "Plane", "Quad"; empty for a mesh built in
+// code) and its measures. Box: size; Cylinder: radius, height, segments; Cone: radius (bottom),
+// topRadius, height, segments; RoundedCylinder: radius, height, segments, rings (of the dome);
+// Sphere: radius, segments, rings; Plane: size.x by size.z in cells.x by cells.y cells; Quad:
+// size.x by size.y.
 struct MeshShape {
     std::string kind;
     Vector3 size{1};
     float radius = 0.5f;
+    float topRadius = 0;
     float height = 1;
     int segments = 24;
     int rings = 16;

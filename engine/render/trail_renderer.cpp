@@ -39,6 +39,11 @@ void TrailRenderer::LateUpdate() {
     }
 }
 
+void TrailRenderer::AddPoint(const Vector3& position) {
+    if (static_cast<int>(_points.size()) >= maxPoints && !_points.empty()) _points.erase(_points.begin());
+    _points.push_back({position, GetTransform().Up(), _clock});
+}
+
 void TrailRenderer::OnEnable() { RenderWorld::Add(RenderWorld::Instance().trails, this); }
 void TrailRenderer::OnDisable() { RenderWorld::Remove(RenderWorld::Instance().trails, this); }
 void TrailRenderer::OnDestroy() { RenderWorld::Remove(RenderWorld::Instance().trails, this); }

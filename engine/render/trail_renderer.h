@@ -39,6 +39,9 @@ public:
     void SetEmitting(bool on) { emitting = on; }
     bool IsEmitting() const { return emitting; }
     void Clear() { _points.clear(); }
+    // Adds a point now (born at this moment, facing the object's up): a trail that takes over
+    // from another starts where that one ended.
+    void AddPoint(const Vector3& position);
 
     struct Point {
         Vector3 position;

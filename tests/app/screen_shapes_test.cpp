@@ -16,6 +16,7 @@
 
 #include "app/main_scene.h"
 #include "engine/app/application.h"
+#include "engine/assets/resources.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/platform/device_info.h"
@@ -187,6 +188,8 @@ protected:
         engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
         engine::PlayerPrefs::ResetForTests();
         InputController::IsPressed = false;
+        // Shared assets keep state for the run (the palette's colour bag): each case starts fresh.
+        engine::Resources::UnloadAll();
     }
 
     // The views on screen, bottom layer first.

@@ -3,8 +3,10 @@
 from the compact descriptions below.
 
 A level is a track (control points of a spline, mostly running along +z), a look (sky, ground
-and track colours) and the things placed along the track by distance and lateral offset. Run it
-after changing a description:  python3 tools/levels/make_levels.py
+and track colours) and the things placed along the track by distance and lateral offset: the
+crayon's prefabs (assets/Prefabs: pick-ups, blockers, cutters, dot sections) and the end
+platform on the straight run at the track's end. Run it after changing a description:
+python3 tools/levels/make_levels.py
 """
 import json
 import math
@@ -14,19 +16,68 @@ START = 12.0  # the crayon starts this far along the track
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
 
+FINALE = 46.0  # the straight run at the end that carries the end platform
+PLATFORM_BACK = 34.0  # the platform starts this far before the track's end
+
+
 def winding(length, step, amplitude, wavelength, phase=0.0, climb=0.0, lead=10.0):
-    """Control points of a track that winds sideways (sine) while running along +z."""
+    """Control points of a track that winds sideways (sine) while running along +z, then runs
+    straight on for FINALE units (the end platform lies there)."""
     # The track starts behind the crayon's start (START units back) so the camera sees track.
     points = [[0, 0, -START], [0, 0, 0], [0, 0, lead * 0.5]]
     z = lead
     while z <= length + 1e-6:
         t = (z - lead) / wavelength * 2 * math.pi + phase
-        ramp = min(1.0, (z - lead) / 15.0)  # the first bend eases in
+        ramp = min(1.0, (z - lead) / 15.0, max(0.0, (length - z) / 20.0))  # the first bend eases in, the last out
         x = amplitude * math.sin(t) * ramp
         y = climb * math.sin((z - lead) / max(length - lead, 1) * math.pi)
         points.append([round(x, 3), round(y, 3), round(z, 3)])
         z += step
+    last = points[-1]
+    for ahead in (8.0, 16.0, 26.0, 36.0, FINALE):
+        points.append([last[0], last[1], round(last[2] + ahead, 3)])
     return points
+
+
+def polyline_length(points):
+    return sum(math.dist(a, b) for a, b in zip(points, points[1:]))
+
+
+def placed(prefab, distance, lateral=0.0):
+    """A prefab put on the track by its own SplinePositioner."""
+    fields = {"_spline": "Track", "_distance": round(distance, 3)}
+    if lateral:
+        fields["_motionOffset"] = [lateral, 0]
+    return {"template": "Prefabs/" + prefab, "overrides": [{"type": "SplinePositioner", "fields": fields}]}
+
+
+# What lies on each level's track: (distance along the track, prefab, lateral offset). A dot
+# section's dots run 0.35 apart back from its distance (12 to 14 dots: 4.2 to 4.9 units).
+ITEMS = {
+    "1": [
+        (20, "Collectable_3", 0), (26, "Blocker", 1.2), (31, "Collectable_3", -1.0), (38, "DotSection", 0),
+        (44, "Collectable_3", 0), (50, "Blocker", -1.2), (56, "Collectable_3", 1.0), (62, "Cutter", 0),
+        (67, "Collectable_3", 0), (75, "DotSection_Wave", 0), (81, "Collectable_3", -1.0), (87, "Blocker", 1.2),
+        (93, "Collectable_3", 0), (101, "DotSection_Slant", 0), (107, "Collectable_3", 1.0), (113, "Blocker", -1.2),
+        (119, "Collectable_3", 0), (125, "Collectable_2", 0),
+    ],
+    "2": [
+        (20, "Collectable_3", -1.0), (26, "Blocker", 1.0), (32, "Collectable_3", 1.2), (39, "DotSection_Wave", 0),
+        (45, "Collectable_3", 0), (51, "Cutter", 0), (56, "Collectable_3", -1.2), (62, "Blocker", 1.0),
+        (68, "Collectable_3", 1.0), (76, "DotSection_Slant", 0), (82, "Collectable_3", 0), (88, "Blocker", 1.3),
+        (93, "Blocker", -1.3), (99, "Collectable_3", 0), (107, "DotSection", 0), (113, "Collectable_3", -1.0),
+        (119, "Cutter", 0), (124, "Collectable_3", 1.0), (131, "Blocker", -1.2), (137, "Collectable_3", 0),
+        (143, "Collectable_2", 0),
+    ],
+    "3": [
+        (20, "Collectable_3", 1.0), (26, "Blocker", -1.0), (32, "Collectable_3", -1.2), (39, "DotSection", 0),
+        (45, "Collectable_3", 0), (51, "Cutter", 0), (56, "Collectable_3", 1.0), (62, "Blocker", -1.2),
+        (68, "Collectable_3", -1.0), (76, "DotSection_Wave", 0), (82, "Collectable_3", 0), (88, "Blocker", 1.3),
+        (94, "Cutter", 0), (99, "Collectable_3", -1.0), (107, "DotSection_Slant", 0), (113, "Collectable_3", 1.0),
+        (119, "Blocker", -1.3), (125, "Collectable_3", 0), (131, "Cutter", 0), (136, "Collectable_3", -1.0),
+        (142, "Blocker", 1.2), (148, "Collectable_3", 0), (155, "Collectable_2", 0),
+    ],
+}
 
 
 LEVELS = [
@@ -60,15 +111,17 @@ def level(d):
             {"type": "MovementController", "fields": {"_transform": "Player/Crayon", "_playerCam": "CM vcam"}},
         ],
         "children": [
-            {"name": "Crayon", "children": [
-                {"name": "Body", "transform": {"localPosition": [0, 0.9, 0]},
-                 "components": [{"type": "MeshRenderer", "fields": {"mesh": {"kind": "Cylinder", "radius": 0.32, "height": 1.4}, "material": "Materials/CrayonStandIn"}}]},
-                {"name": "Tip", "transform": {"localPosition": [0, 0.1, 0]},
-                 "components": [{"type": "MeshRenderer", "fields": {"mesh": {"kind": "Sphere", "radius": 0.3}, "material": "Materials/CrayonStandIn"}}]},
-            ]},
+            # The follow camera keeps this level's distance until the crayon stands taller.
+            {"template": "Prefabs/Crayon", "name": "Crayon", "overrides": [
+                {"type": "CrayonStackController", "fields": {"_playerCamMinDistance": 11, "_playerCamCurrentDistance": 11}}]},
             {"name": "LookAt", "transform": {"localPosition": [0, 0.5, 5]}},
         ],
     }
+    items = ITEMS.get(name, [])
+    pickups = {"name": "Pickups", "children": [placed(p, d, x) for d, p, x in items if p.startswith("Collectable")]}
+    obstacles = {"name": "Obstacles", "children": [placed(p, d, x) for d, p, x in items if p in ("Blocker", "Cutter")]}
+    dots = {"name": "Dots", "children": [placed(p, d, x) for d, p, x in items if p.startswith("DotSection")]}
+    platform = dict(placed("EndPlatform", polyline_length(d["points"]) - PLATFORM_BACK), name="EndPlatform")
     vcam = {
         "name": "CM vcam",
         "components": [{"type": "VirtualCamera", "fields": {
@@ -78,7 +131,7 @@ def level(d):
     return {
         "name": "Level_" + name,
         "components": [{"type": "LevelBehaviour", "fields": {"_skybox": sky, "_vCam": "CM vcam"}}],
-        "children": [track, player, vcam],
+        "children": [track, player, vcam, pickups, obstacles, dots, platform],
     }
 
 

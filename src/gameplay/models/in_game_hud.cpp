@@ -1,9 +1,19 @@
 #include "src/gameplay/models/in_game_hud.h"
 
+#include "src/gameplay/behaviours/progress_bar_behaviour.h"
+#include "src/gameplay/controllers/text_ui_controller.h"
 #include "src/navigation/nav.h"
 #include "src/navigation/panel_manager.h"
 
 namespace crayon {
+
+ProgressBarBehaviour* InGameHud::BoostProgress() const {
+    return dynamic_cast<ProgressBarBehaviour*>(BoostProgressComponent());
+}
+
+TextUIController* InGameHud::GetTextUIController() const {
+    return dynamic_cast<TextUIController*>(TextUIComponent());
+}
 
 InGameHud* InGameHud::Active() {
     PanelManager* panels = Nav::Panel();

@@ -83,7 +83,9 @@ TEST(MeshTest, ShapesHaveOutwardNormalsAndValidIndices) {
         std::shared_ptr<Mesh> mesh;
     };
     Case cases[] = {{"box", Mesh::Box()}, {"cylinder", Mesh::Cylinder()}, {"sphere", Mesh::Sphere()}, {"plane", Mesh::Plane()},
-                    {"quad", Mesh::Quad()}, {"ribbon", Mesh::Ribbon({{0, 0, 0}, {0, 0, 1}, {1, 0, 2}}, 0.5f)}};
+                    {"quad", Mesh::Quad()}, {"cone", Mesh::Cone(0.5f, 0.1f, 1)},
+                    {"pointed cone", Mesh::Cone(0, 0.5f, 1)}, {"rounded cylinder", Mesh::RoundedCylinder(0.3f, 1)},
+                    {"flat rounded cylinder", Mesh::RoundedCylinder(0.5f, 0.2f)}, {"ribbon", Mesh::Ribbon({{0, 0, 0}, {0, 0, 1}, {1, 0, 2}}, 0.5f)}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Mesh& m = *c.mesh;
@@ -101,6 +103,19 @@ TEST(MeshTest, ShapesHaveOutwardNormalsAndValidIndices) {
         }
     }
     EXPECT_TRUE(Mesh::Ribbon({{0, 0, 0}}, 1)->Indices().empty());
+
+    // The pointed and rounded shapes keep to their measures: a cone from y -0.5 to 0.5, a
+    // rounded cylinder whose dome tops out at half its height.
+    Vector3 min, max;
+    Mesh::Cone(0, 0.5f, 1)->Bounds(min, max);
+    EXPECT_NEAR(min.y, -0.5f, 1e-5f);
+    EXPECT_NEAR(max.x, 0.5f, 1e-5f);
+    Mesh::RoundedCylinder(0.3f, 1)->Bounds(min, max);
+    EXPECT_NEAR(max.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(min.y, -0.5f, 1e-5f);
+    EXPECT_NEAR(max.x, 0.3f, 1e-5f);
+    EXPECT_EQ(MeshShape{.kind = "Cone"}.Build()->name, "Cone");
+    EXPECT_EQ(MeshShape{.kind = "RoundedCylinder"}.Build()->name, "RoundedCylinder");
 }
 
 class ParticleTest : public HeadlessRenderTest {

@@ -1,0 +1,104 @@
+// The autoplay bot with the crayon's planner plays each shipped level in the real main scene,
+// headless on the test clock, through the input layer only, and wins it.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/main_scene.h"
+#include "engine/app/application.h"
+#include "engine/assets/resources.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/platform/device_info.h"
+#include "engine/platform/http_client.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/ui/ui_system.h"
+#include "src/gameplay/behaviours/level_behaviour.h"
+#include "src/gameplay/bot/autoplay_bot.h"
+#include "src/gameplay/bot/crayon_planner.h"
+#include "src/gameplay/controllers/input_controller.h"
+#include "src/gameplay/models/level_stats.h"
+#include "src/gameplay/models/player_data.h"
+#include "src/gameplay/models/player_stats.h"
+#include "src/gameplay/models/stat_keys.h"
+#include "src/gm/gm_screen.h"
+#include "src/gm/tal_gm.h"
+#include "src/gm/tal_gm_controller_base.h"
+#include "src/navigation/nav.h"
+#include "src/utils/connectivity/internet_connection_controller.h"
+#include "src/utils/coroutine/coroutine_controller.h"
+#include "tests/support/test_app.h"
+
+namespace crayon {
+namespace {
+
+class AutoplayLevelsTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        engine::UiSystem::Instance().Reset();
+        Nav::Reset();
+        ASSERT_TRUE(engine::PlayerPrefs::Open(data.Str()));
+        engine::PlayerPrefs::SetInt(StatKeys::PlayerLevel, GetParam());
+        PlayerData::Instance().Stats = PlayerData::DefaultStats();
+        engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
+        engine::Random::InitState(11);
+        app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
+        bot = std::make_unique<AutoplayBot>();
+        bot->SetPlanner([planner = std::make_shared<CrayonPlanner>()](const LevelBehaviour& level,
+                                                                      const MovementController& movement) {
+            return (*planner)(level, movement);
+        });
+        completedToken = LevelBehaviour::Completed.Add([this](bool success) { results.push_back(success); });
+        ASSERT_TRUE(LoadMainScene(app->GetScene()));
+        app->Step();
+        TalGmControllerBase::SetIsInitialized(true);
+    }
+    void TearDown() override {
+        LevelBehaviour::Completed.Remove(completedToken);
+        bot.reset();
+        engine::HttpClient::Shared().CancelAll();
+        app.reset();
+        PlayerStats::Reset();
+        CoroutineController::ForgetAll();
+        TalGmControllerBase::ResetForTests();
+        TalGm::ResetForTests();
+        InternetConnectionController::ResetForTests();
+        GmScreen::ResetForTests();
+        Nav::Reset();
+        engine::UiSystem::Instance().Reset();
+        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
+        engine::PlayerPrefs::ResetForTests();
+        engine::Resources::UnloadAll();
+        InputController::IsPressed = false;
+    }
+
+    testing_support::TempDir data;
+    std::unique_ptr<engine::Application> app;
+    std::unique_ptr<AutoplayBot> bot;
+    std::vector<bool> results;
+    engine::EventToken completedToken;
+    engine::LogCapture log;
+};
+
+TEST_P(AutoplayLevelsTest, TheBotWinsTheLevel) {
+    const std::string level = "Levels/Level_" + std::to_string(GetParam());
+    for (int frame = 0; frame < 90 * 50 && results.empty(); ++frame) app->Step();
+    ASSERT_TRUE(log.Contains("Level started: " + level)) << "the list gives another level";
+    ASSERT_EQ(results.size(), 1u) << "the level did not end in 90 s";
+    const LevelStats& stats = LevelStats::Current();
+    EXPECT_TRUE(results[0]) << "lost with " << stats.pickupsTaken << " pick-ups, " << stats.dotsCollected << "/"
+                            << stats.dotsTotal << " dots, " << stats.boosts << " boosts";
+    EXPECT_GE(stats.multiplier, 1.f);
+    EXPECT_GT(stats.pickupsTaken, 0);
+    EXPECT_GT(stats.dotsCollected, stats.dotsTotal / 2);
+    // The game over panel follows one second later.
+    for (int frame = 0; frame < 60 && !log.Contains("GameoverPanel"); ++frame) app->Step();
+    EXPECT_TRUE(log.Contains("GameoverPanel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevelsTest, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level_" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace crayon
