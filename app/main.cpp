@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
         // The saved player level is set before the loop begins, so the loop starts there.
         crayon::PlayerStats::Initialize(crayon::PlayerData::Instance().Stats);
         crayon::PlayerData::Instance().SetPlayerLevel(o.level);
+        // Stored now: the game controller loads the stats again when it wakes.
+        crayon::PlayerStats::SaveDirtyStats();
     }
     // The game's random seed: the replay's own, the one asked for, or a new one.
     crayon::InputReplayer replayer;

@@ -10,6 +10,7 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_tweens.h"
+#include "src/gameplay/models/level_stats.h"
 #include "src/gameplay/models/player_data.h"
 #include "src/navigation/nav.h"
 #include "src/navigation/panel_manager.h"
@@ -368,6 +369,7 @@ void GameOverPanel::OnPopupExit(std::function<void()> eventToTrigger) {
         data.SetCurrencyAmount(static_cast<int>(std::clamp<int64_t>(balance, std::numeric_limits<int>::min(),
                                                                     std::numeric_limits<int>::max())));
         engine::Debug::Log("CreditedCoin: " + std::to_string(reward));
+        LevelStats::Current().coinsCredited += reward;
     };
     std::shared_ptr<GameOverPanelParams> params = _params;
     auto completed = [self, params, eventToTrigger = std::move(eventToTrigger)] {
