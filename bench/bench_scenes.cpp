@@ -20,6 +20,8 @@
 #include "src/analytics/tal_analytics_controller.h"
 #include "src/analytics/tal_analytics_gm_link.h"
 #include "src/analytics/tal_facebook_controller.h"
+#include "src/gameplay/bot/autoplay_bot.h"
+#include "src/gameplay/bot/crayon_planner.h"
 #include "src/gameplay/controllers/input_controller.h"
 #include "src/gameplay/models/player_data.h"
 #include "src/gameplay/models/player_stats.h"
@@ -28,6 +30,7 @@
 #include "src/gm/tal_gm.h"
 #include "src/gm/tal_gm_controller.h"
 #include "src/gm/tal_gm_idfa_controller.h"
+#include "src/screens/panels/game_over_panel.h"
 #include "src/navigation/nav.h"
 #include "src/utils/connectivity/internet_connection_controller.h"
 #include "src/utils/coroutine/coroutine_controller.h"
@@ -38,7 +41,7 @@ namespace {
 
 // As main.cpp assembles the game: the client starts offline, and the first level comes up
 // behind the crossfade and waits for the first touch.
-void BuildMain(engine::Application& app) {
+std::unique_ptr<ScenePlay> BuildMain(engine::Application& app) {
     engine::Random::InitState(1);
     crayon::PlayerData::Instance().Stats = crayon::PlayerData::DefaultStats();
     if (!crayon::LoadMainScene(app.GetScene())) engine::Debug::LogError("[Bench] the main scene did not load");
@@ -47,14 +50,45 @@ void BuildMain(engine::Application& app) {
     settings.gameId = 4242;
     crayon::AddGmController(app.GetScene(), settings);
     crayon::AddAnalyticsController(app.GetScene());
+    return nullptr;
 }
 
-void BuildDemo(engine::Application& app) { crayon::BuildDemoScene(app.GetScene()); }
+// The autoplay bot with the crayon's planner, as main.cpp sets it up for --autoplay: it
+// touches, steers, claims the game over panel's reward and goes on to the next level. Frames
+// count while it holds the finger down, from its first touch to the level's end.
+class AutoplayPlay final : public ScenePlay {
+public:
+    AutoplayPlay() {
+        _bot.SetPlanner([planner = std::make_shared<crayon::CrayonPlanner>()](const crayon::LevelBehaviour& level,
+                                                                               const crayon::MovementController& movement) {
+            return (*planner)(level, movement);
+        });
+        _bot.AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
+    }
+    bool Measured() const override { return _bot.IsHolding(); }
+
+private:
+    crayon::AutoplayBot _bot;
+};
+
+std::unique_ptr<ScenePlay> BuildLevel(engine::Application& app) {
+    auto play = std::make_unique<AutoplayPlay>();
+    BuildMain(app);
+    return play;
+}
+
+std::unique_ptr<ScenePlay> BuildDemo(engine::Application& app) {
+    crayon::BuildDemoScene(app.GetScene());
+    return nullptr;
+}
 
 }  // namespace
 
 const std::vector<BenchScene>& Scenes() {
     static const std::vector<BenchScene> scenes = {
+        // Settled into the crayon's fourth second on the track: its trail at full length, its
+        // pools in use. 1500 drawn frames are most of the first level.
+        {"level", &BuildLevel, 5, 1500},
         {"main", &BuildMain, 4},
         {"demo", &BuildDemo, 1},
     };
@@ -86,12 +120,13 @@ BenchApp::BenchApp(const BenchScene& scene, engine::AppMode mode, bool testClock
     config.width = 720;
     config.height = 1280;
     _app = std::make_unique<engine::Application>(config);
-    scene.build(*_app);
+    _play = scene.build(*_app);
     if (mode == engine::AppMode::Headless || _app->IsDrawing()) _app->StepSeconds(scene.settleSeconds);
 }
 
 BenchApp::~BenchApp() {
     engine::HttpClient::Shared().CancelAll();
+    _play.reset();  // the bot lets go of the input before the application goes
     _app.reset();
     crayon::PlayerStats::Reset();
     crayon::CoroutineController::ForgetAll();

@@ -9,22 +9,36 @@
 
 namespace bench {
 
+// What a scene needs beside the application while it runs (a player, say), and which of its
+// frames are the ones to measure.
+class ScenePlay {
+public:
+    virtual ~ScenePlay() = default;
+    // Whether the next frame is one the benchmarks measure. Frames in between (a level loading,
+    // its game over panel) run untimed and uncounted.
+    virtual bool Measured() const { return true; }
+};
+
 // A scene the frame benchmarks run, built as the game builds it. Each one gets the same set of
 // benchmarks (frame time headless and offscreen, allocations per frame, the frame cap), named
-// "<benchmark>/<scene name>/<mode>", so a level in play joins them as one more entry.
+// "<benchmark>/<scene name>/<mode>".
 struct BenchScene {
     std::string name;
-    // Builds the scene into a fresh application (its data folder and preference store are open).
-    void (*build)(engine::Application& app);
+    // Builds the scene into a fresh application (its data folder and preference store are open);
+    // returns what has to live beside it, or nothing.
+    std::unique_ptr<ScenePlay> (*build)(engine::Application& app);
     // Frames run before measuring, so that opening animations are over and every pool and
     // buffer has reached its working size.
     double settleSeconds = 1;
+    // Drawn frames measured offscreen.
+    int drawnFrames = 600;
 };
 
-// In benchmark order: "main" (the game as it starts: the main scene with the service client
-// and analytics, settled on the first level waiting for the first touch) and "demo" (the
-// engine's demo world). A level in play (the bot playing, bot/autoplay_bot.h) is one more
-// entry, named as scripts/bench.sh expects it ("level").
+// In benchmark order: "level" (a level in play: the game as main.cpp builds it with the
+// autoplay bot and its planner playing level after level; only the frames between the bot's
+// first touch and the level's end count), "main" (the game as it starts: the main scene with
+// the service client and analytics, settled on the first level waiting for the first touch)
+// and "demo" (the engine's demo world).
 const std::vector<BenchScene>& Scenes();
 
 // One benchmark scene in its own application, as the game runs it: its own data folder, and
@@ -41,12 +55,15 @@ public:
     BenchApp& operator=(const BenchApp&) = delete;
 
     engine::Application& App() { return *_app; }
+    // Whether the next frame is one to measure (ScenePlay::Measured).
+    bool Measured() const { return !_play || _play->Measured(); }
     // Offscreen without GL: why nothing is drawn (empty otherwise).
     std::string SkipReason() const;
 
 private:
     std::filesystem::path _dataDir;
     std::unique_ptr<engine::Application> _app;
+    std::unique_ptr<ScenePlay> _play;
 };
 
 }  // namespace bench

@@ -23,7 +23,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kHeadlessFrames = 30000;  // ten minutes of play at the fixed step
-constexpr int kDrawnFrames = 600;
 constexpr int kCappedFrames = 300;      // five seconds at 60
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -34,8 +33,25 @@ double Percentile(const std::vector<double>& sorted, double p) {
     return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5))];
 }
 
+void WritePicture(engine::Application& app, const std::string& stem, int index) {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (app.CaptureFrame(rgba, width, height)) engine::WritePng(engine::ScreenshotSeriesPath(stem + ".png", index + 1), rgba, width, height);
+}
+
+// Runs untimed frames until the next one is to be measured (the scene's ScenePlay); false when
+// that does not come within ten minutes of play.
+bool UntilMeasured(bench::BenchApp& bench) {
+    if (bench.Measured()) return true;
+    engine::Application& app = bench.App();
+    for (int i = 0; i < 30000 && !bench.Measured(); ++i) app.Step();
+    if (engine::GlRenderer* renderer = app.Renderer()) renderer->Finish();
+    return bench.Measured();
+}
+
 // Each iteration is one whole frame; a drawn frame waits for the GL to finish it, so the time
-// is what the frame really costs. Allocations are counted from every thread and library.
+// is what the frame really costs. Allocations are counted from every thread and library, over
+// the measured frames only.
 void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::AppMode mode) {
     if (!bench::MallocCounterWorks()) {
         state.SkipWithError("the malloc counter is not the allocator the libraries call");
@@ -51,29 +67,42 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
     std::vector<double> samples;
     samples.reserve(static_cast<size_t>(state.max_iterations));
     if (renderer) renderer->Finish();  // nothing of the settling frames is left in flight
-    // CRAYON_TRACE_ALLOCATIONS=1: backtraces of the allocations of the first measured frame.
-    bool trace = std::getenv("CRAYON_TRACE_ALLOCATIONS") != nullptr;
-    const long mallocs = bench::MallocCount(), news = bench::NewCount();
+    // CRAYON_TRACE_ALLOCATIONS=1: backtraces of the allocations of the measured frames (every
+    // one of them with =all, else the first).
+    const char* traceWanted = std::getenv("CRAYON_TRACE_ALLOCATIONS");
+    const bool traceAll = traceWanted && std::string(traceWanted) == "all";
+    bool trace = traceWanted != nullptr;
+    // CRAYON_BENCH_PICTURES=DIR: a picture of every 250th measured drawn frame, DIR/<scene>-NNN.png
+    // (taken untimed, after the frame), to see what was measured and to compare looks.
+    const char* pictures = renderer ? std::getenv("CRAYON_BENCH_PICTURES") : nullptr;
+    long mallocs = 0, news = 0;
+    int measured = 0;
     for (auto _ : state) {
+        if (!UntilMeasured(bench)) {
+            state.SkipWithError("the scene never came to a frame to measure");
+            return;
+        }
         bench::TraceAllocations(trace);
+        const long mallocsBefore = bench::MallocCount(), newsBefore = bench::NewCount();
         Clock::time_point start = Clock::now();
         app.Step();
         if (renderer) renderer->Finish();
-        bench::TraceAllocations(false);
-        trace = false;
         double seconds = Seconds(Clock::now() - start);
+        mallocs += bench::MallocCount() - mallocsBefore;
+        news += bench::NewCount() - newsBefore;
+        bench::TraceAllocations(false);
+        trace = traceAll;
         state.SetIterationTime(seconds);
         samples.push_back(seconds);
+        if (pictures && measured++ % 250 == 0) WritePicture(app, std::string(pictures) + "/" + scene.name, measured / 250);
     }
     const double frames = static_cast<double>(state.iterations());
-    const double mallocsPerFrame = static_cast<double>(bench::MallocCount() - mallocs) / frames;
-    const double newsPerFrame = static_cast<double>(bench::NewCount() - news) / frames;
     std::sort(samples.begin(), samples.end());
     state.counters["p50_ms"] = Percentile(samples, 0.5) * 1e3;
     state.counters["p99_ms"] = Percentile(samples, 0.99) * 1e3;
     state.counters["max_ms"] = samples.back() * 1e3;
-    state.counters["mallocs_per_frame"] = mallocsPerFrame;
-    state.counters["news_per_frame"] = newsPerFrame;
+    state.counters["mallocs_per_frame"] = static_cast<double>(mallocs) / frames;
+    state.counters["news_per_frame"] = static_cast<double>(news) / frames;
     if (renderer) {
         state.counters["draw_calls"] = renderer->Stats().drawCalls;
         state.counters["triangles"] = renderer->Stats().triangles;
@@ -115,7 +144,7 @@ const bool registered = [] {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Frame/" + scene.name + "/offscreen").c_str(),
                                      [&scene](benchmark::State& s) { Frames(s, scene, engine::AppMode::Offscreen); })
-            ->Iterations(kDrawnFrames)
+            ->Iterations(scene.drawnFrames)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Cap60/" + scene.name + "/headless").c_str(),
@@ -145,7 +174,9 @@ BENCHMARK(BM_ConnectivityPoll)->Unit(benchmark::kMicrosecond);
 // The UI part of a drawn frame of the game as it starts: the draw list of every canvas rebuilt
 // from the laid-out elements, as the renderer asks for it before drawing.
 void BM_MainUiDrawList(benchmark::State& state) {
-    bench::BenchApp bench(bench::Scenes().front(), engine::AppMode::Headless);
+    const auto& scenes = bench::Scenes();
+    auto main = std::find_if(scenes.begin(), scenes.end(), [](const bench::BenchScene& s) { return s.name == "main"; });
+    bench::BenchApp bench(*main, engine::AppMode::Headless);
     engine::UiSystem& ui = engine::UiSystem::Instance();
     for (auto _ : state) {
         ui.BuildDrawList();
