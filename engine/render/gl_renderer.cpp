@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -35,49 +36,68 @@ namespace {
 GlRenderer* g_renderer = nullptr;
 uint32_t g_generation = 0;  // bumped per context, so GL names from an old context are not reused
 
-const char* kMeshVs = R"(#version 300 es
+// Mesh shaders, one program per variant (the #defines put before them), so that no fragment
+// pays for what its surface does not use: on a software rasteriser every instruction of the
+// fragment shader runs for every pixel. Lighting is diffuse only (a directional light and the
+// ambient colour), so it is worked out per vertex; the fragment shader only colours.
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
-out vec3 vNormal;
-out vec2 vUv;
-out vec3 vWorld;
-void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vUv = aUv;
-    gl_Position = uViewProj * w;
-})";
-
-const char* kMeshFs = R"(#version 300 es
-precision highp float;
-in vec3 vNormal;
-in vec2 vUv;
-in vec3 vWorld;
 uniform vec4 uColor;
-uniform int uMode;
+uniform float uLit;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+out vec4 vColor;
+#ifdef TEXTURED
+out vec2 vUv;
+#endif
+#ifdef RAINBOW
+out float vHeight;
+#endif
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    float nl = max(dot(normalize(uNormalMat * aNormal), -uLightDir), 0.0);
+    vec3 light = mix(vec3(1.0), uAmbient + uLightColor * nl, uLit);
+    vColor = vec4(uColor.rgb * light, uColor.a);
+#ifdef TEXTURED
+    vUv = aUv;
+#endif
+#ifdef RAINBOW
+    vHeight = w.y;
+#endif
+    gl_Position = uViewProj * w;
+})";
+
+const char* kMeshFs = R"(
+precision highp float;
+in vec4 vColor;
+#ifdef TEXTURED
+in vec2 vUv;
+uniform sampler2D uTex;
+#endif
+#ifdef RAINBOW
+in float vHeight;
 uniform float uTime;
 uniform vec3 uRainbow;
-uniform sampler2D uTex;
-out vec4 outColor;
 vec3 Hue(float h, float s) {
     vec3 k = mod(vec3(5.0, 3.0, 1.0) + h * 6.0, 6.0);
     return 1.0 - s * clamp(min(k, 4.0 - k), 0.0, 1.0);
 }
+#endif
+out vec4 outColor;
 void main() {
-    vec4 c = uColor * texture(uTex, vUv);
-    if (uMode == 2) c.rgb *= Hue(fract(uTime * uRainbow.x + vWorld.y * uRainbow.y), uRainbow.z);
-    if (uMode != 1) {
-        float nl = max(dot(normalize(vNormal), -uLightDir), 0.0);
-        c.rgb *= uAmbient + uLightColor * nl;
-    }
+    vec4 c = vColor;
+#ifdef TEXTURED
+    c *= texture(uTex, vUv);
+#endif
+#ifdef RAINBOW
+    c.rgb *= Hue(fract(uTime * uRainbow.x + vHeight * uRainbow.y), uRainbow.z);
+#endif
     outColor = c;
 })";
 
@@ -98,29 +118,40 @@ void main() {
     outColor = mix(uBottom, uTop, t);
 })";
 
-const char* kSpriteVs = R"(#version 300 es
+// Sprites and UI: a flat colour, or a colour times an RGBA or an alpha-only texture.
+const char* kSpriteVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
+#ifdef TEXTURED
 out vec2 vUv;
+#endif
 out vec4 vColor;
 void main() {
+#ifdef TEXTURED
     vUv = aUv;
+#endif
     vColor = aColor;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 })";
 
-const char* kSpriteFs = R"(#version 300 es
+const char* kSpriteFs = R"(
 precision mediump float;
-in vec2 vUv;
 in vec4 vColor;
+#ifdef TEXTURED
+in vec2 vUv;
 uniform sampler2D uTex;
-uniform int uAlphaTex;
+#endif
 out vec4 outColor;
 void main() {
-    vec4 t = texture(uTex, vUv);
-    outColor = vColor * (uAlphaTex == 1 ? vec4(1.0, 1.0, 1.0, t.r) : t);
+#if defined(ALPHA_TEXTURE)
+    outColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+#elif defined(TEXTURED)
+    outColor = vColor * texture(uTex, vUv);
+#else
+    outColor = vColor;
+#endif
 })";
 
 struct SpriteVertex {
@@ -129,9 +160,12 @@ struct SpriteVertex {
     Color color;
 };
 
-GLuint Compile(GLenum type, const char* src, std::string& error) {
+// header: the #version line and the variant's #defines, put before src (null: src has them).
+GLuint Compile(GLenum type, const char* header, const char* src, std::string& error) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* sources[] = {header, src};
+    if (header) glShaderSource(s, 2, sources, nullptr);
+    else glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -145,9 +179,9 @@ GLuint Compile(GLenum type, const char* src, std::string& error) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string& error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+GLuint Link(const char* vs, const char* fs, std::string& error, const char* header = nullptr) {
+    GLuint v = Compile(GL_VERTEX_SHADER, header, vs, error);
+    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, header, fs, error) : 0;
     if (!v || !f) {
         if (v) glDeleteShader(v);
         return 0;
@@ -179,21 +213,56 @@ void ReleaseMesh(Mesh::Gpu& gpu) {
     gpu = {};
 }
 
+// The variants of the mesh and sprite programs, with the #defines each is compiled with.
+enum MeshVariant { kMeshFlat, kMeshTextured, kMeshRainbow, kMeshRainbowTextured, kMeshVariants };
+constexpr const char* kMeshHeaders[kMeshVariants] = {
+    "#version 300 es\n",
+    "#version 300 es\n#define TEXTURED\n",
+    "#version 300 es\n#define RAINBOW\n",
+    "#version 300 es\n#define TEXTURED\n#define RAINBOW\n",
+};
+enum SpriteVariant { kSpriteFlat, kSpriteTextured, kSpriteAlpha, kSpriteVariants };
+constexpr const char* kSpriteHeaders[kSpriteVariants] = {
+    "#version 300 es\n",
+    "#version 300 es\n#define TEXTURED\n",
+    "#version 300 es\n#define TEXTURED\n#define ALPHA_TEXTURE\n",
+};
+
+// Frustum planes (a, b, c, d with a*x + b*y + c*z + d >= 0 inside) of a view-projection matrix.
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        for (int i = 0; i < 3; ++i) {
+            planes[2 * i] = glm::row(m, 3) + glm::row(m, i);
+            planes[2 * i + 1] = glm::row(m, 3) - glm::row(m, i);
+        }
+        for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+    }
+    bool Sees(const Vector3& center, float radius) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), center) + p.w < -radius) return false;
+        return true;
+    }
+};
+
 }  // namespace
 
 struct GlRenderer::Impl {
     struct MeshProgram {
         GLuint id = 0;
-        GLint model, viewProj, normalMat, color, mode, lightDir, lightColor, ambient, time, rainbow, tex;
-    } mesh;
+        GLint model, viewProj, normalMat, color, lit, lightDir, lightColor, ambient, time, rainbow, tex;
+    };
+    MeshProgram meshes[kMeshVariants];
     struct SkyProgram {
         GLuint id = 0;
         GLint top, bottom, height;
     } sky;
     struct SpriteProgram {
         GLuint id = 0;
-        GLint viewProj, tex, alphaTex;
-    } sprite;
+        GLint viewProj, tex;
+    };
+    SpriteProgram sprites[kSpriteVariants];
+    GLuint currentProgram = 0;
     GLuint skyVao = 0;
     GLuint spriteVao = 0, spriteVbo = 0, spriteIbo = 0;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
@@ -212,7 +281,25 @@ struct GlRenderer::Impl {
     std::vector<SpriteVertex> spriteVertices;
     std::vector<uint32_t> spriteIndices;
     std::vector<GlyphQuad> glyphs;
-    std::vector<const MeshRenderer*> transparent;
+    struct Drawn {
+        const MeshRenderer* renderer;
+        int order;
+        float distance2;  // squared, from the camera
+    };
+    std::vector<Drawn> opaque;
+    std::vector<Drawn> transparent;
+
+    void Use(GLuint program) {
+        if (program == currentProgram) return;
+        glUseProgram(program);
+        currentProgram = program;
+    }
+    // The sprite program for a texture (white: none), in use, with the matrix set.
+    void UseSprite(GLuint texture, bool alphaTexture) {
+        const SpriteProgram& p = sprites[texture == white ? kSpriteFlat : alphaTexture ? kSpriteAlpha : kSpriteTextured];
+        Use(p.id);
+        if (texture != white) glBindTexture(GL_TEXTURE_2D, texture);
+    }
     std::vector<uint8_t> upload;
 
     GLuint Texture(TextureId id, bool& alpha) {
@@ -322,9 +409,9 @@ GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() {
     if (g_renderer != this) return;
     Impl& m = *_impl;
-    glDeleteProgram(m.mesh.id);
+    for (const Impl::MeshProgram& p : m.meshes) glDeleteProgram(p.id);
     glDeleteProgram(m.sky.id);
-    glDeleteProgram(m.sprite.id);
+    for (const Impl::SpriteProgram& p : m.sprites) glDeleteProgram(p.id);
     GLuint vaos[] = {m.skyVao, m.spriteVao, m.uiVao};
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {m.spriteVbo, m.spriteIbo, m.uiVbo, m.uiIbo};
@@ -347,28 +434,38 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Initialize() {
     Impl& m = *_impl;
-    m.mesh.id = Link(kMeshVs, kMeshFs, _error);
-    m.sky.id = m.mesh.id ? Link(kSkyVs, kSkyFs, _error) : 0;
-    m.sprite.id = m.sky.id ? Link(kSpriteVs, kSpriteFs, _error) : 0;
-    if (!m.sprite.id) return false;
-    GLuint p = m.mesh.id;
-    m.mesh.model = glGetUniformLocation(p, "uModel");
-    m.mesh.viewProj = glGetUniformLocation(p, "uViewProj");
-    m.mesh.normalMat = glGetUniformLocation(p, "uNormalMat");
-    m.mesh.color = glGetUniformLocation(p, "uColor");
-    m.mesh.mode = glGetUniformLocation(p, "uMode");
-    m.mesh.lightDir = glGetUniformLocation(p, "uLightDir");
-    m.mesh.lightColor = glGetUniformLocation(p, "uLightColor");
-    m.mesh.ambient = glGetUniformLocation(p, "uAmbient");
-    m.mesh.time = glGetUniformLocation(p, "uTime");
-    m.mesh.rainbow = glGetUniformLocation(p, "uRainbow");
-    m.mesh.tex = glGetUniformLocation(p, "uTex");
+    for (int i = 0; i < kMeshVariants; ++i) {
+        Impl::MeshProgram& mp = m.meshes[i];
+        if (!(mp.id = Link(kMeshVs, kMeshFs, _error, kMeshHeaders[i]))) return false;
+        GLuint p = mp.id;
+        mp.model = glGetUniformLocation(p, "uModel");
+        mp.viewProj = glGetUniformLocation(p, "uViewProj");
+        mp.normalMat = glGetUniformLocation(p, "uNormalMat");
+        mp.color = glGetUniformLocation(p, "uColor");
+        mp.lit = glGetUniformLocation(p, "uLit");
+        mp.lightDir = glGetUniformLocation(p, "uLightDir");
+        mp.lightColor = glGetUniformLocation(p, "uLightColor");
+        mp.ambient = glGetUniformLocation(p, "uAmbient");
+        mp.time = glGetUniformLocation(p, "uTime");
+        mp.rainbow = glGetUniformLocation(p, "uRainbow");
+        mp.tex = glGetUniformLocation(p, "uTex");
+        glUseProgram(p);
+        glUniform1i(mp.tex, 0);
+    }
+    for (int i = 0; i < kSpriteVariants; ++i) {
+        Impl::SpriteProgram& sp = m.sprites[i];
+        if (!(sp.id = Link(kSpriteVs, kSpriteFs, _error, kSpriteHeaders[i]))) return false;
+        sp.viewProj = glGetUniformLocation(sp.id, "uViewProj");
+        sp.tex = glGetUniformLocation(sp.id, "uTex");
+        glUseProgram(sp.id);
+        glUniform1i(sp.tex, 0);
+    }
+    if (!(m.sky.id = Link(kSkyVs, kSkyFs, _error))) return false;
     m.sky.top = glGetUniformLocation(m.sky.id, "uTop");
     m.sky.bottom = glGetUniformLocation(m.sky.id, "uBottom");
     m.sky.height = glGetUniformLocation(m.sky.id, "uHeight");
-    m.sprite.viewProj = glGetUniformLocation(m.sprite.id, "uViewProj");
-    m.sprite.tex = glGetUniformLocation(m.sprite.id, "uTex");
-    m.sprite.alphaTex = glGetUniformLocation(m.sprite.id, "uAlphaTex");
+    glUseProgram(0);
+    m.currentProgram = 0;
 
     glGenVertexArrays(1, &m.skyVao);
     // Sprite and UI streams share the sprite program; UI positions are 2D (z reads as 0).
@@ -433,6 +530,7 @@ const char* GlRenderer::GlRendererName() const { return reinterpret_cast<const c
 void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
     Impl& m = *_impl;
     _stats = {};
+    m.currentProgram = 0;  // other GL code (the debug console) may have changed it
     UiLayer::BuildingFrame()();
 
     int width = Screen::Width(), height = Screen::Height();
@@ -477,62 +575,84 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
         glEnable(GL_CULL_FACE);
         glFrontFace(GL_CW);
         glCullFace(GL_BACK);
-        glUseProgram(m.mesh.id);
-        glUniformMatrix4fv(m.mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         Light* light = Light::Main();
         Vector3 lightDir = light ? Vec::Normalized(light->Direction()) : DefaultLightDirection();
         Color lightColor = light ? light->color : Color::White();
         float intensity = light ? light->intensity : 1.f;
         const Color& ambient = RenderSettings::AmbientLight();
-        glUniform3f(m.mesh.lightDir, lightDir.x, lightDir.y, lightDir.z);
-        glUniform3f(m.mesh.lightColor, lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
-        glUniform3f(m.mesh.ambient, ambient.r, ambient.g, ambient.b);
-        glUniform1f(m.mesh.time, static_cast<float>(Time::GameTime()));
-        glUniform1i(m.mesh.tex, 0);
+        for (const Impl::MeshProgram& p : m.meshes) {
+            m.Use(p.id);
+            glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform3f(p.lightDir, lightDir.x, lightDir.y, lightDir.z);
+            glUniform3f(p.lightColor, lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
+            glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
+            glUniform1f(p.time, static_cast<float>(Time::GameTime()));
+        }
         glActiveTexture(GL_TEXTURE0);
         auto drawMesh = [&](const MeshRenderer& r) {
             const Mesh& mesh = *r.GetMesh();
             const Material& mat = *r.DrawnMaterial();
-            if (mesh.Indices().empty()) return;
             m.EnsureMesh(mesh);
+            bool alpha = false;
+            const GLuint texture = m.Texture(mat.GetTexture(), alpha);
+            const bool textured = texture != m.white;
+            const MeshVariant variant = mat.shader == MaterialShader::Rainbow ? (textured ? kMeshRainbowTextured : kMeshRainbow)
+                                        : textured                            ? kMeshTextured
+                                                                              : kMeshFlat;
+            const Impl::MeshProgram& p = m.meshes[variant];
+            m.Use(p.id);
             const glm::mat4& model = r.GetTransform().LocalToWorldMatrix();
             glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-            glUniformMatrix4fv(m.mesh.model, 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(m.mesh.normalMat, 1, GL_FALSE, glm::value_ptr(normal));
+            glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
+            glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normal));
             const Color& c = mat.GetColor();
-            glUniform4f(m.mesh.color, c.r, c.g, c.b, c.a);
-            int mode = mat.shader == MaterialShader::Unlit ? 1 : mat.shader == MaterialShader::Rainbow ? 2 : 0;
-            glUniform1i(m.mesh.mode, mode);
-            glUniform3f(m.mesh.rainbow, mat.rainbowSpeed, mat.rainbowSpread, mat.rainbowSaturation);
-            bool alpha = false;
-            glBindTexture(GL_TEXTURE_2D, m.Texture(mat.GetTexture(), alpha));
+            glUniform4f(p.color, c.r, c.g, c.b, c.a);
+            glUniform1f(p.lit, mat.shader == MaterialShader::Unlit ? 0.f : 1.f);
+            if (mat.shader == MaterialShader::Rainbow) glUniform3f(p.rainbow, mat.rainbowSpeed, mat.rainbowSpread, mat.rainbowSaturation);
+            if (textured) glBindTexture(GL_TEXTURE_2D, texture);
             glBindVertexArray(mesh.GpuState().vao);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.Indices().size()), GL_UNSIGNED_INT, nullptr);
             ++_stats.drawCalls;
             ++_stats.meshes;
             _stats.triangles += static_cast<int>(mesh.Indices().size() / 3);
         };
-        glDisable(GL_BLEND);
+        // What the camera sees, by its bounds. Opaque meshes draw by their draw order, and
+        // within it from near to far, so that what is in front fills the depth buffer first and
+        // the fragments it hides are rejected before they are shaded.
+        const Frustum frustum(viewProj);
+        m.opaque.clear();
         m.transparent.clear();
         for (const MeshRenderer* r : RenderWorld::Instance().meshRenderers) {
-            if (!r->GetMesh() || !r->DrawnMaterial() || r->DrawnMaterial()->shader == MaterialShader::Sky) continue;
-            if (r->DrawnMaterial()->IsTransparent()) m.transparent.push_back(r);
-            else drawMesh(*r);
+            const Material* mat = r->DrawnMaterial();
+            if (!r->GetMesh() || !mat || mat->shader == MaterialShader::Sky || r->GetMesh()->Indices().empty()) continue;
+            const Mesh::SphereBounds& bounds = r->GetMesh()->BoundingSphere();
+            const glm::mat4& model = r->GetTransform().LocalToWorldMatrix();
+            const Vector3 center(model * glm::vec4(bounds.center, 1));
+            const float scale = std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                                                    glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
+                                                    glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
+            if (!frustum.Sees(center, bounds.radius * scale)) continue;
+            const Vector3 toCamera = center - camPos;
+            (mat->IsTransparent() ? m.transparent : m.opaque).push_back({r, r->drawOrder, glm::dot(toCamera, toCamera)});
         }
+        std::sort(m.opaque.begin(), m.opaque.end(), [](const Impl::Drawn& a, const Impl::Drawn& b) {
+            return a.order != b.order ? a.order < b.order : a.distance2 < b.distance2;
+        });
+        glDisable(GL_BLEND);
+        for (const Impl::Drawn& d : m.opaque) drawMesh(*d.renderer);
         if (skyCovers) {
             // Behind everything opaque: at the far plane, depth-tested and not written, the sky
             // shades only the pixels no opaque mesh took (on a software rasteriser each shaded
             // pixel counts).
             glDepthMask(GL_FALSE);
             glDisable(GL_CULL_FACE);
-            glUseProgram(m.sky.id);
+            m.Use(m.sky.id);
             glUniform4f(m.sky.top, sky->topColor.r, sky->topColor.g, sky->topColor.b, 1);
             glUniform4f(m.sky.bottom, sky->bottomColor.r, sky->bottomColor.g, sky->bottomColor.b, 1);
             glUniform1f(m.sky.height, static_cast<float>(height));
             glBindVertexArray(m.skyVao);
             glDrawArrays(GL_TRIANGLES, 0, 3);
             ++_stats.drawCalls;
-            glUseProgram(m.mesh.id);
             glEnable(GL_CULL_FACE);
             glDepthMask(GL_TRUE);
         }
@@ -540,27 +660,25 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         if (!m.transparent.empty()) {
             // Far to near, so overlapping transparent objects blend in order.
-            std::sort(m.transparent.begin(), m.transparent.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
-                return glm::dot(a->GetTransform().GetPosition() - camPos, a->GetTransform().GetPosition() - camPos) >
-                       glm::dot(b->GetTransform().GetPosition() - camPos, b->GetTransform().GetPosition() - camPos);
-            });
+            std::sort(m.transparent.begin(), m.transparent.end(),
+                      [](const Impl::Drawn& a, const Impl::Drawn& b) { return a.distance2 > b.distance2; });
             glDepthMask(GL_FALSE);
-            for (const MeshRenderer* r : m.transparent) drawMesh(*r);
+            for (const Impl::Drawn& d : m.transparent) drawMesh(*d.renderer);
         }
 
         // Camera-facing geometry: trails, particles, labels. Blended, depth-tested, not written.
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
-        glUseProgram(m.sprite.id);
-        glUniformMatrix4fv(m.sprite.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform1i(m.sprite.tex, 0);
+        for (const Impl::SpriteProgram& p : m.sprites) {
+            m.Use(p.id);
+            glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        }
         auto flush = [&](GLuint texture, bool alphaTex) {
             if (m.spriteIndices.empty()) return;
             m.Upload(m.spriteVao, m.spriteVbo, m.spriteIbo, m.spriteVboSize, m.spriteIboSize, m.spriteVertices.data(),
                      static_cast<GLsizeiptr>(m.spriteVertices.size() * sizeof(SpriteVertex)), m.spriteIndices.data(),
                      static_cast<GLsizeiptr>(m.spriteIndices.size() * sizeof(uint32_t)));
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glUniform1i(m.sprite.alphaTex, alphaTex ? 1 : 0);
+            m.UseSprite(texture, alphaTex);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.spriteIndices.size()), GL_UNSIGNED_INT, nullptr);
             ++_stats.drawCalls;
             _stats.triangles += static_cast<int>(m.spriteIndices.size() / 3);
@@ -668,16 +786,18 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
 void GlRenderer::DrawList(const DrawList2D& list, int targetWidth, int targetHeight) {
     if (list.Commands().empty()) return;
     Impl& m = *_impl;
+    m.currentProgram = 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     bool blending = true;
-    glUseProgram(m.sprite.id);
     glm::mat4 ortho = glm::ortho(0.f, static_cast<float>(targetWidth), 0.f, static_cast<float>(targetHeight), -1.f, 1.f);
-    glUniformMatrix4fv(m.sprite.viewProj, 1, GL_FALSE, glm::value_ptr(ortho));
-    glUniform1i(m.sprite.tex, 0);
+    for (const Impl::SpriteProgram& p : m.sprites) {
+        m.Use(p.id);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(ortho));
+    }
     glActiveTexture(GL_TEXTURE0);
     m.Upload(m.uiVao, m.uiVbo, m.uiIbo, m.uiVboSize, m.uiIboSize, list.Vertices().data(),
              static_cast<GLsizeiptr>(list.Vertices().size() * sizeof(UiVertex)), list.Indices().data(),
@@ -699,8 +819,7 @@ void GlRenderer::DrawList(const DrawList2D& list, int targetWidth, int targetHei
         }
         bool alpha = false;
         GLuint tex = m.Texture(TextureId{cmd.texture}, alpha);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glUniform1i(m.sprite.alphaTex, (alpha || cmd.alphaTexture) && tex != m.white ? 1 : 0);
+        m.UseSprite(tex, alpha || cmd.alphaTexture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.firstIndex) * sizeof(uint32_t)));
         ++_stats.drawCalls;

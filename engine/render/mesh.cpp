@@ -23,6 +23,16 @@ void Mesh::Bounds(Vector3& min, Vector3& max) const {
     }
 }
 
+const Mesh::SphereBounds& Mesh::BoundingSphere() const {
+    if (_sphereVersion != _version) {
+        Vector3 min, max;
+        Bounds(min, max);
+        _sphere = {(min + max) * 0.5f, glm::length(max - min) * 0.5f};
+        _sphereVersion = _version;
+    }
+    return _sphere;
+}
+
 namespace {
 
 // Adds a quad a-b-c-d (clockwise seen from the side the normal points to).

@@ -53,6 +53,13 @@ public:
     uint32_t Version() const { return _version; }
     // Local bounds (min, max), from the vertices.
     void Bounds(Vector3& min, Vector3& max) const;
+    // A sphere round the local bounds, worked out again only after MarkChanged (the renderer
+    // asks for it every frame to leave out what the camera does not see).
+    struct SphereBounds {
+        Vector3 center{0};
+        float radius = 0;
+    };
+    const SphereBounds& BoundingSphere() const;
 
     // GL objects, owned by the backend.
     struct Gpu {
@@ -69,6 +76,8 @@ private:
     std::vector<uint32_t> _indices;
     uint32_t _version = 1;
     mutable Gpu _gpu;
+    mutable SphereBounds _sphere;
+    mutable uint32_t _sphereVersion = 0;
 };
 
 }  // namespace engine

@@ -48,6 +48,7 @@ void MeshRenderer::Fields(FieldVisitor& visitor) {
     if (_materialAsset.Get() != _shared.get()) _materialAsset.Reset();
     visitor.Visit("material", _materialAsset);
     if (_materialAsset.IsSet() && _materialAsset.Get() != _shared.get()) SetSharedMaterial(_materialAsset.Shared());
+    visitor.Visit("drawOrder", drawOrder);
 }
 
 MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material)

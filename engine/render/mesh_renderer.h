@@ -61,6 +61,11 @@ public:
     // What is drawn: the own copy if there is one, else the shared material (may be null).
     const Material* DrawnMaterial() const { return _instance ? _instance.get() : _shared.get(); }
 
+    // Opaque meshes are drawn by this order (lower first), and within one order from near to
+    // far. Layers lying on each other (a ground, a track on it) go after what stands on them,
+    // the uppermost first, so each hides the one below before that is shaded.
+    int drawOrder = 0;
+
 protected:
     void OnEnable() override;
     void OnDisable() override;

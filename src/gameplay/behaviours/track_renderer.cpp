@@ -45,9 +45,9 @@ void TrackRenderer::AddQuad(engine::Mesh& mesh, const engine::Vector3& p0, const
     v.push_back({p1, n, {0, 1}});
     v.push_back({p2, n, {1, 1}});
     v.push_back({p3, n, {1, 0}});
-    // Both windings so the strip shows whichever way the spline runs.
-    idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    idx.insert(idx.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    // Wound to face up whichever way the spline runs: the camera only ever sees the top.
+    if (glm::cross(p1 - p0, p2 - p0).y >= 0) idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    else idx.insert(idx.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
 }
 
 void TrackRenderer::AddStrip(engine::Mesh& mesh, const engine::Spline& spline, float a, float b, float lift,
@@ -108,32 +108,34 @@ void TrackRenderer::Build() {
     const float tile = std::max(0.5f, _groundTile);
     const float x0 = std::floor((lo.x - _groundMargin) / tile) * tile, x1 = std::ceil((hi.x + _groundMargin) / tile) * tile;
     const float z0 = std::floor((lo.z - _groundMargin) / tile) * tile, z1 = std::ceil((hi.z + _groundMargin * 2) / tile) * tile;
+    // The checker's squares of both colours side by side, so that every pixel of the ground is
+    // drawn once (a plain ground under the other colour's squares would be drawn twice).
     auto ground = std::make_shared<engine::Mesh>();
     ground->name = "Ground";
-    AddQuad(*ground, {x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0});
     auto tiles = std::make_shared<engine::Mesh>();
     tiles->name = "GroundTiles";
     int row = 0;
     for (float z = z0; z < z1; z += tile, ++row) {
         int col = 0;
-        for (float x = x0; x < x1; x += tile, ++col) {
-            if (((row + col) & 1) == 0) continue;
-            AddQuad(*tiles, {x, y + 0.004f, z}, {x, y + 0.004f, z + tile}, {x + tile, y + 0.004f, z + tile},
-                    {x + tile, y + 0.004f, z});
-        }
+        for (float x = x0; x < x1; x += tile, ++col)
+            AddQuad(((row + col) & 1) == 0 ? *ground : *tiles, {x, y, z}, {x, y, z + tile}, {x + tile, y, z + tile}, {x + tile, y, z});
     }
 
     struct PartSpec {
         const char* name;
         std::shared_ptr<engine::Mesh> mesh;
         engine::Color color;
+        int drawOrder;
     };
     engine::Color shadowColor = engine::Lerp(_groundColor, engine::Color(0, 0, 0, 1), 0.18f);
     shadowColor.a = 1;
+    // The layers lie a few centimetres apart, so they are drawn after everything standing on
+    // the track and from the top layer down: each hides what it covers of the layers below
+    // before those are shaded.
     const PartSpec parts[] = {
-        {"Ground", ground, _groundColor},   {"GroundTiles", tiles, _groundTileColor},
-        {"TrackShadow", shadow, shadowColor}, {"TrackBand", band, _trackColor},
-        {"TrackStripes", stripes, _stripeColor}, {"TrackEdges", edges, _edgeColor},
+        {"Ground", ground, _groundColor, kGroundOrder},      {"GroundTiles", tiles, _groundTileColor, kGroundOrder},
+        {"TrackShadow", shadow, shadowColor, kGroundOrder - 1}, {"TrackBand", band, _trackColor, kGroundOrder - 2},
+        {"TrackStripes", stripes, _stripeColor, kGroundOrder - 3}, {"TrackEdges", edges, _edgeColor, kGroundOrder - 4},
     };
     for (const PartSpec& spec : parts) {
         engine::GameObject& object = Part(spec.name);
@@ -142,6 +144,7 @@ void TrackRenderer::Build() {
         if (!renderer) renderer = &object.AddComponent<engine::MeshRenderer>();
         renderer->SetMesh(spec.mesh);
         renderer->SetSharedMaterial(engine::Material::Create(engine::MaterialShader::Lit, spec.color, spec.name));
+        renderer->drawOrder = spec.drawOrder;
     }
 }
 

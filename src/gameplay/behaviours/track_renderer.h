@@ -31,6 +31,10 @@ public:
     engine::Color _groundColor{0.45f, 0.78f, 0.55f, 1};
     engine::Color _groundTileColor{0.42f, 0.74f, 0.52f, 1};
 
+    // The draw order of the ground (MeshRenderer::drawOrder); the track's layers come just
+    // before it, the uppermost first.
+    static constexpr int kGroundOrder = 100;
+
     void Awake() override;
     // Builds (or rebuilds) the meshes from the spline now.
     void Build();
