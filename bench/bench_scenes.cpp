@@ -66,6 +66,7 @@ public:
         _bot.AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
     }
     bool Measured() const override { return _bot.IsHolding(); }
+    bool Settled() const override { return _bot.LevelsStarted() >= 2 && _bot.IsHolding(); }
 
 private:
     crayon::AutoplayBot _bot;
@@ -86,9 +87,10 @@ std::unique_ptr<ScenePlay> BuildDemo(engine::Application& app) {
 
 const std::vector<BenchScene>& Scenes() {
     static const std::vector<BenchScene> scenes = {
-        // Settled into the crayon's fourth second on the track: its trail at full length, its
-        // pools in use. 1500 drawn frames are most of the first level.
-        {"level", &BuildLevel, 5, 1500},
+        // Settled into the crayon's fourth second on the track of the second level: its trail at
+        // full length, its pools in use. 5000 drawn frames are 100 s of play, the rest of that
+        // level and the next ones (each of the shipped levels today).
+        {"level", &BuildLevel, 4, 5000},
         {"main", &BuildMain, 4},
         {"demo", &BuildDemo, 1},
     };
@@ -121,7 +123,11 @@ BenchApp::BenchApp(const BenchScene& scene, engine::AppMode mode, bool testClock
     config.height = 1280;
     _app = std::make_unique<engine::Application>(config);
     _play = scene.build(*_app);
-    if (mode == engine::AppMode::Headless || _app->IsDrawing()) _app->StepSeconds(scene.settleSeconds);
+    if (mode == engine::AppMode::Headless || _app->IsDrawing()) {
+        // Ten minutes of play at most.
+        for (int i = 0; i < 30000 && _play && !_play->Settled() && !_app->QuitRequested(); ++i) _app->Step();
+        _app->StepSeconds(scene.settleSeconds);
+    }
 }
 
 BenchApp::~BenchApp() {

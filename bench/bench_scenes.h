@@ -17,6 +17,9 @@ public:
     // Whether the next frame is one the benchmarks measure. Frames in between (a level loading,
     // its game over panel) run untimed and uncounted.
     virtual bool Measured() const { return true; }
+    // Whether the scene has run long enough that what it shows from now on has been shown
+    // before (settling runs frames until it has, then settleSeconds more).
+    virtual bool Settled() const { return true; }
 };
 
 // A scene the frame benchmarks run, built as the game builds it. Each one gets the same set of
@@ -27,16 +30,17 @@ struct BenchScene {
     // Builds the scene into a fresh application (its data folder and preference store are open);
     // returns what has to live beside it, or nothing.
     std::unique_ptr<ScenePlay> (*build)(engine::Application& app);
-    // Frames run before measuring, so that opening animations are over and every pool and
-    // buffer has reached its working size.
+    // Frames run before measuring (after ScenePlay::Settled), so that opening animations are
+    // over and every pool and buffer has reached its working size.
     double settleSeconds = 1;
     // Drawn frames measured offscreen.
     int drawnFrames = 600;
 };
 
 // In benchmark order: "level" (a level in play: the game as main.cpp builds it with the
-// autoplay bot and its planner playing level after level; only the frames between the bot's
-// first touch and the level's end count), "main" (the game as it starts: the main scene with
+// autoplay bot and its planner playing level after level, settled through the whole first
+// level, so that the glyphs, shaders and pools a level needs are there; only the frames
+// between the bot's first touch and the level's end count), "main" (the game as it starts: the main scene with
 // the service client and analytics, settled on the first level waiting for the first touch)
 // and "demo" (the engine's demo world).
 const std::vector<BenchScene>& Scenes();

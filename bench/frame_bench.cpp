@@ -75,7 +75,7 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
     // CRAYON_BENCH_PICTURES=DIR: a picture of every 250th measured drawn frame, DIR/<scene>-NNN.png
     // (taken untimed, after the frame), to see what was measured and to compare looks.
     const char* pictures = renderer ? std::getenv("CRAYON_BENCH_PICTURES") : nullptr;
-    long mallocs = 0, news = 0;
+    long mallocs = 0, news = 0, libraryNews = 0, allocatingFrames = 0;
     int measured = 0;
     for (auto _ : state) {
         if (!UntilMeasured(bench)) {
@@ -83,13 +83,16 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
             return;
         }
         bench::TraceAllocations(trace);
-        const long mallocsBefore = bench::MallocCount(), newsBefore = bench::NewCount();
+        const long mallocsBefore = bench::MallocCount(), newsBefore = bench::NewCount(),
+                   libraryNewsBefore = bench::LibraryNewCount();
         Clock::time_point start = Clock::now();
         app.Step();
         if (renderer) renderer->Finish();
         double seconds = Seconds(Clock::now() - start);
         mallocs += bench::MallocCount() - mallocsBefore;
         news += bench::NewCount() - newsBefore;
+        if (bench::NewCount() != newsBefore) ++allocatingFrames;
+        libraryNews += bench::LibraryNewCount() - libraryNewsBefore;
         bench::TraceAllocations(false);
         trace = traceAll;
         state.SetIterationTime(seconds);
@@ -103,6 +106,9 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
     state.counters["max_ms"] = samples.back() * 1e3;
     state.counters["mallocs_per_frame"] = static_cast<double>(mallocs) / frames;
     state.counters["news_per_frame"] = static_cast<double>(news) / frames;
+    state.counters["library_news_per_frame"] = static_cast<double>(libraryNews) / frames;
+    // The share of frames in which the program's code allocated at all.
+    state.counters["allocating_frames"] = static_cast<double>(allocatingFrames) / frames;
     if (renderer) {
         state.counters["draw_calls"] = renderer->Stats().drawCalls;
         state.counters["triangles"] = renderer->Stats().triangles;

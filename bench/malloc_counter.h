@@ -8,9 +8,12 @@ namespace bench {
 
 // Calls of malloc, calloc, realloc and the aligned forms since the process started.
 long MallocCount();
-// Calls of the global operator new (C++ code: the game, the engine, the standard library);
-// each is also one of MallocCount.
+// Calls of the global operator new from the program's own code (the game, the engine, the
+// standard library's templates they use) and from the C++ standard library; each is also one
+// of MallocCount.
 long NewCount();
+// Calls of operator new from the other libraries (the GL driver's shader compiler).
+long LibraryNewCount();
 // Whether the replacement is the one the C library and the loaded libraries call.
 bool MallocCounterWorks();
 // While on, every allocation writes a backtrace to standard error (decode the addresses with
