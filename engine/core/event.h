@@ -23,17 +23,17 @@ struct EventToken {
 // separate subscription. Raising walks a snapshot of the list taken when the raise starts, so a
 // handler may add or remove subscriptions (itself included) while the event runs: handlers
 // removed during a raise still see that raise, handlers added during it do not.
-// The list is copy-on-write, so raising never allocates.
+// The list is copy-on-write, so raising never allocates: a change made while a raise holds the
+// list goes to a copy, any other change is made in place (and allocates only when the list
+// grows past its capacity).
 template <class... Args>
 class Event {
 public:
     using Handler = std::function<void(Args...)>;
 
     EventToken Add(Handler handler) {
-        auto next = std::make_shared<List>(_list ? *_list : List{});
         EventToken token{++_nextId};
-        next->push_back(Entry{token.id, std::move(handler)});
-        _list = std::move(next);
+        Writable().push_back(Entry{token.id, std::move(handler)});
         return token;
     }
 
@@ -43,9 +43,9 @@ public:
         auto it = std::find_if(_list->begin(), _list->end(),
                                [&](const Entry& e) { return e.id == token.id; });
         if (it == _list->end()) return false;
-        auto next = std::make_shared<List>(*_list);
-        next->erase(next->begin() + (it - _list->begin()));
-        _list = next->empty() ? nullptr : std::move(next);
+        const auto index = it - _list->begin();
+        List& list = Writable();
+        list.erase(list.begin() + index);
         return true;
     }
 
@@ -76,7 +76,13 @@ private:
         Handler handler;
     };
     using List = std::vector<Entry>;
-    std::shared_ptr<const List> _list;
+    // The list to change: this event's own, or a copy when a raise in progress holds it.
+    List& Writable() {
+        if (!_list) _list = std::make_shared<List>();
+        else if (_list.use_count() > 1) _list = std::make_shared<List>(*_list);
+        return *_list;
+    }
+    std::shared_ptr<List> _list;
     uint64_t _nextId = 0;
 };
 

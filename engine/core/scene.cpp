@@ -134,11 +134,17 @@ void Scene::RefreshRecursive(GameObject& go, bool parentActive, bool redeliver) 
         DeliverActivation(go);
     }
     if (go._transform->_children.empty()) return;
-    std::vector<Transform*> children = go._transform->_children;
-    for (Transform* child : children) {
+    // The children as they are now (a callback may change the list), on a stack that nested
+    // walks share and that keeps its capacity: hiding and showing objects allocates nothing.
+    const std::vector<Transform*>& children = go._transform->_children;
+    const size_t base = _walkedChildren.size(), count = children.size();
+    _walkedChildren.insert(_walkedChildren.end(), children.begin(), children.end());
+    for (size_t i = 0; i < count; ++i) {
+        Transform* child = _walkedChildren[base + i];
         // A callback above may have moved or freed it.
         if (child->_parent == go._transform) RefreshRecursive(child->GetGameObject(), go._activatedState, redeliver);
     }
+    _walkedChildren.resize(base);
 }
 
 void Scene::MarkDestroy(GameObject& go) {
@@ -213,8 +219,15 @@ void Scene::DestroyImmediate(GameObject& object) {
 }
 
 void Scene::ProcessDestroyQueue() {
+    // The queues are taken in turn by buffers kept for it, so destroying objects in play does
+    // not allocate; a nested call (a callback loading a scene) takes them into buffers of its own.
+    const bool nested = _processingDestroys;
+    _processingDestroys = true;
+    std::vector<ObjectRef<Component>> nestedComponents;
+    std::vector<ObjectRef<GameObject>> nestedObjects;
+    std::vector<ObjectRef<Component>>& components = nested ? nestedComponents : _destroyingComponents;
+    std::vector<ObjectRef<GameObject>>& objects = nested ? nestedObjects : _destroyingObjects;
     while (!_destroyQueue.empty() || !_componentDestroyQueue.empty()) {
-        std::vector<ObjectRef<Component>> components;
         components.swap(_componentDestroyQueue);
         for (auto& ref : components) {
             Component* c = ref.Get();
@@ -235,13 +248,15 @@ void Scene::ProcessDestroyQueue() {
                                    [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
             if (it != go._components.end()) go._components.erase(it);
         }
-        std::vector<ObjectRef<GameObject>> objects;
+        components.clear();
         objects.swap(_destroyQueue);
         for (auto& ref : objects)
             if (GameObject* go = ref.Get()) DisableAndDestroyCallbacks(*go);
         for (auto& ref : objects)
             if (GameObject* go = ref.Get()) FreeObject(*go);
+        objects.clear();
     }
+    _processingDestroys = nested;
     // A walk over the behaviours (Update, a notice) may have loaded a scene from a callback:
     // moving entries under it would skip or repeat behaviours, so compaction waits for the
     // next frame end.

@@ -106,6 +106,11 @@ private:
     int _activationSuspended = 0;
     int _walking = 0;  // behaviour walks in progress; the list is not compacted meanwhile
     std::vector<ObjectRef<GameObject>> _touchedWhileSuspended;
+    std::vector<Transform*> _walkedChildren;  // RefreshRecursive's copies of the children it walks
+    // ProcessDestroyQueue's turn of the queues.
+    std::vector<ObjectRef<Component>> _destroyingComponents;
+    std::vector<ObjectRef<GameObject>> _destroyingObjects;
+    bool _processingDestroys = false;
     bool _needsCompaction = false;
     bool _quitting = false;
 };

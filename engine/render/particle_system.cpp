@@ -225,6 +225,9 @@ void ParticleSystem::Step(float dt) {
 
 void ParticleSystem::OnEnable() {
     RenderWorld::Add(RenderWorld::Instance().particleSystems, this);
+    // Room for every particle now, while its content loads, rather than at its first Play
+    // (a dot's sparkle plays when it is collected, in the middle of a level).
+    _particles.reserve(static_cast<size_t>(maxParticles > 0 ? maxParticles : 0));
     if (playOnAwake && _state == State::Stopped) Play(false);
 }
 void ParticleSystem::OnDisable() { RenderWorld::Remove(RenderWorld::Instance().particleSystems, this); }

@@ -1,5 +1,7 @@
 #include "engine/render/trail_renderer.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/render/render_world.h"
@@ -44,7 +46,11 @@ void TrailRenderer::AddPoint(const Vector3& position) {
     _points.push_back({position, GetTransform().Up(), _clock});
 }
 
-void TrailRenderer::OnEnable() { RenderWorld::Add(RenderWorld::Instance().trails, this); }
+void TrailRenderer::OnEnable() {
+    RenderWorld::Add(RenderWorld::Instance().trails, this);
+    // Room for the longest trail now, while its content loads, rather than as it grows in play.
+    _points.reserve(static_cast<size_t>(std::clamp(maxPoints, 0, 4096)));
+}
 void TrailRenderer::OnDisable() { RenderWorld::Remove(RenderWorld::Instance().trails, this); }
 void TrailRenderer::OnDestroy() { RenderWorld::Remove(RenderWorld::Instance().trails, this); }
 

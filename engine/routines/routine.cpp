@@ -1,11 +1,48 @@
 #include "engine/routines/routine.h"
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "engine/core/log.h"
 
 namespace engine {
+
+namespace {
+
+// Free coroutine frames by size, in steps of kFrameStep bytes up to kLargestPooled, at most
+// kKeptPerSize of each size; other frames go to and come from the heap. Routines run on one
+// thread, but the pool is per thread anyway. It is never freed: what it holds at exit is
+// still reachable from it.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kLargestPooled = 4096;
+constexpr std::size_t kKeptPerSize = 64;
+struct FramePool {
+    void* frames[kLargestPooled / kFrameStep][kKeptPerSize];
+    std::size_t counts[kLargestPooled / kFrameStep];
+};
+thread_local FramePool t_frames{};
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep - 1; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    if (size == 0 || size > kLargestPooled) return ::operator new(size);
+    const std::size_t c = FrameClass(size);
+    if (t_frames.counts[c] == 0) return ::operator new((c + 1) * kFrameStep);
+    return t_frames.frames[c][--t_frames.counts[c]];
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (size == 0 || size > kLargestPooled) {
+        ::operator delete(frame);
+        return;
+    }
+    const std::size_t c = FrameClass(size);
+    if (t_frames.counts[c] == kKeptPerSize) ::operator delete(frame);
+    else t_frames.frames[c][t_frames.counts[c]++] = frame;
+}
 
 Wait WaitForNextFrame() { return Wait{WaitKind::NextFrame}; }
 

@@ -57,6 +57,11 @@ Wait WaitForFixedUpdate();
 class Routine {
 public:
     struct promise_type {
+        // Frames come from a pool of their own that keeps what routines gave back, so that
+        // starting a routine in the middle of play allocates nothing once the pool has grown.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
+
         Wait current;
         RoutineRecord* record = nullptr;  // set while the scheduler runs it
         bool finished = false;

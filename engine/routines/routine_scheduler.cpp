@@ -18,6 +18,9 @@ RoutineScheduler& RoutineScheduler::Instance() {
 }
 
 RoutineScheduler::RoutineScheduler() {
+    _records.reserve(256);
+    _pool.reserve(256);
+    _spare.reserve(256);
     detail::g_stopRoutinesOf = [](Behaviour* owner) { Instance().StopAllOwnedBy(owner); };
 }
 
@@ -34,7 +37,13 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
 
 RoutineRecord* RoutineScheduler::StartRecord(Routine routine, ObjectRef<Behaviour> owner, bool hasOwner,
                                              RoutineRecord* parent) {
-    auto owned = std::make_unique<RoutineRecord>();
+    std::unique_ptr<RoutineRecord> owned;
+    if (_spare.empty()) {
+        owned = std::make_unique<RoutineRecord>();
+    } else {
+        owned = std::move(_spare.back());
+        _spare.pop_back();
+    }
     RoutineRecord* record = owned.get();
     record->id = _nextId++;
     record->routine = std::move(routine);
@@ -112,7 +121,16 @@ void RoutineScheduler::Finish(RoutineRecord* record) {
     }
     bool stopped = record->stopped;
     bool starting = record->starting;
-    keep.reset();  // frees the coroutine frame
+    if (keep) {
+        keep->routine = Routine();  // frees the coroutine frame
+        keep->owner.Reset();
+        // Kept for the next routine that starts; only what is beyond the peak goes back.
+        if (_spare.size() < _spare.capacity()) {
+            *keep = RoutineRecord();
+            _spare.push_back(std::move(keep));
+        }
+        keep.reset();
+    }
     if (_phaseDepth == 0) Compact();
     if (parent) {
         parent->child = nullptr;
@@ -216,6 +234,7 @@ void RoutineScheduler::Reset() {
     --_phaseDepth;
     _records.clear();
     _pool.clear();
+    _spare.clear();
 }
 
 }  // namespace engine

@@ -59,6 +59,7 @@ private:
 
     std::vector<RoutineRecord*> _records;  // null holes until compacted
     std::vector<std::unique_ptr<RoutineRecord>> _pool;
+    std::vector<std::unique_ptr<RoutineRecord>> _spare;  // finished records, for the next starts
     uint64_t _nextId = 1;
     uint64_t _tick = 1;
     int _phaseDepth = 0;

@@ -178,7 +178,10 @@ struct SequenceEntry {
 class SequenceCore final : public TweenCore {
 public:
     static constexpr PoolKind kKind = PoolKind::Sequence;
-    SequenceCore() : TweenCore(kKind) { ease = Ease::Linear; }
+    SequenceCore() : TweenCore(kKind) {
+        ease = Ease::Linear;
+        entries.reserve(4);  // kept through the pool: most sequences never need more
+    }
     void Apply(double prevPosition, int prevLoops, GotoMode mode) override;
     void Rewind() override;
     void KillChildren(std::vector<uint32_t>& freed) override;
