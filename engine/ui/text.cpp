@@ -333,32 +333,54 @@ void Text::Populate(DrawList2D& list, const UiDrawContext& context) {
     if (!_regular || _visibleLines == 0) return;
     Transform& t = GetTransform();
     float scale = std::abs(t.GetLossyScale().y);
-    int pixelSize = std::clamp(static_cast<int>(std::lround(_appliedSize * scale)), 0, 256);
-    if (pixelSize == 0) return;
-    float k = _appliedSize / static_cast<float>(pixelSize);  // local units per atlas pixel
+    const int exactSize = std::clamp(static_cast<int>(std::lround(_appliedSize * scale)), 0, 256);
+    if (exactSize == 0) return;
+    // Text whose size changes from frame to frame (it scales in or out) is drawn from the
+    // font's baked glyphs, scaled to fit: rasterising every size it passes through would fill
+    // the glyph atlas (which then starts over), allocate and upload it again and again. Held
+    // still, it is pixel-exact again. Tiny sizes cost little and stay exact.
+    const bool resizing = _lastPixelSize >= 0 && exactSize != _lastPixelSize && exactSize > kExactWhileResizing;
+    _lastPixelSize = exactSize;
+    const float k = _appliedSize / static_cast<float>(exactSize);  // local units per atlas pixel
 
     UiSystem& ui = UiSystem::Instance();
     GlyphAtlas& atlas = ui.Atlas();
     Color base = FinalColor(context);
     if (base.a <= 0) return;
     bool clipped = BeginClip(list, context);
-    list.SetTexture(ui.AtlasTexture(), true);
+    const Font* drawnFont = nullptr;
+    if (!resizing) list.SetTexture(ui.AtlasTexture(), true);
     for (int l = 0; l < _visibleLines; ++l) {
         const Line& line = _lines[l];
         for (int i = line.begin; i < line.end; ++i) {
             const Char& c = _chars[i];
             if (c.codepoint == ' ' || c.codepoint == '\t') continue;
-            bool bold = c.bold && _boldFont;
-            const GlyphAtlas::Glyph* g = atlas.Get(bold ? *_boldFont : *_regular, c.codepoint, pixelSize);
-            if (!g || g->empty) continue;
+            const Font& font = c.bold && _boldFont ? *_boldFont : *_regular;
             const Placed& p = _placed[i];
-            float x0 = p.x + g->offsetX * k, x1 = x0 + g->width * k;
-            float y1 = p.baseline - g->offsetY * k, y0 = y1 - g->height * k;
+            float x0, x1, y0, y1;
+            Vector2 uvs[4];
+            if (resizing) {
+                const Glyph& g = font.GlyphOrFallback(c.codepoint);
+                if (g.max.x <= g.min.x) continue;
+                if (&font != drawnFont) {
+                    list.SetTexture(font.Atlas().value, true);
+                    drawnFont = &font;
+                }
+                const float f = _appliedSize / font.BakeSize();  // local units per baked pixel
+                x0 = p.x + g.min.x * f, x1 = p.x + g.max.x * f;
+                y0 = p.baseline + g.min.y * f, y1 = p.baseline + g.max.y * f;
+                uvs[0] = g.uvMin, uvs[1] = {g.uvMax.x, g.uvMin.y}, uvs[2] = g.uvMax, uvs[3] = {g.uvMin.x, g.uvMax.y};
+            } else {
+                const GlyphAtlas::Glyph* g = atlas.Get(font, c.codepoint, exactSize);
+                if (!g || g->empty) continue;
+                x0 = p.x + g->offsetX * k, x1 = x0 + g->width * k;
+                y1 = p.baseline - g->offsetY * k, y0 = y1 - g->height * k;
+                const Vector4& uv = g->uvRect;  // v0 is the glyph's top row
+                uvs[0] = {uv.x, uv.w}, uvs[1] = {uv.z, uv.w}, uvs[2] = {uv.z, uv.y}, uvs[3] = {uv.x, uv.y};
+            }
             Vector3 w[4] = {t.TransformPoint({x0, y0, 0}), t.TransformPoint({x1, y0, 0}), t.TransformPoint({x1, y1, 0}),
                             t.TransformPoint({x0, y1, 0})};
             Vector2 corners[4] = {{w[0].x, w[0].y}, {w[1].x, w[1].y}, {w[2].x, w[2].y}, {w[3].x, w[3].y}};
-            const Vector4& uv = g->uvRect;  // v0 is the glyph's top row
-            Vector2 uvs[4] = {{uv.x, uv.w}, {uv.z, uv.w}, {uv.z, uv.y}, {uv.x, uv.y}};
             Color color = base;
             if (c.hasColor) color = Color(c.color.r, c.color.g, c.color.b, c.color.a) * _tint.WithAlpha(base.a);
             list.AddQuad(corners, uvs, color);

@@ -116,6 +116,8 @@ private:
     std::vector<Line> _lines;
     int _visibleLines = 0;
     float _appliedSize = 36;
+    int _lastPixelSize = -1;  // the exact glyph size of the last draw (Populate)
+    static constexpr int kExactWhileResizing = 16;  // pixels; smaller resizing text stays exact
     float _lineHeight = 0, _ascent = 0;
     int _parseBold = 0;
     std::vector<Color> _parseColors;
