@@ -115,6 +115,11 @@ void CrayonStackController::Start() {
     UpdateTrailColor();
 }
 
+void CrayonStackController::OnDestroy() {
+    // The delayed calls that would pool parts removed from this stack.
+    engine::Tweens::Kill(this);
+}
+
 void CrayonStackController::Update() {
     if (_isGameOver) return;
     if (!_levelEnded) {
@@ -360,7 +365,6 @@ void CrayonStackController::OnCutterObstacleHit(CrayonPartBehaviour& hitPart) {
 
 void CrayonStackController::RemoveParts(const std::vector<CrayonPartBehaviour*>& partsToRemove) {
     const engine::Vector3 centre = _transform ? _transform->GetPosition() : GetTransform().GetPosition();
-    engine::ObjectRef<CrayonStackController> self(this);
     for (CrayonPartBehaviour* part : partsToRemove) {
         auto it = std::find_if(_crayonPartList.begin(), _crayonPartList.end(),
                                [&](const engine::ObjectRef<CrayonPartBehaviour>& p) { return p.Get() == part; });
@@ -371,12 +375,9 @@ void CrayonStackController::RemoveParts(const std::vector<CrayonPartBehaviour*>&
         engine::Transform& t = part->GetTransform();
         const engine::Vector2 offset = engine::Random::InsideUnitCircle() * 2.f;
         engine::TransformTweens::Jump(t, centre + engine::Vector3(offset.x, 0, offset.y), 0.5f, 3, 2.f);
-        engine::ObjectRef<CrayonPartBehaviour> ref(part);
-        engine::Tween::DelayedCall(1.f, [self, ref] {
-            CrayonStackController* stack = self.Get();
-            CrayonPartBehaviour* p = ref.Get();
-            if (stack && p) stack->Pool(*p);
-        }).SetTarget(&t);
+        // The call ends with the part (its target) or with this controller (its id, killed
+        // in OnDestroy), and captures no more than fits in the call's own storage.
+        engine::Tween::DelayedCall(1.f, [this, part] { Pool(*part); }).SetTarget(&t).SetId(this);
     }
     if (!CheckFail()) UpdateTrailColor();
 }

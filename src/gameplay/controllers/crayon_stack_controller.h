@@ -80,6 +80,7 @@ public:
     void Update() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
     // Set in the crayon's template (and the level)

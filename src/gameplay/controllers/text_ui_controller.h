@@ -24,6 +24,11 @@ public:
     engine::ObjectRef<engine::Text> _text;
     // A dark copy drawn behind the word (optional): same word, same scale, its own colour.
     engine::ObjectRef<engine::Text> _shadow;
+
+private:
+    // Scales the label and its shadow to `scale` after `delay` seconds of real time.
+    void ScaleLater(float delay, float scale);
+    void ScaleNow(float scale);
 };
 
 }  // namespace crayon

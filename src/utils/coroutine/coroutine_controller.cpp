@@ -54,7 +54,7 @@ void CoroutineController::StartCoroutine(engine::Routine routine, const std::str
 }
 
 void CoroutineController::Register(const std::string& key, engine::Routine routine, OnFinished onFinished) {
-    Log().Debug("Coroutine will be started. Key: " + key);
+    if (Log().Enabled(DebugLevels::Debug)) Log().Debug("Coroutine will be started. Key: " + key);
     auto coroutine = std::make_shared<TalCoroutine>(key, std::move(routine), std::move(onFinished));
     coroutine->Finished.AddOnce(&CoroutineController::OnCoroutineFinished);
     coroutine->Start();
@@ -80,7 +80,7 @@ void CoroutineController::StopCoroutine(const std::string& key) {
     coroutine->Stop();
     Table().erase(it);
     CoroutineFinished(*coroutine, true);
-    Log().Debug("Coroutine is STOPPED! Key: " + key);
+    if (Log().Enabled(DebugLevels::Debug)) Log().Debug("Coroutine is STOPPED! Key: " + key);
 }
 
 void CoroutineController::StopCoroutine(const engine::Routine& routine) {
