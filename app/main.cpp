@@ -140,9 +140,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<crayon::AutoplayBot> bot;
     if (o.autoplay) {
         bot = std::make_unique<crayon::AutoplayBot>();
-        bot->SetPlanner([planner = std::make_shared<crayon::CrayonPlanner>()](const crayon::LevelBehaviour& level,
-                                                                              const crayon::MovementController& movement) {
+        auto planner = std::make_shared<crayon::CrayonPlanner>();
+        bot->SetPlanner([planner](const crayon::LevelBehaviour& level, const crayon::MovementController& movement) {
             return (*planner)(level, movement);
+        });
+        bot->SetWaitPredicate([planner](const crayon::LevelBehaviour& level, const crayon::MovementController& movement) {
+            return planner->ShouldWait(level, movement);
         });
         bot->AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
     }
