@@ -72,6 +72,28 @@ TEST(LevelCheckTest, EachBrokenLevelFailsWithItsOwnMessage) {
     engine::Resources::SetRoot(std::filesystem::path(CRAYON_SOURCE_DIR) / "assets");
 }
 
+// --play-levels ends the run cleanly once that many levels have been played to the end (their
+// game over panel left), with the last level's advance stored.
+TEST(PlayLevelsTest, TheRunQuitsCleanlyAfterThatManyLevels) {
+    testing_support::TempDir dir;
+    const std::string d = dir.Str();
+    ASSERT_EQ(RunGame("--headless --fast --autoplay --seed 3 --play-levels 2 --seconds 600 --report " + d +
+                          "/report.jsonl --data-dir " + d + "/data --log-file " + d + "/log.txt --gm-url https://127.0.0.1:9",
+                      dir.Path() / "out.txt"),
+              0)
+        << ReadAll(dir.Path() / "out.txt");
+    const std::string out = ReadAll(dir.Path() / "out.txt");
+    EXPECT_NE(out.find("[crayon] 2 levels played: quitting"), std::string::npos) << out;
+    std::istringstream report(ReadAll(dir.Path() / "report.jsonl"));
+    int lines = 0;
+    for (std::string line; std::getline(report, line);) ++lines;
+    EXPECT_EQ(lines, 2);
+    const std::string log = ReadAll(dir.Path() / "log.txt");
+    size_t ended = 0;
+    for (size_t at = log.find("Level ended: "); at != std::string::npos; at = log.find("Level ended: ", at + 1)) ++ended;
+    EXPECT_EQ(ended, 2u) << "no third level was played to its end";
+}
+
 TEST(ReplayTest, ARecordedRunReplaysToTheSameReportLines) {
     testing_support::TempDir dir;
     const std::string d = dir.Str();
