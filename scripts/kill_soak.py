@@ -28,6 +28,9 @@ PHASES = ["loading", "playing", "game over", "coin flight", "between levels"]
 # How long after its start a kill aimed at a phase comes, at most (seconds of real time; the
 # phases last about this long). Loading counts from the start of the process.
 SPANS = {"loading": 0.6, "playing": 18.0, "game over": 1.6, "coin flight": 3.1, "between levels": 0.33}
+# The slow service's answers to the reports (the rules of gm-devserver's --fail).
+SLOW_SERVICE = ["updateSessionData:delay=1500:0", "updateSessionDataSuccess:delay=800:0",
+                "updatePlayerProgress:delay=1200:0"]
 LINE = re.compile(r"^(\d+\.\d+) (.*)$")
 STARTED = re.compile(r"^Level started: (\S+) \(player level (\d+)\)$")
 ENDED = re.compile(r"^Level ended: (\S+) (completed|failed)$")
@@ -48,6 +51,7 @@ class Run:
         self._expect_payload = False
         self.phase = "loading"
         self.phase_since = None  # monotonic time the current phase was seen to begin
+        self.entered = Counter({"loading": 1})  # how often each phase began in this run
         self.last_line = ""
         self.started = []  # player levels, in order
         self.ended = []  # (player level, "completed" or "failed")
@@ -79,21 +83,25 @@ class Run:
         """Reads the rest, the last line too when the kill cut it before its newline."""
         self.read()
         if self._partial:
-            self._take(self._partial)
+            self._take(self._partial, cut=True)
             self._partial = ""
 
     def _enter(self, phase):
         self.phase = phase
         self.phase_since = time.monotonic()
+        self.entered[phase] += 1
 
-    def _take(self, raw):
+    def _take(self, raw, cut=False):
         if self._expect_payload:
             self._expect_payload = False
             try:
                 for entry in json.loads(raw)["impressionDataList"]:
                     self.packed_keys.append(entry["k"])
             except (ValueError, KeyError, TypeError):
-                self.bad_payloads += 1
+                # A line the kill cut short says nothing; the entries it named are still stored
+                # and the next run sends (and logs) them again.
+                if not cut:
+                    self.bad_payloads += 1
             return
         m = LINE.match(raw)
         if not m:
@@ -147,6 +155,7 @@ class Lane:
         self.service_db = os.path.join(self.dir, "service.db")
         self.service = None
         self.port = None
+        self.slow = index % 2 == 0
         self.rng = random.Random(soak.seed * 1000 + index)
         self.runs = []
         self.kills = []  # dicts
@@ -160,6 +169,13 @@ class Lane:
         self.finished = []
         self.integrity_checks = 0
         self.no_store = 0
+        self.left_sessions = 0  # kills after which session entries or keys waited to be sent
+        self.left_progress = 0  # kills after which finished progress steps waited to be sent
+        self.coins_lost = 0  # coins the store lacks against the logs, summed over the losses
+        self.levels_lost = 0  # times the stored level fell behind the level reached
+
+    def problem(self, category, text):
+        self.problems.append((category, text))
 
     # -- service ------------------------------------------------------------------------------
 
@@ -169,10 +185,16 @@ class Lane:
             os.remove(ready)
         env = dict(os.environ, GM_SECRET_FILE=self.soak.secret_file)
         log = open(os.path.join(self.dir, "service.log"), "w")
+        # Every other lane's service is slow to answer the reports, as over a poor network, so
+        # that many kills come while a report is on its way (its answer then never arrives).
+        slow = []
+        if self.slow:
+            for rule in SLOW_SERVICE:
+                slow += ["--fail", rule]
         self.service = subprocess.Popen(
             [self.soak.server, "--port", "0", "--ready-file", ready, "--game-id", "1001",
              "--cert", os.path.join(self.soak.certs, "server.pem"),
-             "--key", os.path.join(self.soak.certs, "server.key"), "--db", self.service_db],
+             "--key", os.path.join(self.soak.certs, "server.key"), "--db", self.service_db] + slow,
             stdout=log, stderr=subprocess.STDOUT, env=env)
         for _ in range(400):
             if os.path.exists(ready) and open(ready).read().strip():
@@ -217,22 +239,25 @@ class Lane:
         process, run = self.spawn(number, [])
         delay = self.rng.uniform(0, SPANS[target])
         deadline = spawned + delay if target == "loading" else None
-        limit = spawned + 120  # a phase that never comes (a stuck game) is a finding of its own
+        # Half the kills come in the run's second level, so runs also outlast the 30 s after
+        # which the client packs its first session entry of the run.
+        occurrence = 1 if target == "loading" else self.rng.choice([1, 2])
+        limit = spawned + 180  # a phase that never comes (a stuck game) is a finding of its own
         while True:
             now = time.monotonic()
             if process.poll() is not None:
                 run.finish()
-                self.problems.append(f"run {number} ended by itself (status {process.returncode}) before its kill")
+                self.problem("run", f"run {number} ended by itself (status {process.returncode}) before its kill")
                 self.runs.append(run)
                 self.account(run, killed=False)
                 return None
             run.read()
-            if deadline is None and run.phase == target:
+            if deadline is None and run.phase == target and run.entered[target] >= occurrence:
                 deadline = run.phase_since + delay
             if deadline is not None and now >= deadline:
                 break
             if now > limit:
-                self.problems.append(f"run {number}: the phase '{target}' did not come within 120 s")
+                self.problem("run", f"run {number}: the phase '{target}' did not come within 180 s")
                 break
             time.sleep(0.004)
         process.send_signal(signal.SIGKILL)
@@ -257,7 +282,7 @@ class Lane:
             self.runs.append(run)
             self.final_count = getattr(self, "final_count", 0) + 1
             if status != 0:
-                self.problems.append(f"the final run {number} exited with status {status}")
+                self.problem("run", f"the final run {number} exited with status {status}")
             self.account(run, killed=False)
             self.check_store(f"after the final run {number}", run)
             if not self.left_to_send():
@@ -276,9 +301,9 @@ class Lane:
         self.spent += sum(run.spent)
         for level in run.started:
             if level < self.highest_started:
-                self.problems.append(f"run {run.number}: level {level} started after level {self.highest_started}")
+                self.problem("level", f"run {run.number}: level {level} started after level {self.highest_started}")
             if level < self.expected_level:
-                self.problems.append(f"run {run.number}: level {level} started though level "
+                self.problem("level", f"run {run.number}: level {level} started though level "
                                      f"{self.expected_level} was reached")
             self.highest_started = max(self.highest_started, level)
         for level, result in run.finished:
@@ -286,9 +311,9 @@ class Lane:
             if result == "completed":
                 self.expected_level = level + 1
         if len(run.player_ids) > 1:
-            self.problems.append(f"run {run.number}: more than one player id {sorted(run.player_ids)}")
+            self.problem("identity", f"run {run.number}: more than one player id {sorted(run.player_ids)}")
         if run.bad_payloads:
-            self.problems.append(f"run {run.number}: {run.bad_payloads} session payload(s) that do not read")
+            self.problem("session", f"run {run.number}: {run.bad_payloads} session payload(s) that do not read")
 
     def read_store(self):
         path = os.path.join(self.data, "prefs.db")
@@ -310,8 +335,14 @@ class Lane:
         check, values = stored
         self.integrity_checks += 1
         if check != [("ok",)]:
-            self.problems.append(f"{when}: the store is damaged: {check}")
+            self.problem("store", f"{when}: the store is damaged: {check}")
             return
+        if run is not None and when.startswith("after the kill"):
+            pending = json.loads(values.get("gmSentImpressionData", "{}") or "{}").get("impressionDataList", [])
+            if pending or values.get("gmUpdatedSessionDataKeys"):
+                self.left_sessions += 1
+            if "gmPlayerProgress" in values:
+                self.left_progress += 1
         coins = int(values.get("CurrencyAmount", 0))
         expected = self.credited - self.spent
         cut = run.unmatched_claim()
@@ -321,20 +352,27 @@ class Lane:
             self.cut_credits += 1
             expected += cut
         if coins != expected:
-            self.problems.append(f"{when}: {coins} coins stored, the logs show {self.credited} credited and "
-                                 f"{self.spent} spent ({expected})")
+            self.problem("coins", f"{when}: {coins} coins stored, the logs show {self.credited} credited and "
+                                  f"{self.spent} spent ({expected})")
+            # From here on the store is the base, so each loss is reported once.
+            self.coins_lost += expected - coins
+            self.credited += coins - expected
         level = int(values.get("PlayerLevel", 1))
         if level == self.expected_level + 1 and run.ended and run.ended[-1][1] == "completed" \
                 and run.phase == "coin flight" and len(run.credited) == len(run.claimed) > 0:
             # The level was stored as finished in the instant the kill came, before its line.
             self.finished.append(run.ended[-1])
             self.expected_level = level
-        if level < self.expected_level:
-            self.problems.append(f"{when}: player level {level} stored, level {self.expected_level} was reached")
-        elif level > self.expected_level:
-            self.problems.append(f"{when}: player level {level} stored, only {self.expected_level} was reached")
         if level < self.highest_started:
-            self.problems.append(f"{when}: player level {level} stored, level {self.highest_started} was started")
+            self.problem("level", f"{when}: player level {level} stored, level {self.highest_started} was started")
+        if level < self.expected_level:
+            self.problem("level", f"{when}: player level {level} stored, level {self.expected_level} was reached")
+            self.levels_lost += 1
+        elif level > self.expected_level:
+            self.problem("level", f"{when}: player level {level} stored, only {self.expected_level} was reached")
+        if level != self.expected_level:
+            self.expected_level = level
+            self.highest_started = min(self.highest_started, level)
 
     # -- the end ------------------------------------------------------------------------------
 
@@ -347,16 +385,16 @@ class Lane:
         self.pending_left = len(pending)
         self.unconfirmed_left = len(unconfirmed)
         if pending:
-            self.problems.append(f"{len(pending)} session entries still pending after the final runs")
+            self.problem("session", f"{len(pending)} session entries still pending after the final runs")
         if unconfirmed:
-            self.problems.append(f"{len(unconfirmed)} accepted session keys never confirmed after the final runs")
+            self.problem("session", f"{len(unconfirmed)} accepted session keys never confirmed after the final runs")
         if "gmPlayerProgress" in values:
-            self.problems.append("finished progress steps still waiting in the store after the final runs")
+            self.problem("progress", "finished progress steps still waiting in the store after the final runs")
 
         ids = set().union(*(run.player_ids for run in self.runs))
         self.player_ids = ids
         if len(ids) != 1:
-            self.problems.append(f"player ids seen: {sorted(ids)} (one expected)")
+            self.problem("identity", f"player ids seen: {sorted(ids)} (one expected)")
         player = next(iter(ids)) if len(ids) == 1 else None
 
         packed = []
@@ -385,16 +423,16 @@ class Lane:
 
         missing = sorted(self.packed - entries.keys())
         if missing:
-            self.problems.append(f"{len(missing)} packed session entries never reached the service: {missing[:5]}")
+            self.problem("session", f"{len(missing)} packed session entries never reached the service: {missing[:5]}")
         conflicts = [k for k, (_, c) in entries.items() if c]
         if conflicts:
-            self.problems.append(f"{len(conflicts)} session keys came with two different entries: {conflicts[:5]}")
+            self.problem("session", f"{len(conflicts)} session keys came with two different entries: {conflicts[:5]}")
         unknown = sorted(entries.keys() - self.packed)
         if unknown:
-            self.problems.append(f"{len(unknown)} session entries at the service that no log shows packed: {unknown[:5]}")
+            self.problem("session", f"{len(unknown)} session entries at the service that no log shows packed: {unknown[:5]}")
         unconfirmed_at_service = sorted(entries.keys() - confirmed)
         if unconfirmed_at_service:
-            self.problems.append(f"{len(unconfirmed_at_service)} accepted session entries never confirmed: "
+            self.problem("session", f"{len(unconfirmed_at_service)} accepted session entries never confirmed: "
                                  f"{unconfirmed_at_service[:5]}")
         self.session_entries = len(entries)
         self.session_resent = sum(1 for copies, _ in entries.values() if copies > 1)
@@ -404,13 +442,16 @@ class Lane:
             expected[(f"L{level:03d}", 1 if result == "completed" else 0)] += 1
         self.steps_expected = sum(expected.values())
         self.steps_extra = 0
+        self.steps_missing = 0
         for step, count in sorted(expected.items()):
             got = progress.get(step, 0)
             if got < count:
-                self.problems.append(f"progress step {step[0]} status {step[1]}: {count} finished, "
-                                     f"{got} reached the service")
+                self.steps_missing += count - got
+                self.problem("progress", f"progress step {step[0]} status {step[1]}: {count} finished, "
+                                         f"{got} reached the service")
         for step, got in progress.items():
             self.steps_extra += max(0, got - expected.get(step, 0))
+        self.steps_reached = sum(progress.values())
 
 
 class Soak:
@@ -457,7 +498,7 @@ class Soak:
                 self.landed_at(target, lane.kill_run(target) or "none")
             lane.final_runs(self.args.final_seconds)
         except Exception as error:  # a crash of the soak itself is a failure, not a pass
-            lane.problems.append(f"the soak's lane failed: {error!r}")
+            lane.problem("run", f"the soak's lane failed: {error!r}")
 
     def run(self):
         began = time.monotonic()
@@ -478,53 +519,72 @@ class Soak:
             try:
                 lane.check_end()
             except Exception as error:
-                lane.problems.append(f"the end check failed: {error!r}")
+                lane.problem("run", f"the end check failed: {error!r}")
         return self.report(time.monotonic() - began)
 
     def report(self, seconds):
         lanes = self.lanes
         kills = [k for lane in lanes for k in lane.kills]
         per_phase = Counter(k["phase"] for k in kills)
-        problems = [f"lane {lane.index}: {p}" for lane in lanes for p in lane.problems]
+        problems = [(c, f"lane {lane.index}: {t}") for lane in lanes for c, t in lane.problems]
         for phase in PHASES:
             if per_phase[phase] == 0:
-                problems.append(f"no kill landed in the phase '{phase}'")
+                problems.append(("run", f"no kill landed in the phase '{phase}'"))
         if len(kills) < self.args.kills:
-            problems.append(f"only {len(kills)} kills of {self.args.kills}")
-        total = lambda attr: sum(getattr(lane, attr, 0) for lane in lanes)
+            problems.append(("run", f"only {len(kills)} kills of {self.args.kills}"))
+        failed = Counter(c for c, _ in problems)
+
+        def verdict(category):
+            return f"LOST ({failed[category]} problem(s))" if failed[category] else "ok"
+
+        def total(attr):
+            return sum(getattr(lane, attr, 0) for lane in lanes)
+
         runs = sum(len(lane.runs) for lane in lanes)
         coins_stored = 0
         for lane in lanes:
             stored = lane.read_store()
             coins_stored += int(stored[1].get("CurrencyAmount", 0)) if stored else 0
-        credited, spent = total("credited"), total("spent")
-        starts = sum(len(run.started) for lane in lanes for run in lane.runs)
-        claims = sum(len(run.claimed) for lane in lanes for run in lane.runs)
-        credit_lines = sum(len(run.credited) for lane in lanes for run in lane.runs)
+        credited = total("credited") + total("coins_lost")
+        spent = total("spent")
+        every_run = [run for lane in lanes for run in lane.runs]
+        starts = sum(len(run.started) for run in every_run)
+        claims = sum(len(run.claimed) for run in every_run)
+        credit_lines = sum(len(run.credited) for run in every_run)
+        finished = sum(len(lane.finished) for lane in lanes)
+        highest = max((lane.expected_level for lane in lanes), default=1)
         print()
+        slow = sum(1 for lane in lanes if lane.slow)
         print(f"Kill soak: {len(kills)} SIGKILLs in {runs} runs of the game ({len(lanes)} lanes, each its own data "
-              f"directory and stand-in service), {seconds / 60:.1f} min, seed {self.seed}")
+              f"directory and stand-in service, {slow} of them slow to answer reports), {seconds / 60:.1f} min, "
+              f"seed {self.seed}")
         print("  kills per phase: " + ", ".join(f"{p} {per_phase[p]}" for p in PHASES))
-        print(f"  store integrity: PRAGMA integrity_check ok after {total('integrity_checks')} kills and final runs"
-              f" ({total('no_store')} kills came before the store existed)")
+        print(f"  store integrity: {verdict('store')}: PRAGMA integrity_check on prefs.db after "
+              f"{total('integrity_checks')} kills and final runs ({total('no_store')} kills came before the store existed)")
         spent_note = f"{spent} spent on upgrades" if spent else \
             "0 spent on upgrades (the bot buys none, so nothing was spent)"
-        print(f"  coins: balance {coins_stored} = {credited} credited ({credit_lines} 'CreditedCoin' lines of "
-              f"{claims} claims, {total('cut_credits')} stored just as the kill cut their line) - {spent_note}")
-        highest = max((lane.expected_level for lane in lanes), default=1)
-        print(f"  player level: never went backwards over {starts} level starts; stored level as reached after "
-              f"every kill (highest {highest})" if not any("level" in p for p in problems) else
-              "  player level: WENT WRONG (see below)")
-        print(f"  session entries: {total('session_entries')} kept by the service, {sum(len(l.packed) for l in lanes)}"
-              f" packed by the client; {total('session_resent')} sent again after a lost answer (kept once); "
-              f"{total('pending_left')} pending and {total('unconfirmed_left')} unconfirmed at the end")
-        print(f"  progress steps: {total('steps_expected')} finished (GameStart and levels), all expected at the "
-              f"service; {total('steps_extra')} counted twice there (sent again after a lost answer or a level "
-              f"finished just as the kill came)")
+        lost = f"; {total('coins_lost')} coins lost" if total("coins_lost") else ""
+        print(f"  coins: {verdict('coins')}: balance {coins_stored} = {credited} credited ({credit_lines} 'CreditedCoin' "
+              f"lines of {claims} claims, {total('cut_credits')} stored in the instant the kill cut the line) - "
+              f"{spent_note}{lost}")
+        fell = f"; fell back {total('levels_lost')} time(s)" if total("levels_lost") else ""
+        how = "went backwards or fell behind (see below)" if failed["level"] else \
+            "never backwards; after every kill the stored level is the one reached"
+        print(f"  player level: {verdict('level')}: {starts} level starts, {how} (highest {highest}){fell}")
+        print(f"  session entries: {verdict('session')}: {sum(len(l.packed) for l in lanes)} packed by the client, "
+              f"{total('session_entries')} kept by the service, once each and confirmed; "
+              f"{total('session_resent')} sent again after a lost answer (kept once)")
+        missing = f", {total('steps_missing')} missing" if total("steps_missing") else ""
+        print(f"  progress steps: {verdict('progress')}: {finished} levels played to their end and {len(lanes)} game "
+              f"starts, {total('steps_reached')} steps counted at the service{missing}; {total('steps_extra')} of them "
+              f"twice (sent again after a lost answer, or a level whose end was stored in the instant of the kill)")
+        print(f"  player identity: {verdict('identity')}: one player id per lane")
+        print(f"  kills that left reports to send: {total('left_sessions')} with session entries or keys, "
+              f"{total('left_progress')} with progress steps (the next run sent them)")
         if problems:
             print(f"FAILED: {len(problems)} problem(s):")
-            for p in problems:
-                print(f"  - {p}")
+            for _, text in problems:
+                print(f"  - {text}")
             print(f"(logs and stores kept in {self.work})")
             return 1
         print("PASSED: nothing lost")
@@ -538,7 +598,7 @@ def main():
     parser.add_argument("--certs", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--kills", type=int, default=200)
-    parser.add_argument("--lanes", type=int, default=4)
+    parser.add_argument("--lanes", type=int, default=8)
     parser.add_argument("--seed", type=int)
     parser.add_argument("--final-seconds", type=float, default=40)
     args = parser.parse_args()
