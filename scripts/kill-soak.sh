@@ -6,11 +6,12 @@
 # with --autoplay against the local stand-in service, kills it with SIGKILL at random moments of
 # every phase (loading, playing, game over, coin flight, between levels) and starts it again on
 # the same data directory. Several lanes run side by side, each with its own data directory and
-# service (every other one slow to answer the reports). After every kill, and at the end, it checks the preference store's integrity, that
-# the coin balance equals the rewards the logs show credited less the coins spent on upgrades,
-# that the player level never went backwards, that every session entry the client packed reached
-# the service once, and that every finished level's progress step reached it. Prints a summary
-# with the kills per phase; exits 1 on any loss.
+# service (every other one slow to answer the reports). After every kill, and at the end, it
+# checks the preference store's integrity, that the coin balance equals the rewards the logs
+# show credited less the coins spent on upgrades, that the player level never went backwards,
+# that every session entry the client packed reached the service once, and that every finished
+# level's progress step reached it. Prints a summary with the kills per phase; exits 1 on any
+# loss.
 #
 # Environment: CRAYON_SOAK_LANES (default 8; each lane is one game and one service, mostly
 # idle), CRAYON_SOAK_SEED (the soak's random choices), CRAYON_SOAK_DIR (where the logs and
