@@ -71,6 +71,7 @@ std::string UsageText() {
            "  --record FILE       write the run's input events with their frames, and the seed\n"
            "  --replay FILE       play a recorded run's input back (with --headless --fast: frame for frame)\n"
            "  --report FILE       write one JSON line per level played (result, parts, dots, coins...)\n"
+           "  --play-levels N     quit cleanly once N levels have ended and their game over panel was left\n"
            "  --check-levels      load every level of the list without drawing, report problems, exit\n"
            "  --log-file FILE     write every log line to FILE, prefixed by the time since start\n"
            "  --verbose           turn the kit's debug lines on\n"
@@ -119,6 +120,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (v.empty() || errno != 0 || *end != '\0' || n < 1 || n > 1000000)
                 return fail("--level: '" + v + "' is not a level number from 1 to 1000000");
             o.level = static_cast<int>(n);
+        }
+        else if (a == "--play-levels") {
+            std::string v;
+            if (!value(v)) return fail("--play-levels needs a number");
+            char* end = nullptr;
+            errno = 0;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || errno != 0 || *end != '\0' || n < 1 || n > 1000000)
+                return fail("--play-levels: '" + v + "' is not a number of levels from 1 to 1000000");
+            o.playLevels = static_cast<int>(n);
         }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--seconds") {

@@ -31,6 +31,7 @@ struct LaunchOptions {
     std::string recordFile;      // write the run's input (and seed) here
     std::string replayFile;      // play this recorded input back
     std::string reportFile;      // one JSON line per level played
+    int playLevels = 0;          // > 0: quit after this many levels were played to the end
     bool hasSeed = false;
     uint32_t seed = 0;           // the game's random seed (with hasSeed)
     bool checkLevels = false;    // check every level of the list and exit

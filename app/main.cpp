@@ -21,6 +21,7 @@
 #include "src/gameplay/bot/crayon_planner.h"
 #include "src/gameplay/bot/input_replay.h"
 #include "src/gameplay/bot/play_report.h"
+#include "src/gameplay/controllers/in_game_controller.h"
 #include "engine/core/random.h"
 #include <random>
 #include <utility>
@@ -139,9 +140,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<crayon::AutoplayBot> bot;
     if (o.autoplay) {
         bot = std::make_unique<crayon::AutoplayBot>();
-        bot->SetPlanner([planner = std::make_shared<crayon::CrayonPlanner>()](const crayon::LevelBehaviour& level,
-                                                                              const crayon::MovementController& movement) {
+        auto planner = std::make_shared<crayon::CrayonPlanner>();
+        bot->SetPlanner([planner](const crayon::LevelBehaviour& level, const crayon::MovementController& movement) {
             return (*planner)(level, movement);
+        });
+        bot->SetWaitPredicate([planner](const crayon::LevelBehaviour& level, const crayon::MovementController& movement) {
+            return planner->ShouldWait(level, movement);
         });
         bot->AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
     }
@@ -153,7 +157,19 @@ int main(int argc, char** argv) {
     crayon::AddGmController(app.GetScene(), engine::GmSettings::Current());
     crayon::AddAnalyticsController(app.GetScene());
     crayon::DebugOptions::Register();
+    // A level counts once the player has left its game over panel; the quit comes at the end of
+    // that frame, after the game has stored the finished level.
+    int levelsPlayed = 0;
+    engine::EventToken levelsToken;
+    if (o.playLevels > 0)
+        levelsToken = crayon::InGameController::GameEnded.Add([&app, &levelsPlayed, wanted = o.playLevels](bool) {
+            if (++levelsPlayed < wanted || app.QuitRequested()) return;
+            engine::Debug::Log("[crayon] " + std::to_string(levelsPlayed) + (levelsPlayed == 1 ? " level" : " levels") +
+                               " played: quitting");
+            app.RequestQuit();
+        });
     int status = app.Run();
+    crayon::InGameController::GameEnded.Remove(levelsToken);
     bot.reset();
     recorder.Close();
     std::puts(crayon::GameSummary(app.FramesRun()).c_str());

@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libglm-dev libcurl4-openssl-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libstb-dev
   libimgui-dev libcpp-httplib-dev libssl-dev openssl ca-certificates
-  xvfb xauth xdg-utils
+  xvfb xauth xdg-utils python3
   jq
 )
 

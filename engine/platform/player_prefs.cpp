@@ -47,6 +47,8 @@ struct Store {
     // transaction. Dropped by Close and Open.
     std::map<std::string, Write, std::less<>> unstored;
     bool unstoredDeleteAll = false;  // a DeleteAll that came before every write in `unstored`
+    bool keptAfterFailure = false;   // `unstored` holds writes whose commit failed
+    int transactionDepth = 0;        // live PlayerPrefsTransaction objects: writes wait for the last
     std::function<void()> commitHook;
 };
 
@@ -235,6 +237,7 @@ void DropUnstored(Store& s) {
                         s.path + "' are lost");
     s.unstored.clear();
     s.unstoredDeleteAll = false;
+    s.keptAfterFailure = false;
 }
 
 bool EnsureOpen(Store& s) {
@@ -301,8 +304,9 @@ bool CommitWrites(const char* op, const std::string& key, Take take) {
         WriteFailed(s, std::string(op) + " '" + key + "' not stored: the store is not open (" + s.notOpenReason + ")");
         return false;
     }
-    const bool retrying = !s.unstored.empty() || s.unstoredDeleteAll;
+    const bool retrying = s.keptAfterFailure;
     take(s);
+    if (s.transactionDepth > 0) return true;  // stored with the rest when the transaction ends
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string message;
         int rc = CommitUnstored(s, message);
@@ -310,12 +314,14 @@ bool CommitWrites(const char* op, const std::string& key, Take take) {
             if (retrying) Debug::Log("PlayerPrefs: the values kept in memory are stored in '" + s.path + "' now");
             s.unstored.clear();
             s.unstoredDeleteAll = false;
+            s.keptAfterFailure = false;
             if (s.commitHook) s.commitHook();
             return true;
         }
         if (attempt == 0 && IsDamage(rc) && Recover(s, message)) continue;
         WriteFailed(s, std::string(op) + " '" + key + "' failed in '" + s.path + "': " + message +
                            "; kept in memory and stored with the next write or Save");
+        s.keptAfterFailure = true;
         return false;
     }
     return false;
@@ -448,6 +454,16 @@ bool PlayerPrefs::Commit(const PlayerPrefsBatch& batch) {
     });
 }
 
+PlayerPrefsTransaction::PlayerPrefsTransaction() { ++S().transactionDepth; }
+
+PlayerPrefsTransaction::~PlayerPrefsTransaction() {
+    Store& s = S();
+    if (--s.transactionDepth > 0) return;
+    if (s.unstored.empty() && !s.unstoredDeleteAll) return;
+    CommitWrites("Commit of a transaction with", s.unstored.empty() ? std::string("*") : s.unstored.begin()->first,
+                 [](Store&) {});
+}
+
 bool PlayerPrefs::Save() {
     Store& s = S();
     s.lastError.clear();
@@ -456,6 +472,7 @@ bool PlayerPrefs::Save() {
         Debug::LogError(s.lastError);
         return false;
     }
+    if (s.transactionDepth > 0) return true;  // the transaction's end stores it all
     if (!s.unstored.empty() || s.unstoredDeleteAll) {
         if (!CommitWrites("Save of the values kept in memory, with", s.unstored.empty() ? "*" : s.unstored.begin()->first,
                           [](Store&) {}))

@@ -31,6 +31,20 @@ private:
     std::vector<Entry> _writes;
 };
 
+// Writes that belong together but are made by different parts of the program (the end of a
+// level: the player's level, the finished progress step and the progress counter). While one of
+// these lives, every Set, DeleteKey, DeleteAll and Commit is held in memory, where reads find
+// it, and when the outermost one ends it stores them all in one transaction, so a kill leaves
+// either none or all of them. They nest; a Save inside one stores nothing before its end.
+// Main thread only; keep one to a single call, never across frames.
+class PlayerPrefsTransaction {
+public:
+    PlayerPrefsTransaction();
+    ~PlayerPrefsTransaction();
+    PlayerPrefsTransaction(const PlayerPrefsTransaction&) = delete;
+    PlayerPrefsTransaction& operator=(const PlayerPrefsTransaction&) = delete;
+};
+
 // The key-value preference store: one SQLite file, "prefs.db", in the data directory.
 //
 // Each key holds one typed value: an int, a float, a string or a 64-bit integer. A bool is kept

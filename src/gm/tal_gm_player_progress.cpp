@@ -119,6 +119,8 @@ void TalGmPlayerProgress::StartProgress(int level) {
         return;
     }
     if (engine::PlayerPrefs::GetInt(GameStartKey, 0) != 1) {
+        // The flag and the finished step together: the flag alone would lose the step for good.
+        engine::PlayerPrefsTransaction transaction;
         engine::PlayerPrefs::SetInt(GameStartKey, 1);
         StopByName("GameStart", 1);
     }
@@ -184,6 +186,9 @@ void TalGmPlayerProgress::StopByName(const std::string& name, int status) {
     PlayerProgress* found = GetNonFinalizedProgress(name, "StopProgress");
     if (!found) return;
     Log.Debug("Progress Stopped.Name:" + name + " Status:" + std::to_string(status));
+    // The finished step and the level counter it moves on: stored apart, a kill between them
+    // would name every later step after the wrong level.
+    engine::PlayerPrefsTransaction transaction;
     PlayerProgress record = *found;
     record.status = status == 1 ? 1 : 0;
     record.stepCount = 1;

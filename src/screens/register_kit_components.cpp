@@ -3,6 +3,7 @@
 #include "engine/assets/component_registry.h"
 #include "engine/assets/engine_components.h"
 #include "src/analytics/tal_analytics_controller.h"
+#include "src/gameplay/register_gameplay_components.h"
 #include "src/gm/tal_gm_controller.h"
 #include "src/navigation/blacken_manager.h"
 #include "src/navigation/models/async_popup_view.h"
@@ -45,6 +46,8 @@ namespace crayon {
 
 void RegisterKitComponents() {
     engine::RegisterEngineComponents();
+    // The game's own views hold gameplay components (the boost bar, the upgrade buttons).
+    RegisterGameplayComponents();
 
     // Navigation: the managers, the dimming, the facade, and the view bases that reference
     // fields name.

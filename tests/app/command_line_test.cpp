@@ -25,6 +25,19 @@ TEST(CommandLine, PictureAndBotOptionsAreParsed) {
     EXPECT_TRUE(ParseCommandLine({"--offscreen", "--seconds", "2", "--screenshot", "a.png", "--screenshot-at", "2"}).options);
 }
 
+TEST(CommandLine, PlayLevelsTakesANumberOfLevelsFromOne) {
+    auto r = ParseCommandLine({"--headless", "--fast", "--autoplay", "--play-levels", "10"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->playLevels, 10);
+    EXPECT_EQ(ParseCommandLine({"--headless"}).options->playLevels, 0) << "until quit";
+    for (const Args& bad : {Args{"--play-levels"}, Args{"--play-levels", "0"}, Args{"--play-levels", "-2"},
+                            Args{"--play-levels", "3x"}, Args{"--play-levels", "--fast"}}) {
+        auto refused = ParseCommandLine(bad);
+        EXPECT_FALSE(refused.options) << bad.back();
+        EXPECT_NE(refused.error.find("--play-levels"), std::string::npos) << refused.error;
+    }
+}
+
 TEST(CommandLine, PicturesThatCouldNeverBeTakenAreRefused) {
     struct Case {
         const char* name;
@@ -68,7 +81,7 @@ TEST(CommandLine, AScreenshotTargetMustBeWritable) {
 
 TEST(CommandLine, HelpNamesThePictureAndBotOptions) {
     const std::string usage = crayon::UsageText();
-    for (const char* option : {"--autoplay", "--screenshot-every", "--screenshot-at", "non-zero exit status"})
+    for (const char* option : {"--autoplay", "--play-levels", "--screenshot-every", "--screenshot-at", "non-zero exit status"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

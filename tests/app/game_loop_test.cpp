@@ -27,11 +27,13 @@
 #include "src/gm/gm_screen.h"
 #include "src/gm/tal_gm.h"
 #include "src/gm/tal_gm_controller_base.h"
+#include "src/gm/tal_gm_player_progress.h"
 #include "src/navigation/nav.h"
 #include "src/navigation/panel_manager.h"
 #include "src/screens/panels/in_game_panel.h"
 #include "src/utils/connectivity/internet_connection_controller.h"
 #include "src/utils/coroutine/coroutine_controller.h"
+#include "tests/support/store_probe.h"
 #include "tests/support/test_app.h"
 
 namespace crayon {
@@ -175,6 +177,48 @@ TEST_F(GameLoopTest, ALostLevelIsReplayedAndTheFirstLevelReportGoesOutOnce) {
     StepUntil([&] { return started > 2; });
     EXPECT_EQ(Level()->GetGameObject().GetName().rfind("Level_1", 0), 0u);
     EXPECT_EQ(ended, 2);
+}
+
+// The store as a kill would leave it after every commit from the first level's start to the
+// next level: the progress tracker's first-start flag never without the finished "GameStart"
+// step, and the finished level whole or not at all (the player's next level, the tracker's level
+// counter, the level's finished step and the first-level flag), stored before the next level.
+TEST_F(GameLoopTest, AKillNeverSplitsTheFirstStartOrAFinishedLevel) {
+    TalGm::PlayerProgress = std::make_unique<TalGmPlayerProgress>(false);
+    struct Disk {
+        std::string level, progressLevel, finished, firstLevel, gameStart;
+    };
+    std::vector<Disk> disks;
+    engine::PlayerPrefs::SetCommitHookForTests([&] {
+        testing_support::StoreReader disk(data.Path() / "prefs.db");
+        disks.push_back({disk.Text("PlayerLevel", "?"), disk.Text(TalGmPlayerProgress::ProgressLevel, "1"),
+                         disk.Text(TalGmPlayerProgress::PlayerProgressKey, ""), disk.Text("FirstLevelCompleted", "?"),
+                         disk.Text(TalGmPlayerProgress::GameStartKey, "0")});
+    });
+    TalGmControllerBase::SetIsInitialized(true);
+    StepUntil([&] { return started > 0 && Level(); });
+    Level()->OnLevelComplete(true, 0);
+    StepUntil([&] { return log.Contains(engine::LogType::Info, "GameoverPanel"); });
+    const size_t beforeEnd = disks.size();
+    InGameController::GameEnded.Invoke(true);
+    const size_t afterEnd = disks.size();
+    engine::PlayerPrefs::SetCommitHookForTests({});
+
+    ASSERT_FALSE(disks.empty());
+    EXPECT_EQ(afterEnd, beforeEnd + 1) << "the level's end is one transaction";
+    for (size_t i = 0; i < disks.size(); ++i) {
+        const Disk& d = disks[i];
+        SCOPED_TRACE("commit " + std::to_string(i));
+        if (d.gameStart == "1") {
+            EXPECT_NE(d.finished.find("\"GameStart1\""), std::string::npos);
+        }
+        const bool finished = d.finished.find("\"L0011\"") != std::string::npos;
+        EXPECT_EQ(d.level, finished ? "2" : "1");
+        EXPECT_EQ(d.progressLevel, finished ? "2" : "1");
+        EXPECT_EQ(d.firstLevel, finished ? "1" : "0");
+    }
+    EXPECT_EQ(disks.back().level, "2");
+    EXPECT_NE(disks.back().finished.find("\"L0011\""), std::string::npos);
 }
 
 TEST_F(GameLoopTest, InitializedIsRaisedOnceAndPauseSavesTheDirtyStats) {

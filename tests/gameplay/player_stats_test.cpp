@@ -108,6 +108,24 @@ TEST_F(PlayerStatsTest, ChangeIsWrittenAtPauseAndAtQuitButNotAtResume) {
     EXPECT_EQ(PlayerPrefs::GetInt(StatKeys::PlayerLevel), 3);
 }
 
+// Coins paid and the upgrade bought with them are never stored one without the other.
+TEST_F(PlayerStatsTest, TheDirtyStatsAreWrittenInOneTransactionAndCleanOnesNotAtAll) {
+    InitializeDefaults();
+    int commits = 0;
+    PlayerPrefs::SetCommitHookForTests([&] { ++commits; });
+    data.SetCurrencyAmount(40);
+    data.SetIncomeLevel(3);
+    data.SetVibration(false);
+    PlayerStats::SaveDirtyStats();
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(StatKeys::CurrencyAmount), 40);
+    EXPECT_EQ(PlayerPrefs::GetInt(StatKeys::IncomeLevel), 3);
+    EXPECT_FALSE(PlayerPrefs::GetBool(StatKeys::Vibration, true));
+    PlayerStats::SaveDirtyStats();
+    EXPECT_EQ(commits, 1) << "nothing dirty, nothing written";
+    PlayerPrefs::SetCommitHookForTests({});
+}
+
 TEST_F(PlayerStatsTest, TimerWritesChangesEvery15SecondsOfRealTime) {
     InitializeDefaults();
     app.StepFrames(10);

@@ -7,6 +7,7 @@
 #include "src/gameplay/models/game_content_types.h"
 #include "src/gameplay/models/text_data.h"
 #include "tests/gameplay/crayon_fixture.h"
+#include "tests/support/store_probe.h"
 
 namespace crayon {
 namespace {
@@ -58,6 +59,13 @@ TEST_F(UpgradeButtonTest, ABuyableUpgradeIsShownPressedAndPriced) {
     UpgradeButtonBehaviour::Upgraded.Remove(token);
     EXPECT_EQ(data.CurrencyAmount(), 0);
     EXPECT_EQ(data.PencilPieceLevel(), 3);
+    {
+        // The coins paid and the level bought are on disk at once, not at the next timed save.
+        testing_support::StoreReader disk(prefs.Path() / "prefs.db");
+        EXPECT_EQ(disk.Text("CurrencyAmount", "?"), "0");
+        EXPECT_EQ(disk.Text("PencilPieceLevel", "?"), "3");
+        EXPECT_TRUE(log.Contains(engine::LogType::Info, "SpentCoin: 150"));
+    }
     EXPECT_EQ(Label(b._levelText), "LEVEL 3");
     EXPECT_EQ(Label(b._costText), "225");
     EXPECT_EQ(upgraded, 2);  // twice for a pencil piece

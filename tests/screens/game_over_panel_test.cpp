@@ -17,6 +17,7 @@
 #include "src/screens/elements/kilo_formatter.h"
 #include "src/screens/elements/moving_coin_animator.h"
 #include "src/screens/leaderboard/leaderboard_table_element.h"
+#include "tests/support/store_probe.h"
 #include "tests/screens/game_over_fixture.h"
 
 namespace crayon {
@@ -107,6 +108,13 @@ TEST_F(GameOverPanelTest, ClaimingWithAFingerCreditsAtTheFirstLandingAndHandsBac
     ASSERT_EQ(CounterText(), "1.000");
     OpenPanel(true, 150);
     ASSERT_TRUE(WaitForClaim());
+    // What a kill would leave on disk at the moment each line is written.
+    std::vector<std::string> storedAtLine;
+    const int listener = engine::Debug::AddListener([&](engine::LogType, std::string_view text) {
+        if (text.rfind("CreditedCoin: ", 0) == 0)
+            storedAtLine.push_back(std::string(text) + " with " +
+                                   testing_support::StoreReader(dataDir.Path() / "prefs.db").Text("CurrencyAmount", "?"));
+    });
     const double released = TapClaim();
     EXPECT_FALSE(panel->ClaimButton()->GetGameObject().ActiveSelf());
     EXPECT_EQ(PlayerData::Instance().CurrencyAmount(), 1000) << "not credited at the press";
@@ -120,6 +128,10 @@ TEST_F(GameOverPanelTest, ClaimingWithAFingerCreditsAtTheFirstLandingAndHandsBac
     StepUntilTime(start + MovingCoinAnimator::LandingTime(0) + 0.03);
     EXPECT_EQ(PlayerData::Instance().CurrencyAmount(), 1165);
     EXPECT_TRUE(log.Contains(engine::LogType::Info, "CreditedCoin: 165"));
+    engine::Debug::RemoveListener(listener);
+    // The reward is on disk, not only in memory, by the time the credit is announced.
+    EXPECT_EQ(storedAtLine, std::vector<std::string>{"CreditedCoin: 165 with 1165"});
+    EXPECT_TRUE(log.Contains(engine::LogType::Info, "ClaimedCoin: 165")) << "the flight's start is logged too";
 
     const double lastLanding = start + MovingCoinAnimator::LandingTime(coins - 1);
     StepUntilTime(lastLanding + GameOverPanel::CompletionDelay - 0.05);

@@ -164,6 +164,50 @@ TEST_F(GmDevServerTest, EveryReportPathIsAnsweredAsTheClientExpects) {
     EXPECT_EQ(service.server.RequestCount(), static_cast<int64_t>(cases.size()) + 2);
 }
 
+// A session entry is kept once per key: sent again unchanged (its answer was lost) it is
+// counted as a copy, sent again different it is a conflict and the first copy stays; an answer
+// with a failure status keeps nothing, a dropped answer keeps the entries.
+TEST_F(GmDevServerTest, SessionEntriesAreKeptOncePerKey) {
+    DevServerHarness service;
+    int64_t player = Handshake(service, "sessions");
+    auto send = [&](const std::string& entries) {
+        HttpForm form = WithPlayer(player);
+        form.AddField("sessionData", R"({"impressionDataList":[)" + entries + "]}");
+        return Post(service.Url("updateSessionData"), form);
+    };
+    auto fail = [&](const char* mode, const char* value) {
+        HttpForm control;
+        control.AddField("path", "updateSessionData");
+        control.AddField("mode", mode);
+        control.AddField("value", value);
+        ASSERT_EQ(Post(service.Url("control/fail"), control).status, 200);
+    };
+    const std::string a1 = R"({"k":"p_1","d":30,"i":"{}"})", a2 = R"({"k":"p_2","d":5,"i":"{}"})";
+    EXPECT_EQ(send(a1 + "," + a2).status, 200);
+    EXPECT_EQ(send(a1 + "," + R"({"k":"p_3","d":7,"i":"{}"})").status, 200);
+    EXPECT_EQ(send(R"({"k":"p_1","d":31,"i":"{}"})").status, 200);
+    fail("status", "503");
+    EXPECT_EQ(send(R"({"k":"p_4","d":9,"i":"{}"})").status, 503);
+    fail("drop", "");
+    EXPECT_FALSE(send(R"({"k":"p_5","d":11,"i":"{}"})").error.empty());
+
+    json kept = json::parse(Get(service.server, "/sessions.json"));
+    ASSERT_EQ(kept.size(), 4u) << kept.dump();
+    std::vector<std::string> keys;
+    for (const json& e : kept) keys.push_back(e["key"]);
+    EXPECT_EQ(keys, (std::vector<std::string>{"p_1", "p_2", "p_3", "p_5"}));
+    EXPECT_EQ(kept[0]["duration"], 30) << "the first copy stays";
+    EXPECT_EQ(kept[0]["copies"], 2);
+    EXPECT_EQ(kept[0]["conflicts"], 1);
+    EXPECT_EQ(kept[1]["copies"], 1);
+    EXPECT_EQ(kept[0]["playerId"], player);
+    const std::vector<gmdev::RecordedRequest> requests = service.server.Requests();
+    ASSERT_GE(requests.size(), 3u);
+    EXPECT_NE(requests[2].outcome.find("1 under a key already used by another entry"), std::string::npos)
+        << requests[2].outcome;
+    EXPECT_NE(Get(service.server, "/").find("Session entries (4"), std::string::npos);
+}
+
 TEST_F(GmDevServerTest, RequestsThatBreakTheProtocolAreRejectedAndRecorded) {
     DevServerHarness service;
     int64_t player = Handshake(service, "checker");

@@ -139,6 +139,7 @@ struct DevServer::Answer {
     int status = 200;
     json body;
     std::string outcome = "ok";
+    std::vector<SessionEntryRecord> sessionEntries;  // kept when the answer is a 200
 };
 
 DevServer::DevServer(DevServerConfig config) : _config(std::move(config)) {
@@ -221,6 +222,18 @@ bool DevServer::Start(std::string* error) {
     _server->Get("/", [this](const httplib::Request&, httplib::Response& res) { HandleStatusPage(res); });
     _server->Get("/requests.json",
                  [this](const httplib::Request& req, httplib::Response& res) { HandleRequestsJson(req, res); });
+    _server->Get("/sessions.json", [this](const httplib::Request&, httplib::Response& res) {
+        json out = json::array();
+        for (const SessionEntryRecord& e : _log.SessionEntries())
+            out.push_back({{"playerId", e.playerId},
+                           {"key", e.key},
+                           {"duration", e.duration},
+                           {"impressions", e.impressions},
+                           {"receivedAtMs", e.receivedAtMs},
+                           {"copies", e.copies},
+                           {"conflicts", e.conflicts}});
+        res.set_content(Dump(out), "application/json");
+    });
     // Bodies are read through a content reader: the plain handler refuses forms above 8 KB,
     // and session data and progress reports can be larger.
     auto readBody = [](const httplib::ContentReader& reader) {
@@ -362,6 +375,15 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
             case FailureMode::Silent: silent = true; break;
         }
     }
+    // A session entry counts once per key, however often it is sent: an answer that got lost
+    // (dropped, or the client gone) brings the same entry again. An answer with a failure status
+    // took nothing.
+    if (!answer.sessionEntries.empty() && answer.status == 200) {
+        const RequestLog::SessionCounts counts = _log.AddSessionEntries(answer.sessionEntries);
+        if (counts.repeated > 0) answer.outcome += ", " + std::to_string(counts.repeated) + " already received";
+        if (counts.conflicting > 0)
+            answer.outcome += ", " + std::to_string(counts.conflicting) + " under a key already used by another entry";
+    }
     std::string injected = failure.Describe();
     record.status = drop || silent ? 0 : answer.status;
     record.outcome = injected.empty() ? answer.outcome : answer.outcome + " [injected: " + injected + "]";
@@ -453,10 +475,20 @@ DevServer::Answer DevServer::Respond(const std::string& path, const FormFields& 
             return {400, {{"ServerReturnCode", kBadFields}, {"message", "sessionData has no impressionDataList"}},
                     "rejected: sessionData has no impressionDataList"};
         }
-        for (const json& entry : data["impressionDataList"])
-            if (entry.is_object() && entry.contains("k") && entry["k"].is_string()) keys.push_back(entry["k"]);
+        std::vector<SessionEntryRecord> entries;
+        for (const json& entry : data["impressionDataList"]) {
+            if (!entry.is_object() || !entry.contains("k") || !entry["k"].is_string()) continue;
+            keys.push_back(entry["k"]);
+            SessionEntryRecord kept;
+            kept.playerId = player->playerId;
+            kept.key = entry["k"].get<std::string>();
+            kept.duration = entry.contains("d") && entry["d"].is_number_integer() ? entry["d"].get<int64_t>() : 0;
+            kept.impressions = entry.contains("i") && entry["i"].is_string() ? entry["i"].get<std::string>() : "";
+            kept.receivedAtMs = NowMs();
+            entries.push_back(std::move(kept));
+        }
         ok["Keys"] = keys;
-        return {200, ok, "ok: " + std::to_string(keys.size()) + " entries"};
+        return {200, ok, "ok: " + std::to_string(keys.size()) + " entries", std::move(entries)};
     }
     if (path == "updatePlayerProgress") {
         if (!json::parse(field("progress"), nullptr, false).is_array()) {
@@ -497,6 +529,15 @@ void DevServer::HandleStatusPage(httplib::Response& res) {
         }
         html << "</code></td><td>" << r.status << "</td><td>" << HtmlEscape(r.outcome) << "</td></tr>\n";
     }
+    html << "</table>\n";
+    std::vector<SessionEntryRecord> entries = _log.SessionEntries(100);
+    html << "<h2>Session entries (" << _log.SessionEntryCount() << ", newest last)</h2>\n"
+         << "<table><tr><th>player</th><th>key</th><th>duration</th><th>impressions</th><th>received (UTC)</th>"
+         << "<th>copies</th><th>conflicts</th></tr>\n";
+    for (const SessionEntryRecord& e : entries)
+        html << "<tr><td>" << e.playerId << "</td><td>" << HtmlEscape(e.key) << "</td><td>" << e.duration
+             << "</td><td><code>" << HtmlEscape(e.impressions) << "</code></td><td>" << FormatTime(e.receivedAtMs)
+             << "</td><td>" << e.copies << "</td><td>" << e.conflicts << "</td></tr>\n";
     html << "</table>\n</body></html>\n";
     res.set_content(html.str(), "text/html; charset=utf-8");
 }

@@ -38,7 +38,8 @@ constexpr const char* kUsage = R"(usage: gm-devserver [options]
 
 Control while running: POST /control/fail (form: path, mode, value, count), POST /control/clear
 (also releases held answers), POST /control/release.
-Status page: GET /; recorded requests as JSON: GET /requests.json?limit=N.
+Status page: GET /; recorded requests as JSON: GET /requests.json?limit=N; the session entries
+accepted, once per key (with how often each came again): GET /sessions.json.
 )";
 
 bool ReadFile(const std::string& path, std::string& out) {

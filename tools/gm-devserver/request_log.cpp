@@ -75,7 +75,12 @@ bool RequestLog::Open(const std::string& path, std::string* error) {
                    " headers TEXT NOT NULL, status INTEGER NOT NULL, outcome TEXT NOT NULL);"
                    "CREATE TABLE IF NOT EXISTS players ("
                    " player_id INTEGER PRIMARY KEY, device_id TEXT NOT NULL UNIQUE,"
-                   " ab_test_id INTEGER NOT NULL, ab_test_group INTEGER NOT NULL);",
+                   " ab_test_id INTEGER NOT NULL, ab_test_group INTEGER NOT NULL);"
+                   "CREATE TABLE IF NOT EXISTS session_entries ("
+                   " player_id INTEGER NOT NULL, key TEXT NOT NULL, duration INTEGER NOT NULL,"
+                   " impressions TEXT NOT NULL, received_at_ms INTEGER NOT NULL,"
+                   " copies INTEGER NOT NULL DEFAULT 1, conflicts INTEGER NOT NULL DEFAULT 0,"
+                   " PRIMARY KEY (player_id, key));",
                    &failure);
     if (!ok) {
         if (error) *error = path + ": " + failure;
@@ -191,6 +196,71 @@ bool RequestLog::SetAbTest(int64_t playerId, int abTestId, int abTestGroup) {
     update.Bind(2, static_cast<int64_t>(abTestGroup));
     update.Bind(3, playerId);
     return sqlite3_step(update.handle) == SQLITE_DONE && sqlite3_changes(_db) == 1;
+}
+
+RequestLog::SessionCounts RequestLog::AddSessionEntries(const std::vector<SessionEntryRecord>& entries) {
+    std::lock_guard lock(_mutex);
+    SessionCounts counts;
+    if (!_db) return counts;
+    for (const SessionEntryRecord& e : entries) {
+        Statement find(_db, "SELECT duration, impressions FROM session_entries WHERE player_id = ? AND key = ?");
+        if (!find) continue;
+        find.Bind(1, e.playerId);
+        find.Bind(2, e.key);
+        if (sqlite3_step(find.handle) == SQLITE_ROW) {
+            const bool same = sqlite3_column_int64(find.handle, 0) == e.duration && Text(find.handle, 1) == e.impressions;
+            Statement update(_db, same ? "UPDATE session_entries SET copies = copies + 1 WHERE player_id = ? AND key = ?"
+                                       : "UPDATE session_entries SET conflicts = conflicts + 1 WHERE player_id = ? AND key = ?");
+            if (!update) continue;
+            update.Bind(1, e.playerId);
+            update.Bind(2, e.key);
+            if (sqlite3_step(update.handle) != SQLITE_DONE) continue;
+            ++(same ? counts.repeated : counts.conflicting);
+            continue;
+        }
+        Statement insert(_db,
+                         "INSERT INTO session_entries (player_id, key, duration, impressions, received_at_ms)"
+                         " VALUES (?, ?, ?, ?, ?)");
+        if (!insert) continue;
+        insert.Bind(1, e.playerId);
+        insert.Bind(2, e.key);
+        insert.Bind(3, e.duration);
+        insert.Bind(4, e.impressions);
+        insert.Bind(5, e.receivedAtMs);
+        if (sqlite3_step(insert.handle) == SQLITE_DONE) ++counts.added;
+    }
+    return counts;
+}
+
+std::vector<SessionEntryRecord> RequestLog::SessionEntries(int limit) const {
+    std::lock_guard lock(_mutex);
+    std::vector<SessionEntryRecord> out;
+    if (!_db) return out;
+    Statement select(_db,
+                     "SELECT player_id, key, duration, impressions, received_at_ms, copies, conflicts FROM"
+                     " (SELECT rowid AS n, * FROM session_entries ORDER BY rowid DESC LIMIT ?) ORDER BY n");
+    if (!select) return out;
+    select.Bind(1, static_cast<int64_t>(limit > 0 ? limit : -1));
+    while (sqlite3_step(select.handle) == SQLITE_ROW) {
+        SessionEntryRecord e;
+        e.playerId = sqlite3_column_int64(select.handle, 0);
+        e.key = Text(select.handle, 1);
+        e.duration = sqlite3_column_int64(select.handle, 2);
+        e.impressions = Text(select.handle, 3);
+        e.receivedAtMs = sqlite3_column_int64(select.handle, 4);
+        e.copies = sqlite3_column_int(select.handle, 5);
+        e.conflicts = sqlite3_column_int(select.handle, 6);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+int64_t RequestLog::SessionEntryCount() const {
+    std::lock_guard lock(_mutex);
+    if (!_db) return 0;
+    Statement count(_db, "SELECT COUNT(*) FROM session_entries");
+    if (!count || sqlite3_step(count.handle) != SQLITE_ROW) return 0;
+    return sqlite3_column_int64(count.handle, 0);
 }
 
 }  // namespace gmdev

@@ -25,6 +25,18 @@ struct RecordedRequest {
     std::string outcome;
 };
 
+// One session entry as the service keeps it: the first copy received under its key, and how
+// often the key came again with the same entry (a resend after a lost answer) or with another.
+struct SessionEntryRecord {
+    int64_t playerId = 0;
+    std::string key;
+    int64_t duration = 0;
+    std::string impressions;
+    int64_t receivedAtMs = 0;
+    int copies = 1;     // same entry received this many times in all
+    int conflicts = 0;  // times the key came with a different duration or impressions
+};
+
 struct PlayerRecord {
     int64_t playerId = 0;
     std::string deviceId;
@@ -32,8 +44,8 @@ struct PlayerRecord {
     int abTestGroup = 0;
 };
 
-// The service's own SQLite file: every request received, and the players it has handed out.
-// Thread-safe (one connection behind a mutex).
+// The service's own SQLite file: every request received, the players it has handed out, and
+// the session entries it accepted, once per key. Thread-safe (one connection behind a mutex).
 class RequestLog {
 public:
     RequestLog() = default;
@@ -54,6 +66,16 @@ public:
     std::optional<PlayerRecord> PlayerForDevice(const std::string& deviceId, int abTestId, int abTestGroups);
     std::optional<PlayerRecord> FindPlayer(int64_t playerId) const;
     bool SetAbTest(int64_t playerId, int abTestId, int abTestGroup);
+
+    // Keeps each entry once per player and key; the counts say what was new, what came again
+    // unchanged and what came again different (the first copy stays).
+    struct SessionCounts {
+        int added = 0, repeated = 0, conflicting = 0;
+    };
+    SessionCounts AddSessionEntries(const std::vector<SessionEntryRecord>& entries);
+    // Oldest first; limit 0 for all (then the newest `limit`).
+    std::vector<SessionEntryRecord> SessionEntries(int limit = 0) const;
+    int64_t SessionEntryCount() const;
 
 private:
     bool Exec(const char* sql, std::string* error);

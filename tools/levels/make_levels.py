@@ -51,44 +51,110 @@ def placed(prefab, distance, lateral=0.0):
     return {"template": "Prefabs/" + prefab, "overrides": [{"type": "SplinePositioner", "fields": fields}]}
 
 
-# What lies on each level's track: (distance along the track, prefab, lateral offset). A dot
-# section's dots run 0.35 apart back from its distance (12 to 14 dots: 4.2 to 4.9 units).
-ITEMS = {
-    "1": [
-        (20, "Collectable_3", 0), (26, "Blocker", 1.2), (31, "Collectable_3", -1.0), (38, "DotSection", 0),
-        (44, "Collectable_3", 0), (50, "Blocker", -1.2), (56, "Collectable_3", 1.0), (62, "Cutter", 0),
-        (67, "Collectable_3", 0), (75, "DotSection_Wave", 0), (81, "Collectable_3", -1.0), (87, "Blocker", 1.2),
-        (93, "Collectable_3", 0), (101, "DotSection_Slant", 0), (107, "Collectable_3", 1.0), (113, "Blocker", -1.2),
-        (119, "Collectable_3", 0), (125, "Collectable_2", 0),
-    ],
-    "2": [
-        (20, "Collectable_3", -1.0), (26, "Blocker", 1.0), (32, "Collectable_3", 1.2), (39, "DotSection_Wave", 0),
-        (45, "Collectable_3", 0), (51, "Cutter", 0), (56, "Collectable_3", -1.2), (62, "Blocker", 1.0),
-        (68, "Collectable_3", 1.0), (76, "DotSection_Slant", 0), (82, "Collectable_3", 0), (88, "Blocker", 1.3),
-        (93, "Blocker", -1.3), (99, "Collectable_3", 0), (107, "DotSection", 0), (113, "Collectable_3", -1.0),
-        (119, "Cutter", 0), (124, "Collectable_3", 1.0), (131, "Blocker", -1.2), (137, "Collectable_3", 0),
-        (143, "Collectable_2", 0),
-    ],
-    "3": [
-        (20, "Collectable_3", 1.0), (26, "Blocker", -1.0), (32, "Collectable_3", -1.2), (39, "DotSection", 0),
-        (45, "Collectable_3", 0), (51, "Cutter", 0), (56, "Collectable_3", 1.0), (62, "Blocker", -1.2),
-        (68, "Collectable_3", -1.0), (76, "DotSection_Wave", 0), (82, "Collectable_3", 0), (88, "Blocker", 1.3),
-        (94, "Cutter", 0), (99, "Collectable_3", -1.0), (107, "DotSection_Slant", 0), (113, "Collectable_3", 1.0),
-        (119, "Blocker", -1.3), (125, "Collectable_3", 0), (131, "Cutter", 0), (136, "Collectable_3", -1.0),
-        (142, "Blocker", 1.2), (148, "Collectable_3", 0), (155, "Collectable_2", 0),
-    ],
-}
+# What lies on each level's track is laid out from the level's difficulty: (distance along the
+# track, prefab, lateral offset[, overrides]). A dot section's dots run 0.35 apart back from its
+# distance (12 to 14 dots: 4.2 to 4.9 units). The first level teaches: a gentle track, a few
+# pick-ups, one easy blocker, one dot section and the end platform; later levels are longer,
+# with denser blockers and lower cutters, dot sections that need steering and fewer spare parts.
+import random
 
 
-LEVELS = [
-    # name, track, sky (top, bottom), ground (base, tiles), track colours (band, stripes)
-    dict(name="1", points=winding(110, 10, 3.0, 60),
-         sky=("#4FA6F5", "#DDF1FF"), ground=("#74CC7E", "#6CC277"), track=("#FFEFC9", "#FBE3AE")),
-    dict(name="2", points=winding(130, 9, 5.0, 48, phase=math.pi),
-         sky=("#F58FB6", "#FFE9D6"), ground=("#F2B45A", "#EBAA4E"), track=("#FFF3DF", "#FBE6C3")),
-    dict(name="3", points=winding(150, 8, 4.0, 36, climb=3.0),
-         sky=("#7D7CF2", "#E3E2FF"), ground=("#5BC3C0", "#53B8B5"), track=("#F6F0FF", "#E9DDFA")),
+def layout(number, winding_length):
+    rng = random.Random(1000 + number)  # the same layout at every run of the tool
+    t = (number - 1) / 11.0  # difficulty, 0 to 1
+    first, last = 17.0, winding_length + 6.0
+    items = []
+    if number == 1:
+        # The teaching level, by hand.
+        return [(18, "Collectable_3", 0), (24, "Collectable_3", -1.0), (30, "Blocker", 1.2),
+                (34, "Collectable_3", 1.0), (41, "DotSection", 0), (46, "Collectable_3", 0),
+                (51, "Collectable_2", -1.0)]
+    spacing = 6.0 + 2.5 * t                       # between pick-ups
+    big = max(0.15, 0.75 - 0.6 * t)               # share of 3-part pick-ups
+    blockers = 1 + round(1 + 7 * t)
+    cutters = round(0.5 + 3.5 * t)
+    dots = 1 + round(2 * t)
+    cutter_height = 3.1 - 0.8 * t                 # lower blades cut more
+    # Obstacles and dot sections get slots spread along the track, pick-ups fill the rest.
+    features = ["Blocker"] * blockers + ["Cutter"] * cutters
+    dot_kinds = ["DotSection", "DotSection_Wave", "DotSection_Slant"]
+    features += [dot_kinds[min(2, i + (1 if number >= 4 else 0))] if number >= 3 else "DotSection" for i in range(dots)]
+    span = last - first
+    # Room for each: a dot section needs its 5 units of dots, a player needs time to steer.
+    while len(features) > 1 and span / (len(features) + 1) < 6.5:
+        features.remove("Blocker" if "Blocker" in features else "Cutter")
+    rng.shuffle(features)
+    step = span / (len(features) + 1)
+    busy = []
+    for i, f in enumerate(features):
+        d = first + step * (i + 1) + rng.uniform(-0.1, 0.1) * step
+        if f == "Blocker":
+            lateral = rng.choice([-1.2, 1.2, -0.9, 0.9]) if rng.random() < 0.8 else 0.0
+            items.append((d, f, lateral))
+        elif f == "Cutter":
+            items.append((d, f, 0, [{"type": "ObstacleBehaviour", "fields": {"_height": round(cutter_height, 2)}}]))
+        else:
+            items.append((d, f, 0))
+        busy.append(d)
+    # Pick-ups by a budget of parts: the crayon grinds about 0.24 parts a unit of track and starts
+    # with 5; later levels leave less to spare at the platform.
+    platform_start = winding_length + FINALE - PLATFORM_BACK
+    reserve = 10 - 6 * t + EXTRA_PARTS.get(str(number), 0)
+    needed = (platform_start - START) * 0.1 / 0.42 + blockers * 1.2 + cutters * 2.5 + reserve - 5
+    sizes = []
+    while sum(sizes) < needed:
+        sizes.append(3 if rng.random() < big else (2 if rng.random() < 0.6 else 1))
+    free = [x / 2.0 for x in range(int(first * 2), int(last * 2)) if all(abs(x / 2.0 - b) > 1.8 for b in busy)]
+    if free and sizes:
+        stride = len(free) / len(sizes)
+        for k, size in enumerate(sizes):
+            spot = free[min(len(free) - 1, int((k + 0.5) * stride))]
+            lateral = rng.choice([-1.4, -0.7, 0.0, 0.7, 1.4]) * (0.4 + 0.6 * t)
+            items.append((spot, "Collectable_%d" % size, round(lateral, 2)))
+    return sorted(items, key=lambda it: it[0])
+
+
+# Parts added to (or taken from) a level's budget after playtesting: see scripts/balance.sh.
+EXTRA_PARTS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "extra_parts.json")
+EXTRA_PARTS = json.load(open(EXTRA_PARTS_FILE)) if os.path.exists(EXTRA_PARTS_FILE) else {}
+
+THEMES = [
+    # sky (top, bottom), ground (base, tiles), track colours (band, stripes)
+    (("#4FA6F5", "#DDF1FF"), ("#74CC7E", "#6CC277"), ("#FFEFC9", "#FBE3AE")),
+    (("#F58FB6", "#FFE9D6"), ("#F2B45A", "#EBAA4E"), ("#FFF3DF", "#FBE6C3")),
+    (("#7D7CF2", "#E3E2FF"), ("#5BC3C0", "#53B8B5"), ("#F6F0FF", "#E9DDFA")),
+    (("#39B7E8", "#E0F7FF"), ("#9ED35A", "#95C951"), ("#FFF6D8", "#F9E9B8")),
+    (("#FF9A6B", "#FFF0DC"), ("#E86F8A", "#DF6581"), ("#FFF1F1", "#FADDE2")),
+    (("#5D8CF0", "#D8E6FF"), ("#F5CE4E", "#EDC443"), ("#FFFBEA", "#F8EDC6")),
+    (("#A27BF2", "#F1E6FF"), ("#63CDA0", "#59C396"), ("#F0FFF7", "#D9F5E6")),
+    (("#2FB5B0", "#DFFAF5"), ("#F29A55", "#EA904B"), ("#FFF4E8", "#FBE2CB")),
+    (("#F46F8E", "#FFE3EA"), ("#7FB8F0", "#74AEE8"), ("#F2F8FF", "#DCEBFA")),
+    (("#4D79D9", "#D9E4FA"), ("#C5D65A", "#BACC4F"), ("#FEFFE9", "#F1F3C4")),
+    (("#FFB347", "#FFF2D9"), ("#B57BE6", "#AB70DD"), ("#FAF2FF", "#EDDCF8")),
+    (("#3F5FCF", "#CAD6FA"), ("#EF6B6B", "#E66161"), ("#FFF0EC", "#F9D9D2")),
 ]
+
+TRACKS = [
+    # winding length, step, amplitude, wavelength, phase, climb
+    (40, 10, 2.0, 70, 0.0, 0.0),
+    (44, 9, 3.5, 48, math.pi, 0.0),
+    (48, 8, 4.0, 40, 0.0, 1.5),
+    (52, 8, 5.0, 44, math.pi / 2, 0.0),
+    (56, 8, 3.0, 30, 0.0, 2.5),
+    (60, 7, 5.5, 38, math.pi, 0.0),
+    (64, 7, 4.5, 32, 0.5, 3.0),
+    (68, 7, 6.0, 42, 2.0, 0.0),
+    (72, 6, 4.0, 26, 0.0, 2.0),
+    (76, 6, 6.5, 36, math.pi, 3.5),
+    (84, 6, 5.0, 28, 1.0, 0.0),
+    (92, 6, 6.0, 30, 0.3, 4.0),
+]
+
+LEVELS = []
+for i, (length, step, amplitude, wavelength, phase, climb) in enumerate(TRACKS):
+    sky, ground, track = THEMES[i]
+    LEVELS.append(dict(name=str(i + 1), points=winding(length, step, amplitude, wavelength, phase=phase, climb=climb),
+                       sky=sky, ground=ground, track=track, items=layout(i + 1, length)))
 
 
 def level(d):
@@ -117,10 +183,15 @@ def level(d):
             {"name": "LookAt", "transform": {"localPosition": [0, 0.5, 5]}},
         ],
     }
-    items = ITEMS.get(name, [])
-    pickups = {"name": "Pickups", "children": [placed(p, d, x) for d, p, x in items if p.startswith("Collectable")]}
-    obstacles = {"name": "Obstacles", "children": [placed(p, d, x) for d, p, x in items if p in ("Blocker", "Cutter")]}
-    dots = {"name": "Dots", "children": [placed(p, d, x) for d, p, x in items if p.startswith("DotSection")]}
+    items = d["items"]
+    def put(item):
+        node = placed(item[1], item[0], item[2])
+        if len(item) > 3:
+            node["overrides"] += item[3]
+        return node
+    pickups = {"name": "Pickups", "children": [put(it) for it in items if it[1].startswith("Collectable")]}
+    obstacles = {"name": "Obstacles", "children": [put(it) for it in items if it[1] in ("Blocker", "Cutter")]}
+    dots = {"name": "Dots", "children": [put(it) for it in items if it[1].startswith("DotSection")]}
     platform = dict(placed("EndPlatform", polyline_length(d["points"]) - PLATFORM_BACK), name="EndPlatform")
     vcam = {
         "name": "CM vcam",

@@ -10,6 +10,7 @@
 #include "src/gameplay/controllers/crayon_stack_controller.h"
 #include "src/gameplay/models/game_content_types.h"
 #include "src/gameplay/models/player_data.h"
+#include "src/gameplay/models/player_stats.h"
 
 namespace crayon {
 
@@ -84,8 +85,12 @@ void UpgradeButtonBehaviour::ScheduleScale(float scale) {
 void UpgradeButtonBehaviour::OnButtonClick() {
     const int coins = PlayerData::Instance().CurrencyAmount();
     if (coins < _cost) return;
-    PlayerData::Instance().SetCurrencyAmount(coins - _cost);
+    const int paid = _cost;
+    PlayerData::Instance().SetCurrencyAmount(coins - paid);
     SetUpgradeLevel(UpgradeLevel() + 1);
+    // The coins paid and the level bought are stored together, before the purchase is announced.
+    PlayerStats::SaveDirtyStats();
+    engine::Debug::Log("SpentCoin: " + std::to_string(paid));
     Upgraded.Invoke();
     UpdateUI();
     if (_type != UpgradeTypes::PencilPiece) return;

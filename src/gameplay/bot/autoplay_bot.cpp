@@ -88,7 +88,23 @@ void AutoplayBot::Poll(double) {
                 _state = State::Holding;
             }
             break;
-        case State::Holding: Steer(*level, *movement); break;
+        case State::Holding:
+            if (_wait && _wait(*level, *movement)) {
+                // Lift to let the danger pass, as a player would.
+                Release();
+                _state = State::Waiting;
+                _waitFrames = 0;
+                break;
+            }
+            Steer(*level, *movement);
+            break;
+        case State::Waiting:
+            ++_waitFrames;
+            if (_waitFrames >= 3 && !(_wait && _wait(*level, *movement))) {
+                Press(_finger);
+                _state = State::Holding;
+            }
+            break;
         default: break;
     }
 }

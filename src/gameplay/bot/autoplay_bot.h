@@ -31,6 +31,9 @@ public:
     AutoplayBot& operator=(const AutoplayBot&) = delete;
 
     void SetPlanner(Planner planner) { _planner = std::move(planner); }
+    // True while the finger should stay up (to let a danger pass); the bot lifts and presses again.
+    using WaitPredicate = std::function<bool(const LevelBehaviour& level, const MovementController& movement)>;
+    void SetWaitPredicate(WaitPredicate wait) { _wait = std::move(wait); }
     void AddButtonFinder(ButtonFinder finder) { _buttonFinders.push_back(std::move(finder)); }
 
     void Poll(double now) override;
@@ -39,7 +42,7 @@ public:
     bool IsHolding() const { return _holding; }
 
 private:
-    enum class State { Idle, WaitingToPress, Holding, Released };
+    enum class State { Idle, WaitingToPress, Holding, Waiting, Released };
     void Press(const engine::Vector2& position);
     void Move(const engine::Vector2& position);
     void Release();
@@ -48,6 +51,8 @@ private:
     static bool CoverShown();
 
     Planner _planner;
+    WaitPredicate _wait;
+    int _waitFrames = 0;
     std::vector<ButtonFinder> _buttonFinders;
     State _state = State::Idle;
     const LevelBehaviour* _level = nullptr;

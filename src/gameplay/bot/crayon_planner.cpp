@@ -17,7 +17,9 @@ namespace crayon {
 namespace {
 
 // A blocker's half width and the crayon's, with room to spare.
-constexpr float kBlockerClearance = 0.75f + 0.23f + 0.25f;
+constexpr float kBlockerClearance = 0.75f + 0.3f + 0.2f;
+// The blade's reach across the track while it swings near the crayon, and the crayon's reach.
+constexpr float kBladeReach = 0.8f;
 
 }  // namespace
 
@@ -38,6 +40,9 @@ void CrayonPlanner::Scan(const LevelBehaviour& level, const engine::Spline& trac
     std::vector<BlockerBehaviour*> blockers;
     root.GetComponentsInChildren(blockers);
     for (auto* b : blockers) add(Kind::Blocker, *b);
+    std::vector<CutterBehaviour*> cutters;
+    root.GetComponentsInChildren(cutters);
+    for (auto* c : cutters) add(Kind::Cutter, *c);
 }
 
 bool CrayonPlanner::Pending(const Piece& piece) {
@@ -53,47 +58,90 @@ bool CrayonPlanner::Pending(const Piece& piece) {
             auto* blocker = static_cast<BlockerBehaviour*>(b);
             return !blocker->IsHit() && (!blocker->_main || blocker->_main->ActiveSelf());
         }
+        case Kind::Cutter: return static_cast<CutterBehaviour*>(b)->IsSwinging();
     }
     return false;
+}
+
+void CrayonPlanner::EnsureScanned(const LevelBehaviour& level, const MovementController& movement) {
+    engine::SplineFollower* follower = movement.Follower();
+    if (&level != _level && follower && follower->GetSpline()) {
+        _level = &level;
+        Scan(level, *follower->GetSpline());
+    }
 }
 
 float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementController& movement) {
     engine::SplineFollower* follower = movement.Follower();
     engine::Transform* lateral = movement.LateralTransform();
     if (!follower || !follower->GetSpline() || !lateral) return 0;
-    if (&level != _level) {
-        _level = &level;
-        Scan(level, *follower->GetSpline());
-    }
+    EnsureScanned(level, movement);
     const float here = follower->GetDistance();
     const float x = lateral->GetLocalPosition().x;
+    const CrayonStackController* stack = level.GetGameObject().GetComponentInChildren<CrayonStackController>();
+    const bool boosting = stack && stack->IsBoostOn;
+    const float range = movement.MoveRange() - 0.1f;
 
-    // The nearest pick-up or dot ahead.
-    float want = x, nearest = kGoalLookAhead;
+    // The nearest thing to take ahead pulls hardest (a dot section is followed dot by dot).
+    const Piece* nearest = nullptr;
     for (const Piece& piece : _pieces) {
-        if (piece.kind == Kind::Blocker || !Pending(piece)) continue;
+        if (piece.kind != Kind::Pickup && piece.kind != Kind::Dot) continue;
         const float ahead = piece.distance - here;
-        if (ahead > 0.2f && ahead < nearest) {
-            nearest = ahead;
-            want = piece.lateral;
+        if (ahead < 0.2f || ahead > kGoalLookAhead || !Pending(piece)) continue;
+        if (!nearest || ahead < nearest->distance - here) nearest = &piece;
+    }
+    float best = x, bestScore = -1e9f;
+    for (int i = -12; i <= 12; ++i) {
+        const float lane = range * static_cast<float>(i) / 12.f;
+        float score = -0.15f * std::fabs(lane - x);
+        if (nearest && std::fabs(lane - nearest->lateral) < 0.3f)
+            score += 8.f * (1.f - (nearest->distance - here) / kGoalLookAhead);
+        for (const Piece& piece : _pieces) {
+            const float ahead = piece.distance - here;
+            if (piece.kind == Kind::Blocker) {
+                if (boosting || ahead < -0.4f || ahead > kBlockerLookAhead || !Pending(piece)) continue;
+                if (std::fabs(lane - piece.lateral) < kBlockerClearance) score -= 100.f;
+            } else if (piece.kind == Kind::Pickup || piece.kind == Kind::Dot) {
+                if (ahead < 0.2f || ahead > kGoalLookAhead || !Pending(piece)) continue;
+                const float closeness = 1.f - ahead / kGoalLookAhead;
+                const float miss = std::fabs(lane - piece.lateral);
+                const float value = piece.kind == Kind::Pickup ? 5.f : 3.f;
+                if (miss < 0.45f) score += value * closeness;
+                else score += value * closeness * std::max(0.f, 1.f - miss) * 0.3f;
+            }
+        }
+        if (score > bestScore + 1e-4f) {
+            bestScore = score;
+            best = lane;
         }
     }
+    return best;
+}
 
-    // Round the blockers in the way; a boosting crayon breaks them instead.
+bool CrayonPlanner::ShouldWait(const LevelBehaviour& level, const MovementController& movement) {
+    engine::SplineFollower* follower = movement.Follower();
+    engine::Transform* lateral = movement.LateralTransform();
+    if (!follower || !follower->GetSpline() || !lateral) return false;
+    EnsureScanned(level, movement);
     const CrayonStackController* stack = level.GetGameObject().GetComponentInChildren<CrayonStackController>();
-    if (stack && stack->IsBoostOn) return want;
-    const float range = movement.MoveRange();
+    if (!stack || stack->IsBoostOn) return false;
+    const float here = follower->GetDistance();
+    const engine::Vector3 crayon = lateral->GetPosition();
     for (const Piece& piece : _pieces) {
-        if (piece.kind != Kind::Blocker || !Pending(piece)) continue;
+        if (piece.kind != Kind::Cutter) continue;
         const float ahead = piece.distance - here;
-        if (ahead < -0.4f || ahead > kBlockerLookAhead) continue;
-        if (std::fabs(want - piece.lateral) >= kBlockerClearance) continue;
-        const float left = piece.lateral - kBlockerClearance, right = piece.lateral + kBlockerClearance;
-        const bool leftFits = left >= -range, rightFits = right <= range;
-        if (leftFits && (!rightFits || std::fabs(left - x) <= std::fabs(right - x))) want = left;
-        else if (rightFits) want = right;
+        if (ahead < 0.6f || ahead > 2.6f || !Pending(piece)) continue;
+        auto* cutter = static_cast<CutterBehaviour*>(piece.behaviour.Get());
+        engine::Collider* blade = cutter->_collider.Get();
+        if (!blade) continue;
+        const engine::Vector3 b = blade->GetTransform().GetPosition();
+        // Only a crayon that stands taller than the blade's lowest point can be cut.
+        if (crayon.y + stack->CurrentHeight() < b.y - 0.5f) continue;
+        const engine::SplineSample s = follower->GetSpline()->Project(b);
+        const float bladeLateral = glm::dot(b - s.position, s.right);
+        if (std::fabs(bladeLateral - lateral->GetLocalPosition().x) < kBladeReach + 0.6f) return true;
     }
-    return want;
+    return false;
 }
 
 }  // namespace crayon

@@ -14,21 +14,26 @@ namespace crayon {
 class LevelBehaviour;
 class MovementController;
 
-// Where a player who knows the crayon's rules steers (the autoplay bot's planner): toward the
-// nearest pick-up or dot ahead, round the blockers in the way unless the crayon is boosting,
-// else holding its line. It reads the level's pieces once per level, by their place along the
-// track and across it, and then only their state.
+// Where a player who knows the crayon's rules steers (the autoplay bot's planner): it scores
+// lanes across the track — a lane that runs into a blocker ahead is out unless the crayon is
+// boosting, a lane with a pick-up or dot ahead scores by how near it is, and moving far costs a
+// little — and takes the best. It also tells when to lift the finger: when a cutter's blade is
+// about to swing through where the crayon would be and would cut it. It reads the level's pieces
+// once per level, by their place along the track and across it, and then only their state.
 class CrayonPlanner {
 public:
     // The wanted lateral offset on the track.
     float operator()(const LevelBehaviour& level, const MovementController& movement);
+    // True while the finger should stay up to let a cutter's blade pass.
+    bool ShouldWait(const LevelBehaviour& level, const MovementController& movement);
 
     // How far ahead the planner looks for something to take, and for blockers to avoid.
     static constexpr float kGoalLookAhead = 9.f;
-    static constexpr float kBlockerLookAhead = 5.f;
+    static constexpr float kBlockerLookAhead = 4.5f;
 
 private:
-    enum class Kind { Pickup, Dot, Blocker };
+    enum class Kind { Pickup, Dot, Blocker, Cutter };
+    void EnsureScanned(const LevelBehaviour& level, const MovementController& movement);
     struct Piece {
         Kind kind;
         float distance;  // along the track

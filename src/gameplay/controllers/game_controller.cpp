@@ -1,6 +1,7 @@
 #include "src/gameplay/controllers/game_controller.h"
 
 #include "engine/input/input.h"
+#include "engine/platform/player_prefs.h"
 #include "src/analytics/tal_analytics_controller.h"
 #include "src/gameplay/behaviours/crossfade_behaviour.h"
 #include "src/gameplay/controllers/in_game_controller.h"
@@ -83,12 +84,19 @@ void GameController::OnGameStarted() {
 void GameController::OnGameEnded(bool success) {
     InGameController::GameEnded.Remove(_endedToken);
     PlayerData& data = PlayerData::Instance();
-    if (!data.FirstLevelCompleted()) {
-        TalAnalyticsController::ReportFirstLevelCompleted();
-        data.SetFirstLevelCompleted(true);
+    {
+        // The finished level in one transaction: its progress step and the tracker's level
+        // counter, the player's next level and the first-level flag. A kill leaves the level
+        // either still to finish or finished, never the two counters apart.
+        engine::PlayerPrefsTransaction transaction;
+        if (!data.FirstLevelCompleted()) {
+            TalAnalyticsController::ReportFirstLevelCompleted();
+            data.SetFirstLevelCompleted(true);
+        }
+        if (TalGm::PlayerProgress) TalGm::PlayerProgress->StopProgress(success ? 1 : 0);
+        if (success) data.SetPlayerLevel(data.PlayerLevel() + 1);
+        PlayerStats::SaveDirtyStats();
     }
-    if (TalGm::PlayerProgress) TalGm::PlayerProgress->StopProgress(success ? 1 : 0);
-    if (success) data.SetPlayerLevel(data.PlayerLevel() + 1);
     if (InGameController* game = InGameController::Instance()) game->Dispose();
     if (PanelManager* panels = Nav::Panel()) panels->Close();
     LoadMiniGame();

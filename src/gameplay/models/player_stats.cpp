@@ -66,12 +66,15 @@ void PlayerStats::ReportMissing(std::string_view statKey) {
 
 void PlayerStats::Initialize(StatTable& stats) {
     _stats = &stats;
+    // The defaults of a first launch go in together.
+    engine::PlayerPrefsBatch defaults;
     for (size_t i = 0; i < stats.Count(); ++i) {
         const std::string& key = stats.At(i).first;
         if (PlayerPrefs::HasKey(key)) Load(i);
-        else Save(key, *stats.At(i).second);
+        else Save(defaults, key, *stats.At(i).second);
     }
-    if (!PlayerPrefs::Save()) Log().Error("Player stats could NOT be written to the preference store!");
+    if (!PlayerPrefs::Commit(defaults) || !PlayerPrefs::Save())
+        Log().Error("Player stats could NOT be written to the preference store!");
     CoroutineController::StartCoroutine(SaveTimer().Named("PlayerStats", "SaveTimerCoroutine"), false, {});
 }
 
@@ -135,15 +138,15 @@ void PlayerStats::Load(size_t index) {
                     "PopulateFromSaveStore");
 }
 
-void PlayerStats::Save(const std::string& key, const BaseStat& stat) {
+void PlayerStats::Save(engine::PlayerPrefsBatch& batch, const std::string& key, const BaseStat& stat) {
     StatValue value = stat.GetValue();
     switch (stat.GetStatType()) {
-        case StatType::Int: PlayerPrefs::SetInt(key, std::get<int32_t>(value)); break;
-        case StatType::Float: PlayerPrefs::SetFloat(key, std::get<float>(value)); break;
-        case StatType::Long: PlayerPrefs::SetLong(key, std::get<int64_t>(value)); break;
-        case StatType::Date: PlayerPrefs::SetLong(key, std::get<engine::DateTime>(value).Ticks()); break;
-        case StatType::Bool: PlayerPrefs::SetBool(key, std::get<bool>(value)); break;
-        case StatType::String: PlayerPrefs::SetString(key, std::get<std::string>(value)); break;
+        case StatType::Int: batch.SetInt(key, std::get<int32_t>(value)); break;
+        case StatType::Float: batch.SetFloat(key, std::get<float>(value)); break;
+        case StatType::Long: batch.SetLong(key, std::get<int64_t>(value)); break;
+        case StatType::Date: batch.SetLong(key, std::get<engine::DateTime>(value).Ticks()); break;
+        case StatType::Bool: batch.SetBool(key, std::get<bool>(value)); break;
+        case StatType::String: batch.SetString(key, std::get<std::string>(value)); break;
         default:
             throw InvalidCastError(std::string("Wrong Type ") + StatTypeName(stat.GetStatType()) +
                                    " in default player data dictionary ");
@@ -154,14 +157,13 @@ void PlayerStats::Save(const std::string& key, const BaseStat& stat) {
 
 void PlayerStats::SaveDirtyStats() {
     if (!_stats) return;  // nothing is saved before Initialize
-    bool wrote = false;
-    for (const auto& [key, stat] : *_stats) {
-        if (!stat->IsDirty()) continue;
-        Save(key, *stat);
-        wrote = true;
-    }
-    if (!wrote) return;
-    if (!PlayerPrefs::Save()) {
+    // One transaction for all of them: coins paid and the upgrade they bought are never stored
+    // one without the other.
+    engine::PlayerPrefsBatch batch;
+    for (const auto& [key, stat] : *_stats)
+        if (stat->IsDirty()) Save(batch, key, *stat);
+    if (batch.Empty()) return;
+    if (!PlayerPrefs::Commit(batch)) {
         // The flags stay set, so the next save point writes the changes again.
         Log().Error("Player stats could NOT be written to the preference store!");
         return;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/player_prefs.h"
 #include "src/gameplay/models/base_stat.h"
 #include "src/gameplay/models/stat_table.h"
 #include "src/utils/log/tal_log.h"
@@ -11,7 +12,8 @@ namespace crayon {
 
 // The typed stat store over the device's preference store. Initialize adopts the game's stat
 // table, loads every stat that is stored (or writes its default), and starts a keyed routine
-// that writes the dirty stats every 15 seconds of real time; pause and quit write them too.
+// that writes the dirty stats every 15 seconds of real time; pause and quit write them too, and
+// so do the moments a kill must not undo: coins credited or spent, and a level's end.
 class PlayerStats {
 public:
     // The table stays the caller's; it becomes the live one (loading replaces its entries).
@@ -38,7 +40,8 @@ public:
     static void Set(std::string_view statKey, const char* value) { Set<std::string>(statKey, value); }
     static bool HasStat(std::string_view statKey) { return Lookup(statKey) != nullptr; }
 
-    // Writes every dirty stat now and clears its flag.
+    // Writes every dirty stat now, in one transaction, and clears their flags (they stay set
+    // when the store refuses the write, so the next save point tries again).
     static void SaveDirtyStats();
 
     // Save points: pausing (not resuming) and quitting write the dirty stats.
@@ -58,7 +61,7 @@ private:
     static BaseStat* Lookup(std::string_view statKey);
     static void ReportMissing(std::string_view statKey);
     static void Load(size_t index);
-    static void Save(const std::string& key, const BaseStat& stat);
+    static void Save(engine::PlayerPrefsBatch& batch, const std::string& key, const BaseStat& stat);
 
     static inline StatTable* _stats = nullptr;
 };

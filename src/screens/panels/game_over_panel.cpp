@@ -12,6 +12,7 @@
 #include "engine/ui/ui_tweens.h"
 #include "src/gameplay/models/level_stats.h"
 #include "src/gameplay/models/player_data.h"
+#include "src/gameplay/models/player_stats.h"
 #include "src/navigation/nav.h"
 #include "src/navigation/panel_manager.h"
 #include "src/screens/elements/kilo_formatter.h"
@@ -362,12 +363,15 @@ void GameOverPanel::OnPopupExit(std::function<void()> eventToTrigger) {
 
     engine::ObjectRef<GameOverPanel> self(this);
     const int reward = _resultEarnedAmount;
+    engine::Debug::Log("ClaimedCoin: " + std::to_string(reward));
     auto credit = [reward] {
         PlayerData& data = PlayerData::Instance();
         // Summed wide: a balance near the top of the 32-bit range saturates instead of wrapping.
         const int64_t balance = static_cast<int64_t>(data.CurrencyAmount()) + reward;
         data.SetCurrencyAmount(static_cast<int>(std::clamp<int64_t>(balance, std::numeric_limits<int>::min(),
                                                                     std::numeric_limits<int>::max())));
+        // Stored before it is announced: a reward the log shows as credited survives a kill.
+        PlayerStats::SaveDirtyStats();
         engine::Debug::Log("CreditedCoin: " + std::to_string(reward));
         LevelStats::Current().coinsCredited += reward;
     };

@@ -6,6 +6,7 @@
 
 #include "src/gameplay/behaviours/level_behaviour.h"
 #include "src/gameplay/models/player_data.h"
+#include "src/gameplay/tutorials/tutorial_controller.h"
 
 namespace crayon {
 
@@ -24,6 +25,9 @@ void InGamePanel::Open(PanelParamsPtr panelParams) {
         _tutorialToken = LevelBehaviour::TutorialCompleted.Add([this] { CloseUpgradePanel(); });
     }
     PanelView::Open(std::move(panelParams));
+    // The level starts before its panel opens (the panel opens a step later), so a level whose
+    // opening hint still runs shows its upgrades now.
+    if (TutorialController::HasInstance() && TutorialController::Instance()->ActiveTutorial()) OpenUpgradePanel();
 }
 
 void InGamePanel::Close() {

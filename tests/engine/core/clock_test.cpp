@@ -48,9 +48,15 @@ TEST(RealClock, LogLinesAreStampedWithTheTimeSinceTheProcessStarted) {
     in >> stamp;
     std::getline(in, text);
     EXPECT_EQ(text, " [Test] stamped");
-    // The kernel keeps the start in ticks of 10 ms.
-    EXPECT_NEAR(now, age, 0.05);
-    EXPECT_NEAR(stamp, age, 0.05);
+    // The kernel keeps the start in ticks of 10 ms; the address sanitizer's own start-up, before
+    // any of our code runs, adds up to about 0.1 s more.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double kSlack = 0.15;
+#else
+    constexpr double kSlack = 0.05;
+#endif
+    EXPECT_NEAR(now, age, kSlack);
+    EXPECT_NEAR(stamp, age, kSlack);
     EXPECT_GE(stamp, 0.2);
 }
 

@@ -212,6 +212,44 @@ TEST_F(PlayerPrefsTest, ABatchIsStoredWholeOrKeptWholeInMemory) {
     EXPECT_EQ(PlayerPrefs::GetLong("long"), int64_t{1} << 40);
 }
 
+// Writes of different kinds made while transactions live reach the file together, in one
+// commit, when the outermost one ends; until then reads find them and the file holds none.
+TEST_F(PlayerPrefsTest, ATransactionStoresEverythingWrittenInItWhenTheOutermostEnds) {
+    PlayerPrefs::SetInt("level", 4);
+    PlayerPrefs::SetString("gone", "g");
+    int commits = 0;
+    PlayerPrefs::SetCommitHookForTests([&] { ++commits; });
+    testing_support::StoreReader disk(DbPath());
+    {
+        engine::PlayerPrefsTransaction outer;
+        PlayerPrefs::SetInt("level", 5);
+        {
+            engine::PlayerPrefsTransaction inner;
+            engine::PlayerPrefsBatch batch;
+            batch.SetString("steps", "[5]");
+            batch.SetLong("long", 7);
+            EXPECT_TRUE(PlayerPrefs::Commit(batch));
+            PlayerPrefs::DeleteKey("gone");
+        }
+        EXPECT_TRUE(PlayerPrefs::Save());
+        EXPECT_EQ(PlayerPrefs::GetInt("level"), 5);
+        EXPECT_EQ(PlayerPrefs::GetString("steps"), "[5]");
+        EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
+        EXPECT_EQ(commits, 0);
+        EXPECT_EQ(disk.Text("level", "?"), "4");
+        EXPECT_EQ(disk.Text("steps", "<none>"), "<none>");
+        EXPECT_EQ(disk.Text("gone", "<none>"), "g");
+    }
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(disk.Text("level", "?"), "5");
+    EXPECT_EQ(disk.Text("steps", "<none>"), "[5]");
+    EXPECT_EQ(disk.Text("long", "<none>"), "7");
+    EXPECT_EQ(disk.Text("gone", "<none>"), "<none>");
+    PlayerPrefs::SetInt("after", 1);
+    EXPECT_EQ(commits, 2) << "after the transaction every write is its own commit again";
+    PlayerPrefs::SetCommitHookForTests({});
+}
+
 TEST_F(PlayerPrefsTest, UnusableDataDirIsAnErrorNotACrash) {
     PlayerPrefs::Close();
     fs::path file = _dir.Path() / "a-file";
