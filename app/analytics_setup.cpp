@@ -1,11 +1,11 @@
 #include "app/analytics_setup.h"
 
 #include "engine/core/game_object.h"
-#include "src/analytics/tal_analytics_controller.h"
-#include "src/analytics/tal_analytics_gm_link.h"
-#include "src/analytics/tal_facebook_controller.h"
-#include "src/gm/tal_gm.h"
-#include "src/gm/tal_gm_idfa_controller.h"
+#include "src/kit/analytics/tal_analytics_controller.h"
+#include "src/kit/analytics/tal_analytics_gm_link.h"
+#include "src/kit/analytics/tal_facebook_controller.h"
+#include "src/kit/gm/tal_gm.h"
+#include "src/kit/gm/tal_gm_idfa_controller.h"
 
 namespace crayon {
 

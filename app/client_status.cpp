@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "src/gm/tal_gm.h"
+#include "src/kit/gm/tal_gm.h"
 
 namespace crayon {
 

@@ -18,9 +18,9 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
-#include "src/gameplay/models/player_data.h"
-#include "src/gameplay/models/player_stats.h"
-#include "src/gameplay/models/player_stats_save_hook.h"
+#include "src/game/gameplay/models/player_data.h"
+#include "src/game/gameplay/models/player_stats.h"
+#include "src/game/gameplay/models/player_stats_save_hook.h"
 
 namespace crayon {
 

@@ -5,10 +5,10 @@
 #include "app/client_status.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "src/gm/common_ui_controller.h"
-#include "src/gm/tal_gm.h"
-#include "src/gm/tal_gm_controller.h"
-#include "src/gm/tal_gm_idfa_controller.h"
+#include "src/kit/gm/common_ui_controller.h"
+#include "src/kit/gm/tal_gm.h"
+#include "src/kit/gm/tal_gm_controller.h"
+#include "src/kit/gm/tal_gm_idfa_controller.h"
 
 namespace crayon {
 

@@ -14,8 +14,8 @@
 #include "engine/core/scene.h"
 #include "engine/render/material.h"
 #include "engine/spline/spline.h"
-#include "src/gameplay/register_gameplay_components.h"
-#include "src/screens/register_kit_components.h"
+#include "src/game/gameplay/register_gameplay_components.h"
+#include "src/kit/views/register_kit_components.h"
 
 namespace crayon {
 

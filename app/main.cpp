@@ -16,20 +16,20 @@
 #include "engine/platform/data_dir.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
-#include "src/debug/debug_options.h"
-#include "src/gameplay/bot/autoplay_bot.h"
-#include "src/gameplay/bot/crayon_planner.h"
-#include "src/gameplay/bot/input_replay.h"
-#include "src/gameplay/bot/play_report.h"
-#include "src/gameplay/controllers/in_game_controller.h"
+#include "src/kit/debug/debug_options.h"
+#include "src/game/gameplay/bot/autoplay_bot.h"
+#include "src/game/gameplay/bot/crayon_planner.h"
+#include "src/game/gameplay/bot/input_replay.h"
+#include "src/game/gameplay/bot/play_report.h"
+#include "src/game/gameplay/controllers/in_game_controller.h"
 #include "engine/core/random.h"
 #include <random>
 #include <utility>
-#include "src/gameplay/models/player_data.h"
-#include "src/gameplay/models/player_stats.h"
-#include "src/screens/panels/game_over_panel.h"
+#include "src/game/gameplay/models/player_data.h"
+#include "src/game/gameplay/models/player_stats.h"
+#include "src/game/screens/panels/game_over_panel.h"
 #include <memory>
-#include "src/utils/log/tal_log.h"
+#include "src/kit/utils/log/tal_log.h"
 
 int main(int argc, char** argv) {
     // First of all, so that a quit asked for at any moment from here on is a clean one.

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "engine/core/time.h"
-#include "src/gameplay/models/player_data.h"
-#include "src/gameplay/register_gameplay_components.h"
-#include "src/screens/register_kit_components.h"
-#include "src/screens/templates/navigation_scene.h"
+#include "src/game/gameplay/models/player_data.h"
+#include "src/game/gameplay/register_gameplay_components.h"
+#include "src/kit/views/register_kit_components.h"
+#include "src/kit/views/navigation_scene.h"
 
 namespace crayon {
 

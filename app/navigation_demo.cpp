@@ -1,9 +1,9 @@
 #include "app/navigation_demo.h"
 
 #include "engine/core/log.h"
-#include "src/navigation/models/common_content_types.h"
-#include "src/navigation/panel_manager.h"
-#include "src/screens/templates/navigation_scene.h"
+#include "src/kit/navigation/models/common_content_types.h"
+#include "src/kit/navigation/panel_manager.h"
+#include "src/kit/views/navigation_scene.h"
 
 namespace crayon {
 

@@ -4,12 +4,12 @@
 #include "engine/app/application.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/player_prefs.h"
-#include "src/analytics/facebook_sdk.h"
-#include "src/analytics/game_analytics_sdk.h"
-#include "src/analytics/tal_analytics_controller.h"
-#include "src/analytics/tal_analytics_gm_link.h"
-#include "src/analytics/tal_facebook_controller.h"
-#include "src/gm/tal_gm.h"
+#include "src/kit/analytics/facebook_sdk.h"
+#include "src/kit/analytics/game_analytics_sdk.h"
+#include "src/kit/analytics/tal_analytics_controller.h"
+#include "src/kit/analytics/tal_analytics_gm_link.h"
+#include "src/kit/analytics/tal_facebook_controller.h"
+#include "src/kit/gm/tal_gm.h"
 #include "tests/support/test_app.h"
 
 namespace {

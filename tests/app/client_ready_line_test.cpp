@@ -11,11 +11,11 @@
 #include "engine/platform/http_client.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
-#include "src/gm/gm_screen.h"
-#include "src/gm/tal_gm.h"
-#include "src/gm/tal_gm_controller.h"
-#include "src/utils/connectivity/internet_connection_controller.h"
-#include "src/utils/coroutine/coroutine_controller.h"
+#include "src/kit/gm/gm_screen.h"
+#include "src/kit/gm/tal_gm.h"
+#include "src/kit/gm/tal_gm_controller.h"
+#include "src/kit/utils/connectivity/internet_connection_controller.h"
+#include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "tests/support/test_app.h"
 
 namespace crayon {

@@ -8,7 +8,7 @@
 
 #include "app/client_status.h"
 #include "app/gm_setup.h"
-#include "tests/gm/gm_fixture.h"
+#include "tests/kit/gm/gm_fixture.h"
 
 namespace gm_test {
 namespace {

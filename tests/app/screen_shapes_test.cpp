@@ -1,7 +1,7 @@
 // Every screen of the game and the kit at the shapes it meets: phones from 9:16 to 9:20, a tablet
 // at 3:4 and a landscape window at 16:9. Each screen is drawn offscreen at each shape and checked
 // twice: its texts and buttons stay on the screen and clear of each other, and the picture
-// matches its reference in tests/screens/reference/shapes (CRAYON_UPDATE_REFERENCES=1 writes the
+// matches its reference in tests/reference/shapes (CRAYON_UPDATE_REFERENCES=1 writes the
 // references; look at them before committing). The captures are kept in the test output folder
 // under shapes/.
 //
@@ -26,26 +26,26 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
-#include "src/gameplay/behaviours/crossfade_behaviour.h"
-#include "src/gameplay/controllers/in_game_controller.h"
-#include "src/gameplay/controllers/input_controller.h"
-#include "src/gameplay/models/player_data.h"
-#include "src/gameplay/models/player_stats.h"
-#include "src/gm/gm_screen.h"
-#include "src/gm/tal_gm.h"
-#include "src/gm/tal_gm_controller_base.h"
-#include "src/navigation/models/common_content_types.h"
-#include "src/navigation/models/overlay_params.h"
-#include "src/navigation/nav.h"
-#include "src/navigation/overlay_manager.h"
-#include "src/navigation/panel_manager.h"
-#include "src/navigation/popup_manager.h"
-#include "src/screens/templates/ad_content_types.h"
-#include "src/screens/templates/consent_overlay.h"
-#include "src/screens/templates/idfa_authorization_overlay.h"
-#include "src/screens/templates/navigation_scene.h"
-#include "src/utils/connectivity/internet_connection_controller.h"
-#include "src/utils/coroutine/coroutine_controller.h"
+#include "src/game/gameplay/behaviours/crossfade_behaviour.h"
+#include "src/game/gameplay/controllers/in_game_controller.h"
+#include "src/game/gameplay/controllers/input_controller.h"
+#include "src/game/gameplay/models/player_data.h"
+#include "src/game/gameplay/models/player_stats.h"
+#include "src/kit/gm/gm_screen.h"
+#include "src/kit/gm/tal_gm.h"
+#include "src/kit/gm/tal_gm_controller_base.h"
+#include "src/kit/navigation/models/common_content_types.h"
+#include "src/kit/navigation/models/overlay_params.h"
+#include "src/kit/navigation/nav.h"
+#include "src/kit/navigation/overlay_manager.h"
+#include "src/kit/navigation/panel_manager.h"
+#include "src/kit/navigation/popup_manager.h"
+#include "src/kit/views/ad_content_types.h"
+#include "src/kit/views/consent_overlay.h"
+#include "src/kit/views/idfa_authorization_overlay.h"
+#include "src/kit/views/navigation_scene.h"
+#include "src/kit/utils/connectivity/internet_connection_controller.h"
+#include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "tests/support/reference_picture.h"
 #include "tests/support/test_app.h"
 

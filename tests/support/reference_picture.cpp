@@ -16,7 +16,7 @@
 namespace testing_support {
 
 std::filesystem::path ReferencePictureDir() {
-    return std::filesystem::path(CRAYON_SOURCE_DIR) / "tests" / "screens" / "reference";
+    return std::filesystem::path(CRAYON_SOURCE_DIR) / "tests" / "reference";
 }
 
 ::testing::AssertionResult MatchesReferencePicture(const std::vector<uint8_t>& rgba, int width, int height,

@@ -1,0 +1,147 @@
+#include "src/game/gameplay/bot/crayon_planner.h"
+
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/spline/spline.h"
+#include "engine/spline/spline_follower.h"
+#include "src/game/gameplay/behaviours/collectable_part_behaviour.h"
+#include "src/game/gameplay/behaviours/dot_behaviour.h"
+#include "src/game/gameplay/behaviours/level_behaviour.h"
+#include "src/game/gameplay/behaviours/obstacle_object.h"
+#include "src/game/gameplay/controllers/crayon_stack_controller.h"
+#include "src/game/gameplay/controllers/movement_controller.h"
+
+namespace crayon {
+
+namespace {
+
+// A blocker's half width and the crayon's, with room to spare.
+constexpr float kBlockerClearance = 0.75f + 0.3f + 0.2f;
+// The blade's reach across the track while it swings near the crayon, and the crayon's reach.
+constexpr float kBladeReach = 0.8f;
+
+}  // namespace
+
+void CrayonPlanner::Scan(const LevelBehaviour& level, const engine::Spline& track) {
+    _pieces.clear();
+    const engine::GameObject& root = level.GetGameObject();
+    auto add = [&](Kind kind, engine::Behaviour& behaviour) {
+        const engine::Vector3 p = behaviour.GetTransform().GetPosition();
+        const engine::SplineSample s = track.Project(p);
+        _pieces.push_back({kind, s.distance, glm::dot(p - s.position, s.right), engine::ObjectRef<engine::Behaviour>(&behaviour)});
+    };
+    std::vector<CollectablePartBehaviour*> pickups;
+    root.GetComponentsInChildren(pickups);
+    for (auto* p : pickups) add(Kind::Pickup, *p);
+    std::vector<DotBehaviour*> dots;
+    root.GetComponentsInChildren(dots);
+    for (auto* d : dots) add(Kind::Dot, *d);
+    std::vector<BlockerBehaviour*> blockers;
+    root.GetComponentsInChildren(blockers);
+    for (auto* b : blockers) add(Kind::Blocker, *b);
+    std::vector<CutterBehaviour*> cutters;
+    root.GetComponentsInChildren(cutters);
+    for (auto* c : cutters) add(Kind::Cutter, *c);
+}
+
+bool CrayonPlanner::Pending(const Piece& piece) {
+    engine::Behaviour* b = piece.behaviour.Get();
+    if (!b || !b->GetGameObject().ActiveInHierarchy()) return false;
+    switch (piece.kind) {
+        case Kind::Pickup: return !static_cast<CollectablePartBehaviour*>(b)->IsCollected();
+        case Kind::Dot: {
+            auto* dot = static_cast<DotBehaviour*>(b);
+            return !dot->IsCollected && !dot->IsMissed();
+        }
+        case Kind::Blocker: {
+            auto* blocker = static_cast<BlockerBehaviour*>(b);
+            return !blocker->IsHit() && (!blocker->_main || blocker->_main->ActiveSelf());
+        }
+        case Kind::Cutter: return static_cast<CutterBehaviour*>(b)->IsSwinging();
+    }
+    return false;
+}
+
+void CrayonPlanner::EnsureScanned(const LevelBehaviour& level, const MovementController& movement) {
+    engine::SplineFollower* follower = movement.Follower();
+    if (&level != _level && follower && follower->GetSpline()) {
+        _level = &level;
+        Scan(level, *follower->GetSpline());
+    }
+}
+
+float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementController& movement) {
+    engine::SplineFollower* follower = movement.Follower();
+    engine::Transform* lateral = movement.LateralTransform();
+    if (!follower || !follower->GetSpline() || !lateral) return 0;
+    EnsureScanned(level, movement);
+    const float here = follower->GetDistance();
+    const float x = lateral->GetLocalPosition().x;
+    const CrayonStackController* stack = level.GetGameObject().GetComponentInChildren<CrayonStackController>();
+    const bool boosting = stack && stack->IsBoostOn;
+    const float range = movement.MoveRange() - 0.1f;
+
+    // The nearest thing to take ahead pulls hardest (a dot section is followed dot by dot).
+    const Piece* nearest = nullptr;
+    for (const Piece& piece : _pieces) {
+        if (piece.kind != Kind::Pickup && piece.kind != Kind::Dot) continue;
+        const float ahead = piece.distance - here;
+        if (ahead < 0.2f || ahead > kGoalLookAhead || !Pending(piece)) continue;
+        if (!nearest || ahead < nearest->distance - here) nearest = &piece;
+    }
+    float best = x, bestScore = -1e9f;
+    for (int i = -12; i <= 12; ++i) {
+        const float lane = range * static_cast<float>(i) / 12.f;
+        float score = -0.15f * std::fabs(lane - x);
+        if (nearest && std::fabs(lane - nearest->lateral) < 0.3f)
+            score += 8.f * (1.f - (nearest->distance - here) / kGoalLookAhead);
+        for (const Piece& piece : _pieces) {
+            const float ahead = piece.distance - here;
+            if (piece.kind == Kind::Blocker) {
+                if (boosting || ahead < -0.4f || ahead > kBlockerLookAhead || !Pending(piece)) continue;
+                if (std::fabs(lane - piece.lateral) < kBlockerClearance) score -= 100.f;
+            } else if (piece.kind == Kind::Pickup || piece.kind == Kind::Dot) {
+                if (ahead < 0.2f || ahead > kGoalLookAhead || !Pending(piece)) continue;
+                const float closeness = 1.f - ahead / kGoalLookAhead;
+                const float miss = std::fabs(lane - piece.lateral);
+                const float value = piece.kind == Kind::Pickup ? 5.f : 3.f;
+                if (miss < 0.45f) score += value * closeness;
+                else score += value * closeness * std::max(0.f, 1.f - miss) * 0.3f;
+            }
+        }
+        if (score > bestScore + 1e-4f) {
+            bestScore = score;
+            best = lane;
+        }
+    }
+    return best;
+}
+
+bool CrayonPlanner::ShouldWait(const LevelBehaviour& level, const MovementController& movement) {
+    engine::SplineFollower* follower = movement.Follower();
+    engine::Transform* lateral = movement.LateralTransform();
+    if (!follower || !follower->GetSpline() || !lateral) return false;
+    EnsureScanned(level, movement);
+    const CrayonStackController* stack = level.GetGameObject().GetComponentInChildren<CrayonStackController>();
+    if (!stack || stack->IsBoostOn) return false;
+    const float here = follower->GetDistance();
+    const engine::Vector3 crayon = lateral->GetPosition();
+    for (const Piece& piece : _pieces) {
+        if (piece.kind != Kind::Cutter) continue;
+        const float ahead = piece.distance - here;
+        if (ahead < 0.6f || ahead > 2.6f || !Pending(piece)) continue;
+        auto* cutter = static_cast<CutterBehaviour*>(piece.behaviour.Get());
+        engine::Collider* blade = cutter->_collider.Get();
+        if (!blade) continue;
+        const engine::Vector3 b = blade->GetTransform().GetPosition();
+        // Only a crayon that stands taller than the blade's lowest point can be cut.
+        if (crayon.y + stack->CurrentHeight() < b.y - 0.5f) continue;
+        const engine::SplineSample s = follower->GetSpline()->Project(b);
+        const float bladeLateral = glm::dot(b - s.position, s.right);
+        if (std::fabs(bladeLateral - lateral->GetLocalPosition().x) < kBladeReach + 0.6f) return true;
+    }
+    return false;
+}
+
+}  // namespace crayon

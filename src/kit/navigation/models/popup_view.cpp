@@ -1,0 +1,85 @@
+#include "src/kit/navigation/models/popup_view.h"
+
+#include "engine/core/fields.h"
+
+#include "engine/core/transform.h"
+#include "src/kit/navigation/nav.h"
+#include "src/kit/navigation/popup_manager.h"
+
+namespace crayon {
+
+void PopupView::Fields(engine::FieldVisitor& visitor) {
+    visitor.Visit("CloseButton", CloseButton);
+    visitor.VisitRefs("_closeButtonElements", _closeButtonElements);
+}
+
+bool PopupView::OpenPopup(PopupParamsPtr popupParams) {
+    Open(std::move(popupParams));
+    SetCloseButtonVisibility(false);
+    OpeningAnimation();
+    return true;
+}
+
+bool PopupView::RestorePopup(const std::any& info) {
+    Restore(info);
+    SetCloseButtonVisibility(false);
+    OpeningAnimation();
+    return true;
+}
+
+void PopupView::Restore(const std::any& /*info*/) {
+    ViewPop::SetTapsAccepted(*this, true);
+    InternalActivateContent();
+}
+
+void PopupView::Open(PopupParamsPtr popupParams) {
+    Initialize(std::move(popupParams));
+    ViewPop::SetTapsAccepted(*this, true);
+    InternalActivateContent();
+}
+
+void PopupView::OpeningAnimation() {
+    _pop.Play(*this, 1, kOpenDuration, engine::Ease::OutBack, [this] {
+        OnOpened();
+        SetCloseButtonVisibility(true);
+    });
+}
+
+void PopupView::Close() {
+    ViewPop::SetTapsAccepted(*this, false);
+    SetCloseButtonVisibility(false);
+    ClosingAnimation();
+}
+
+void PopupView::ClosingAnimation() {
+    _pop.Play(*this, kClosedScale, kCloseDuration, engine::Ease::InBack, [this] {
+        ContentBase::Close();
+        OnClosed();
+    });
+}
+
+void PopupView::ClosePopup() { Close(); }
+
+void PopupView::ClosePopupNow() {
+    KillAnimation();
+    ViewPop::SetTapsAccepted(*this, false);
+    SetCloseButtonVisibility(false);
+    ContentBase::Close();
+    OnClosed();
+}
+
+void PopupView::SetCloseButtonVisibility(bool willBeOpened) {
+    _pop.SetCloseButtonShown(CloseButton.Get(), _closeButtonElements, willBeOpened, [this] { CloseButtonClicked(); });
+}
+
+void PopupView::CloseButtonClicked() {
+    engine::Button* button = CloseButton.Get();
+    if (!button || !button->GetGameObject().ActiveSelf()) return;
+    if (PopupManager* manager = Nav::Popup()) manager->Close();
+}
+
+void PopupView::KillAnimation() { _pop.Kill(); }
+
+void PopupView::OnDestroy() { _pop.Release(CloseButton.Get()); }
+
+}  // namespace crayon
