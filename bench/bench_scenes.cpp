@@ -8,7 +8,13 @@
 #include "app/gm_setup.h"
 #include "app/main_scene.h"
 #include "engine/core/log.h"
+#include "engine/core/game_object.h"
 #include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -83,6 +89,21 @@ std::unique_ptr<ScenePlay> BuildDemo(engine::Application& app) {
     return nullptr;
 }
 
+// The floor a frame is measured against: the depth and colour cleared, then one opaque quad
+// that fills the screen and writes depth, and nothing else.
+std::unique_ptr<ScenePlay> BuildFloor(engine::Application& app) {
+    using namespace engine;
+    Scene& scene = app.GetScene();
+    GameObject& camera = scene.CreateGameObject("Main Camera");
+    camera.SetTag("MainCamera");
+    Camera& cam = camera.AddComponent<Camera>();
+    cam.clearFlags = CameraClearFlags::SolidColor;
+    GameObject& layer = scene.CreateGameObject("Layer");
+    layer.GetTransform().SetPosition({0, 0, 5});
+    layer.AddComponent<MeshRenderer>(Mesh::Quad(40, 40), Material::Create(MaterialShader::Lit, Color(0.45f, 0.78f, 0.55f), "Layer"));
+    return nullptr;
+}
+
 }  // namespace
 
 const std::vector<BenchScene>& Scenes() {
@@ -93,6 +114,7 @@ const std::vector<BenchScene>& Scenes() {
         {"level", &BuildLevel, 4, 5000},
         {"main", &BuildMain, 4},
         {"demo", &BuildDemo, 1},
+        {"floor", &BuildFloor, 0.2, 600},
     };
     return scenes;
 }

@@ -42,7 +42,8 @@ struct BenchScene {
 // level, so that the glyphs, shaders and pools a level needs are there; only the frames
 // between the bot's first touch and the level's end count), "main" (the game as it starts: the main scene with
 // the service client and analytics, settled on the first level waiting for the first touch)
-// and "demo" (the engine's demo world).
+// "demo" (the engine's demo world) and "floor" (one opaque layer over the whole screen: what
+// the cheapest drawn frame costs on this renderer, the unit a drawn frame is counted in).
 const std::vector<BenchScene>& Scenes();
 
 // One benchmark scene in its own application, as the game runs it: its own data folder, and

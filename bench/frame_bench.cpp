@@ -4,6 +4,7 @@
 // runs them pinned to two cores and prints the figures beside their targets.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +27,14 @@ constexpr int kHeadlessFrames = 30000;  // ten minutes of play at the fixed step
 constexpr int kCappedFrames = 300;      // five seconds at 60
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// CPU time used so far by the whole process (the renderer's threads included) or by the
+// calling thread alone.
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // p in [0, 1] of sorted samples.
 double Percentile(const std::vector<double>& sorted, double p) {
@@ -76,6 +85,7 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
     // (taken untimed, after the frame), to see what was measured and to compare looks.
     const char* pictures = renderer ? std::getenv("CRAYON_BENCH_PICTURES") : nullptr;
     long mallocs = 0, news = 0, libraryNews = 0, allocatingFrames = 0;
+    double processCpu = 0, threadCpu = 0;
     int measured = 0;
     for (auto _ : state) {
         if (!UntilMeasured(bench)) {
@@ -85,10 +95,13 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
         bench::TraceAllocations(trace);
         const long mallocsBefore = bench::MallocCount(), newsBefore = bench::NewCount(),
                    libraryNewsBefore = bench::LibraryNewCount();
+        const double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), threadStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         Clock::time_point start = Clock::now();
         app.Step();
         if (renderer) renderer->Finish();
         double seconds = Seconds(Clock::now() - start);
+        processCpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+        threadCpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
         mallocs += bench::MallocCount() - mallocsBefore;
         news += bench::NewCount() - newsBefore;
         if (bench::NewCount() != newsBefore) ++allocatingFrames;
@@ -104,6 +117,11 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
     state.counters["p50_ms"] = Percentile(samples, 0.5) * 1e3;
     state.counters["p99_ms"] = Percentile(samples, 0.99) * 1e3;
     state.counters["max_ms"] = samples.back() * 1e3;
+    // CPU per frame: of the whole process, of the thread that runs the frame, and of the other
+    // threads (the rasteriser's, the driver's), which is what drawing costs beside the frame.
+    state.counters["cpu_ms"] = processCpu / frames * 1e3;
+    state.counters["main_thread_cpu_ms"] = threadCpu / frames * 1e3;
+    state.counters["renderer_threads_cpu_ms"] = (processCpu - threadCpu) / frames * 1e3;
     state.counters["mallocs_per_frame"] = static_cast<double>(mallocs) / frames;
     state.counters["news_per_frame"] = static_cast<double>(news) / frames;
     state.counters["library_news_per_frame"] = static_cast<double>(libraryNews) / frames;

@@ -7,6 +7,12 @@
 #   LP_NUM_THREADS      Mesa's rasteriser threads (default 2, one per core)
 #   CRAYON_BENCH_LEVEL  the benchmark scene of a level in play (default "level"); while
 #                       crayon_bench has no scene of that name its rows say "(needs a level)"
+#   CRAYON_BENCH_PLAY_SECONDS  the play of the peak-memory runs (default 300, five minutes)
+#
+# Every figure of play is taken with the autoplay bot playing level after level, as a player
+# would; a frame's cost is also given in "opaque layers": its CPU time over that of a frame
+# that draws one full-screen opaque layer (the "floor" scene), measured in the same run, so
+# the figure holds on a slower or busier machine.
 #
 # Frame figures come from crayon_bench (bench/frame_bench.cpp, one set of benchmarks per scene
 # of bench/bench_scenes.cpp); start-up, speed and memory from runs of the game itself.
@@ -15,6 +21,7 @@ cd "$(dirname "$0")/.."
 preset="${1:-release}"
 cores="${CRAYON_BENCH_CORES:-0,1}"
 level="${CRAYON_BENCH_LEVEL:-level}"
+play_seconds="${CRAYON_BENCH_PLAY_SECONDS:-300}"
 export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 export SDL_VIDEODRIVER=offscreen
 
@@ -33,6 +40,8 @@ trap 'rm -rf "$work" "$work_build_log"' EXIT
 pin() { taskset -c "$cores" "$@"; }
 # Nothing listens there: the client starts offline at once, as on a phone without a network.
 offline=(--gm-url https://127.0.0.1:9 --data-dir "$work/data")
+# The bot plays from the first level on, with a fixed seed.
+playing=(--autoplay --seed 1)
 
 # The median of the non-empty arguments; nothing when there are none.
 median() {
@@ -52,9 +61,9 @@ meets() {
 }
 both() { [ "$1" = yes ] && [ "$2" = yes ] && echo yes || { [ "$1" = "?" ] || [ "$2" = "?" ] && echo "?" || echo NO; }; }
 
-scenes="main|demo|$level"
-echo "bench: frame benchmarks (scenes main, demo, and $level if it exists)" >&2
-pin "$bench" --benchmark_filter="^Frame/($scenes)/|^Cap60/(main/headless|demo/offscreen)/|^BM_ConnectivityPoll\$" \
+scenes="floor|$level"
+echo "bench: frame benchmarks (scenes floor, and $level if it exists)" >&2
+pin "$bench" --benchmark_filter="^Frame/($level)/|^Frame/floor/offscreen|^Cap60/(main/headless|demo/offscreen)/|^BM_ConnectivityPoll\$" \
   --benchmark_out="$work/bench.json" --benchmark_out_format=json >"$work/bench.log" 2>&1 ||
   { cat "$work/bench.log" >&2; exit 1; }
 has_level=$(figure "Frame/$level/offscreen" p50_ms)
@@ -74,58 +83,61 @@ cold_ms=$(median "${cold[@]}")
 level_start_s=$(median "${level_start[@]}")
 renderer=$(sed -n 's/.*\[Application\] drawing .* on \(.*\)$/\1/p' "$work/cold1.log" | head -1)
 
-echo "bench: headless --fast" >&2
+echo "bench: headless --fast, the bot playing" >&2
 fast_seconds=3600
-pin "$run_stats" "$game" --headless --fast --seconds "$fast_seconds" "${offline[@]}" >/dev/null 2>"$work/fast.txt"
+pin "$run_stats" "$game" --headless --fast --seconds "$fast_seconds" "${playing[@]}" "${offline[@]}" >/dev/null 2>"$work/fast.txt"
 fast_wall=$(sed -n 's/^wall_seconds=\([0-9.]*\) .*/\1/p' "$work/fast.txt")
 fast_speed=$(awk -v s="$fast_seconds" -v w="$fast_wall" 'BEGIN {print s / w}')
 
-echo "bench: peak memory (10 s runs)" >&2
+echo "bench: peak memory over $play_seconds s of play (the offscreen run takes that long)" >&2
 peak_mb() {
-  pin "$run_stats" "$game" "$@" --seconds 10 "${offline[@]}" >/dev/null 2>"$work/peak.txt"
+  rm -rf "$work/data"
+  pin "$run_stats" "$game" "$@" "${playing[@]}" "${offline[@]}" >/dev/null 2>"$work/peak.txt"
   sed -n 's/.*peak_rss_kb=\([0-9]*\) .*/\1/p' "$work/peak.txt" | awk '{print $1 / 1024}'
 }
-peak_offscreen=$(peak_mb --offscreen)
-peak_headless=$(peak_mb --headless)
-
-# Frame rows: the level when there is one, today's scenes always.
-frame_scene() {  # scene label
-  local s="$1" label="$2"
-  local p50 p99 sp99
-  p50=$(figure "Frame/$s/offscreen" p50_ms)
-  p99=$(figure "Frame/$s/offscreen" p99_ms)
-  echo "|   $label: drawn frame | ≤ 16.7 ms median, ≤ 25 ms p99 | $(fmt 2 "$p50") ms median, $(fmt 2 "$p99") ms p99 | $(both "$(meets max "$p50" 16.7)" "$(meets max "$p99" 25)") |"
-  sp99=$(figure "Frame/$s/headless" p99_ms)
-  echo "|   $label: simulation per frame, headless | ≤ 0.5 ms p99 | $(fmt 4 "$(figure "Frame/$s/headless" p50_ms)") ms p50, $(fmt 4 "$sp99") ms p99 | $(meets max "$sp99" 0.5) |"
-  local nh no mh mo
-  nh=$(figure "Frame/$s/headless" news_per_frame)
-  no=$(figure "Frame/$s/offscreen" news_per_frame)
-  mh=$(figure "Frame/$s/headless" mallocs_per_frame)
-  mo=$(figure "Frame/$s/offscreen" mallocs_per_frame)
-  echo "|   $label: allocations per steady frame, game code (operator new), headless / offscreen | 0 | $(fmt 1 "$nh") / $(fmt 1 "$no") | $(both "$(meets max "$nh" 0)" "$(meets max "$no" 0)") |"
-  echo "|   $label: every malloc of the process (the GL driver's included), headless / offscreen | — | $(fmt 1 "$mh") / $(fmt 1 "$mo") | |"
-}
+peak_offscreen=$(peak_mb --offscreen --seconds "$play_seconds")
+peak_headless=$(peak_mb --headless --fast --seconds "$play_seconds")
+# Flat across levels: the peak after one level against the peak after every level of the list
+# has been played (twice over, lost levels replayed), headless.
+peak_one_level=$(peak_mb --headless --fast --play-levels 1)
+peak_levels=$(peak_mb --headless --fast --play-levels 24)
+per_level=$(awk -v a="$peak_one_level" -v b="$peak_levels" 'BEGIN {if (a != "" && b != "") print (b - a) / 23}')
 
 cpu=$(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 echo
-echo "Figures of the $preset build on $cpu, pinned to cores $cores (LP_NUM_THREADS=$LP_NUM_THREADS), drawing with ${renderer:-?}."
+echo "Figures of the $preset build on $cpu, pinned to cores $cores (LP_NUM_THREADS=$LP_NUM_THREADS), drawing with ${renderer:-?}; load average at the end $load."
 echo
 echo "| figure | target | today | met |"
 echo "|---|---|---|---|"
+floor_cpu=$(figure "Frame/floor/offscreen" cpu_ms)
 if [ -n "$has_level" ]; then
-  frame_scene "$level" "level in play"
+  s="Frame/$level"
+  cpu_ms=$(figure "$s/offscreen" cpu_ms)
+  main_ms=$(figure "$s/offscreen" main_thread_cpu_ms)
+  threads_ms=$(figure "$s/offscreen" renderer_threads_cpu_ms)
+  layers=$(awk -v a="$cpu_ms" -v b="$floor_cpu" 'BEGIN {if (a != "" && b > 0) print a / b}')
+  p50=$(figure "$s/offscreen" p50_ms)
+  p99=$(figure "$s/offscreen" p99_ms)
+  echo "| CPU per drawn level frame, 720×1280 (the process: frame thread + renderer threads) | ≤ 4 ms | $(fmt 2 "$cpu_ms") ms ($(fmt 2 "$main_ms") + $(fmt 2 "$threads_ms")) | $(meets max "$cpu_ms" 4) |"
+  echo "|   the same in opaque layers (one full-screen opaque layer costs $(fmt 2 "$floor_cpu") ms of CPU in this run) | ≤ 1.5 | $(fmt 2 "$layers") | $(meets max "$layers" 1.5) |"
+  echo "| drawn level frame, wall, finished | ≤ 8 ms p99 | $(fmt 2 "$p50") ms median, $(fmt 2 "$p99") ms p99 | $(meets max "$p99" 8) |"
+  sp99=$(figure "$s/headless" p99_ms)
+  echo "| simulation per level frame, headless | ≤ 0.5 ms p99 | $(fmt 4 "$(figure "$s/headless" p50_ms)") ms p50, $(fmt 4 "$sp99") ms p99 | $(meets max "$sp99" 0.5) |"
+  nh=$(figure "$s/headless" news_per_frame)
+  no=$(figure "$s/offscreen" news_per_frame)
+  echo "| allocations per frame in play, game and engine code (operator new), headless / offscreen | 0 | $(fmt 2 "$nh") / $(fmt 2 "$no") | $(both "$(meets max "$nh" 0)" "$(meets max "$no" 0)") |"
+  echo "|   every malloc of the process (the GL driver's included), headless / offscreen | — | $(fmt 1 "$(figure "$s/headless" mallocs_per_frame)") / $(fmt 1 "$(figure "$s/offscreen" mallocs_per_frame)") | |"
 else
-  echo "| drawn frame, level in play, 720×1280 offscreen, 2 cores | ≤ 16.7 ms median, ≤ 25 ms p99 (60 fps) | (needs a level) | |"
-  echo "| simulation per frame, level in play, headless | ≤ 0.5 ms p99 | (needs a level) | |"
-  echo "| heap allocations per steady frame in a level, game code | 0 | (needs a level) | |"
+  echo "| CPU per drawn level frame, 720×1280 | ≤ 4 ms | (needs a level) | |"
+  echo "| drawn level frame, wall | ≤ 8 ms p99 | (needs a level) | |"
+  echo "| allocations per frame in play, game and engine code | 0 | (needs a level) | |"
 fi
-frame_scene main "the game as it starts (first level, before the first touch)"
-frame_scene demo "the engine's demo world"
-echo "| peak resident memory, 5 levels offscreen / headless | ≤ 130 MB / ≤ 40 MB | (needs a level) | |"
-echo "|   the game, its first 10 s offscreen / headless | ≤ 130 MB / ≤ 40 MB | $(fmt 0 "$peak_offscreen") MB / $(fmt 0 "$peak_headless") MB | $(both "$(meets max "$peak_offscreen" 130)" "$(meets max "$peak_headless" 40)") |"
+echo "| headless \`--fast\`, the bot playing ($fast_seconds s of play, start-up included) | ≥ 2000× real time | $(fmt 0 "$fast_speed")× | $(meets min "$fast_speed" 2000) |"
+echo "| peak resident memory, $play_seconds s of play, offscreen / headless | ≤ 130 MB / ≤ 32 MB | $(fmt 0 "$peak_offscreen") MB / $(fmt 1 "$peak_headless") MB | $(both "$(meets max "$peak_offscreen" 130)" "$(meets max "$peak_headless" 32)") |"
+echo "|   growth per level played, headless (peak after 24 levels against after 1) | flat (≤ 0.1 MB) | $(fmt 2 "$per_level") MB ($(fmt 1 "$peak_one_level") → $(fmt 1 "$peak_levels") MB) | $(meets max "$per_level" 0.1) |"
 echo "| cold start to first drawn frame (offline, median of 5) | ≤ 150 ms | $(fmt 0 "$cold_ms") ms | $(meets max "$cold_ms" 150) |"
 echo "| cold start to the first level's start (offline, crossfade included, median of 5) | ≤ 1.5 s | $(fmt 2 "$level_start_s") s | $(meets max "$level_start_s" 1.5) |"
-echo "| headless \`--fast\` ($fast_seconds s of play, start-up included) | ≥ 1000× real time | $(fmt 0 "$fast_speed")× | $(meets min "$fast_speed" 1000) |"
 # Offscreen on the demo world, whose frames fit the budget: a scene that does not fit shows its
 # own frame time, not the pacing.
 cap_h=$(figure "Cap60/main/headless" fps)
@@ -135,3 +147,13 @@ echo "| frame cap 60: the game headless / the demo world offscreen | 60.0 ± 0.1
 poll_us=$(figure BM_ConnectivityPoll real_time)
 poll_mallocs=$(figure BM_ConnectivityPoll mallocs_per_poll)
 echo "| connectivity poll (this machine's route tables) | no allocation | $(fmt 1 "$poll_us") µs, $(fmt 1 "$poll_mallocs") allocations | $(meets max "$poll_mallocs" 0) |"
+# The web build's frame step, once there is one: its own script measures it and prints the
+# milliseconds of one frame step on its last line.
+if [ ! -d build/web ]; then
+  echo "| web build: frame step of a level in play | ≤ 16.7 ms | (no web build: build/web is absent) | |"
+elif [ -x scripts/web-bench.sh ]; then
+  web_ms=$(scripts/web-bench.sh 2>/dev/null | tail -1)
+  echo "| web build: frame step of a level in play | ≤ 16.7 ms | $(fmt 2 "$web_ms") ms | $(meets max "$web_ms" 16.7) |"
+else
+  echo "| web build: frame step of a level in play | ≤ 16.7 ms | (build/web is there; scripts/web-bench.sh to measure it is not) | |"
+fi

@@ -16,6 +16,7 @@ bool Behaviour::IsActiveAndEnabled() const { return _enabled && _enabledState; }
 void Behaviour::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    GameObject::NoteTreeChanged();
     GameObject& go = GetGameObject();
     if (go.GetScene().ActivationSuspended()) go.GetScene().NoteSuspended(go);
     if (go.GetScene().ActivationSuspended() || !go._activatedState) return;

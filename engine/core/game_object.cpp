@@ -22,6 +22,7 @@ bool GameObject::ActiveInHierarchy() const {
 void GameObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
+    NoteTreeChanged();
     _scene->RefreshActivation(*this);
 }
 
@@ -29,6 +30,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     component->_gameObject = this;
     Component* raw = component.get();
     _components.push_back(std::move(component));
+    NoteTreeChanged();
     auto* behaviour = dynamic_cast<Behaviour*>(raw);
     if (!behaviour) return;
     _scene->Track(*behaviour);

@@ -83,7 +83,15 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
+    // Changes whenever the object trees change shape: an object is created, asked to be
+    // destroyed, activated, deactivated, re-parented or reordered, or a component is added,
+    // enabled, disabled or asked to be destroyed. Caches of what a tree holds (the UI's
+    // raycast targets) compare it instead of walking the tree; others may bump it too.
+    static uint64_t TreeVersion() { return s_treeVersion; }
+    static void NoteTreeChanged() { ++s_treeVersion; }
+
 private:
+    static inline uint64_t s_treeVersion = 1;
     friend class Scene;
     friend class Transform;
     friend class Behaviour;

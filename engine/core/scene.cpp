@@ -36,6 +36,7 @@ GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
     GameObject& go = *owned;
     go._sceneIndex = _objects.size();
     _objects.push_back(std::move(owned));
+    GameObject::NoteTreeChanged();
     Transform& t = go.GetTransform();
     if (parent) {
         t._parent = parent;
@@ -155,6 +156,7 @@ void Scene::MarkDestroy(GameObject& go) {
 
 void Scene::Destroy(GameObject& object) {
     if (object.IsDestroyRequested()) return;
+    GameObject::NoteTreeChanged();
     MarkDestroy(object);
     _destroyQueue.emplace_back(&object);
 }
@@ -165,6 +167,7 @@ void Scene::Destroy(Component& component) {
         return;
     }
     if (component.IsDestroyRequested()) return;
+    GameObject::NoteTreeChanged();
     component._destroyRequested = true;
     _componentDestroyQueue.emplace_back(&component);
 }

@@ -92,10 +92,16 @@ void EventSystem::Process() {
         Pointer* pointer = began ? &Acquire(touch.fingerId) : Find(touch.fingerId);
         if (!pointer) continue;  // pressed while the system was off
         PointerEventData& data = pointer->data;
+        // A held finger that has not moved, over UI that has not changed, is over what it was
+        // over: no raycast.
+        const bool still = !began && touch.position == data.position && pointer->raycastVersion == GameObject::TreeVersion();
         data.delta = began ? Vector2(0) : touch.position - data.position;
         data.position = touch.position;
-        GameObject* current = RaycastObject(touch.position);
-        data.pointerCurrentRaycast.Reset(current);
+        GameObject* current = still ? data.pointerCurrentRaycast.Get() : RaycastObject(touch.position);
+        if (!still) {
+            data.pointerCurrentRaycast.Reset(current);
+            pointer->raycastVersion = GameObject::TreeVersion();
+        }
 
         if (began) Press(data, current);
         if (released) {

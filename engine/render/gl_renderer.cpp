@@ -44,6 +44,7 @@ const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -59,11 +60,20 @@ out vec2 vUv;
 #ifdef RAINBOW
 out float vHeight;
 #endif
+#ifdef CHECKER
+out vec2 vGround;
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     float nl = max(dot(normalize(uNormalMat * aNormal), -uLightDir), 0.0);
     vec3 light = mix(vec3(1.0), uAmbient + uLightColor * nl, uLit);
-    vColor = vec4(uColor.rgb * light, uColor.a);
+#ifdef CHECKER
+    // The square's colour is picked per pixel.
+    vColor = vec4(aColor.rgb * light, aColor.a);
+    vGround = w.xz;
+#else
+    vColor = vec4(uColor.rgb * aColor.rgb * light, uColor.a * aColor.a);
+#endif
 #ifdef TEXTURED
     vUv = aUv;
 #endif
@@ -79,6 +89,12 @@ in vec4 vColor;
 #ifdef TEXTURED
 in vec2 vUv;
 uniform sampler2D uTex;
+#endif
+#ifdef CHECKER
+in vec2 vGround;
+uniform vec4 uColor;
+uniform vec4 uCheckerColor;
+uniform vec3 uChecker;  // origin x, z; squares per world unit
 #endif
 #ifdef RAINBOW
 in float vHeight;
@@ -98,24 +114,33 @@ void main() {
 #ifdef RAINBOW
     c.rgb *= Hue(fract(uTime * uRainbow.x + vHeight * uRainbow.y), uRainbow.z);
 #endif
+#ifdef CHECKER
+    vec2 square = floor((vGround - uChecker.xy) * uChecker.z);
+    c *= mod(square.x + square.y, 2.0) < 0.5 ? uColor : uCheckerColor;
+#endif
     outColor = c;
 })";
 
+// The sky: one triangle over the whole target with the gradient in its vertex colours (row 0
+// the bottom colour, the top row the top colour), so a pixel costs only the interpolation.
 const char* kSkyVs = R"(#version 300 es
+uniform vec4 uTop;
+uniform vec4 uBottom;
+uniform float uHeight;
+out vec4 vColor;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    float row = p.y * uHeight;  // the window row of the vertex (0 .. 2 * height)
+    vColor = mix(uBottom, uTop, (row - 0.5) / max(uHeight - 1.0, 1.0));
     gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
 })";
 
 const char* kSkyFs = R"(#version 300 es
 precision highp float;
-uniform vec4 uTop;
-uniform vec4 uBottom;
-uniform float uHeight;
+in vec4 vColor;
 out vec4 outColor;
 void main() {
-    float t = clamp((gl_FragCoord.y - 0.5) / max(uHeight - 1.0, 1.0), 0.0, 1.0);
-    outColor = mix(uBottom, uTop, t);
+    outColor = vColor;
 })";
 
 // Sprites and UI: a flat colour, or a colour times an RGBA or an alpha-only texture.
@@ -214,12 +239,13 @@ void ReleaseMesh(Mesh::Gpu& gpu) {
 }
 
 // The variants of the mesh and sprite programs, with the #defines each is compiled with.
-enum MeshVariant { kMeshFlat, kMeshTextured, kMeshRainbow, kMeshRainbowTextured, kMeshVariants };
+enum MeshVariant { kMeshFlat, kMeshTextured, kMeshRainbow, kMeshRainbowTextured, kMeshChecker, kMeshVariants };
 constexpr const char* kMeshHeaders[kMeshVariants] = {
     "#version 300 es\n",
     "#version 300 es\n#define TEXTURED\n",
     "#version 300 es\n#define RAINBOW\n",
     "#version 300 es\n#define TEXTURED\n#define RAINBOW\n",
+    "#version 300 es\n#define CHECKER\n",
 };
 enum SpriteVariant { kSpriteFlat, kSpriteTextured, kSpriteAlpha, kSpriteVariants };
 constexpr const char* kSpriteHeaders[kSpriteVariants] = {
@@ -250,7 +276,7 @@ struct Frustum {
 struct GlRenderer::Impl {
     struct MeshProgram {
         GLuint id = 0;
-        GLint model, viewProj, normalMat, color, lit, lightDir, lightColor, ambient, time, rainbow, tex;
+        GLint model, viewProj, normalMat, color, lit, lightDir, lightColor, ambient, time, rainbow, tex, checkerColor, checker;
     };
     MeshProgram meshes[kMeshVariants];
     struct SkyProgram {
@@ -364,6 +390,8 @@ struct GlRenderer::Impl {
             glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
             glEnableVertexAttribArray(2);
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
         }
         glBindVertexArray(gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
@@ -449,6 +477,8 @@ bool GlRenderer::Initialize() {
         mp.time = glGetUniformLocation(p, "uTime");
         mp.rainbow = glGetUniformLocation(p, "uRainbow");
         mp.tex = glGetUniformLocation(p, "uTex");
+        mp.checkerColor = glGetUniformLocation(p, "uCheckerColor");
+        mp.checker = glGetUniformLocation(p, "uChecker");
         glUseProgram(p);
         glUniform1i(mp.tex, 0);
     }
@@ -527,20 +557,22 @@ bool GlRenderer::Initialize() {
 
 const char* GlRenderer::GlRendererName() const { return reinterpret_cast<const char*>(glGetString(GL_RENDERER)); }
 
+// What the main camera sees this frame, shared by the scene's passes.
+struct GlRenderer::FrameView {
+    glm::mat4 viewProj;
+    Vector3 position, right, up;
+    int width = 0, height = 0;
+};
+
 void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
     Impl& m = *_impl;
     _stats = {};
     m.currentProgram = 0;  // other GL code (the debug console) may have changed it
     UiLayer::BuildingFrame()();
 
-    int width = Screen::Width(), height = Screen::Height();
-    bool scaled = width != windowWidth || height != windowHeight;
-    if (scaled) m.EnsureFbo(width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? m.fbo : 0);
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const int width = Screen::Width(), height = Screen::Height();
+    const bool scaled = width != windowWidth || height != windowHeight;
+    BindTarget(width, height, scaled);
 
     // The topmost UI list that covers the screen hides the scene and every list below it, so
     // none of that is drawn, and nothing needs clearing: the cover paints every pixel.
@@ -552,9 +584,10 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
 
     Camera* cam = covered ? nullptr : Camera::Main();
     const Material* sky = RenderSettings::Skybox().get();
-    const bool skyCovers = cam && cam->clearFlags == CameraClearFlags::Skybox && sky;
-    if (skyCovers) {
-        // The sky paints every pixel: clearing the colour first would only be overwritten.
+    if (!(cam && cam->clearFlags == CameraClearFlags::Skybox)) sky = nullptr;
+    if (sky) {
+        // The sky paints every pixel that nothing opaque covers: clearing the colour first
+        // would only be overwritten.
         glClear(GL_DEPTH_BUFFER_BIT);
     } else if (!covered) {
         Color clear = cam ? cam->backgroundColor : Color::Black();
@@ -563,215 +596,35 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
     }
 
     if (cam) {
-        float aspect = static_cast<float>(width) / static_cast<float>(height);
-        glm::mat4 view = cam->ViewMatrix();
-        glm::mat4 viewProj = cam->ProjectionMatrix(aspect) * view;
-        Vector3 camRight = cam->GetTransform().Right(), camUp = cam->GetTransform().Up();
-        Vector3 camPos = cam->GetTransform().GetPosition();
-
-        // Meshes: opaque first, then the transparent ones blended over them.
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CW);
-        glCullFace(GL_BACK);
-        Light* light = Light::Main();
-        Vector3 lightDir = light ? Vec::Normalized(light->Direction()) : DefaultLightDirection();
-        Color lightColor = light ? light->color : Color::White();
-        float intensity = light ? light->intensity : 1.f;
-        const Color& ambient = RenderSettings::AmbientLight();
-        for (const Impl::MeshProgram& p : m.meshes) {
-            m.Use(p.id);
-            glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-            glUniform3f(p.lightDir, lightDir.x, lightDir.y, lightDir.z);
-            glUniform3f(p.lightColor, lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
-            glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
-            glUniform1f(p.time, static_cast<float>(Time::GameTime()));
-        }
-        glActiveTexture(GL_TEXTURE0);
-        auto drawMesh = [&](const MeshRenderer& r) {
-            const Mesh& mesh = *r.GetMesh();
-            const Material& mat = *r.DrawnMaterial();
-            m.EnsureMesh(mesh);
-            bool alpha = false;
-            const GLuint texture = m.Texture(mat.GetTexture(), alpha);
-            const bool textured = texture != m.white;
-            const MeshVariant variant = mat.shader == MaterialShader::Rainbow ? (textured ? kMeshRainbowTextured : kMeshRainbow)
-                                        : textured                            ? kMeshTextured
-                                                                              : kMeshFlat;
-            const Impl::MeshProgram& p = m.meshes[variant];
-            m.Use(p.id);
-            const glm::mat4& model = r.GetTransform().LocalToWorldMatrix();
-            glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-            glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normal));
-            const Color& c = mat.GetColor();
-            glUniform4f(p.color, c.r, c.g, c.b, c.a);
-            glUniform1f(p.lit, mat.shader == MaterialShader::Unlit ? 0.f : 1.f);
-            if (mat.shader == MaterialShader::Rainbow) glUniform3f(p.rainbow, mat.rainbowSpeed, mat.rainbowSpread, mat.rainbowSaturation);
-            if (textured) glBindTexture(GL_TEXTURE_2D, texture);
-            glBindVertexArray(mesh.GpuState().vao);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.Indices().size()), GL_UNSIGNED_INT, nullptr);
-            ++_stats.drawCalls;
-            ++_stats.meshes;
-            _stats.triangles += static_cast<int>(mesh.Indices().size() / 3);
-        };
-        // What the camera sees, by its bounds. Opaque meshes draw by their draw order, and
-        // within it from near to far, so that what is in front fills the depth buffer first and
-        // the fragments it hides are rejected before they are shaded.
-        const Frustum frustum(viewProj);
-        m.opaque.clear();
-        m.transparent.clear();
-        for (const MeshRenderer* r : RenderWorld::Instance().meshRenderers) {
-            const Material* mat = r->DrawnMaterial();
-            if (!r->GetMesh() || !mat || mat->shader == MaterialShader::Sky || r->GetMesh()->Indices().empty()) continue;
-            const Mesh::SphereBounds& bounds = r->GetMesh()->BoundingSphere();
-            const glm::mat4& model = r->GetTransform().LocalToWorldMatrix();
-            const Vector3 center(model * glm::vec4(bounds.center, 1));
-            const float scale = std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
-                                                    glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
-                                                    glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
-            if (!frustum.Sees(center, bounds.radius * scale)) continue;
-            const Vector3 toCamera = center - camPos;
-            (mat->IsTransparent() ? m.transparent : m.opaque).push_back({r, r->drawOrder, glm::dot(toCamera, toCamera)});
-        }
-        std::sort(m.opaque.begin(), m.opaque.end(), [](const Impl::Drawn& a, const Impl::Drawn& b) {
-            return a.order != b.order ? a.order < b.order : a.distance2 < b.distance2;
-        });
-        glDisable(GL_BLEND);
-        for (const Impl::Drawn& d : m.opaque) drawMesh(*d.renderer);
-        if (skyCovers) {
-            // Behind everything opaque: at the far plane, depth-tested and not written, the sky
-            // shades only the pixels no opaque mesh took (on a software rasteriser each shaded
-            // pixel counts).
-            glDepthMask(GL_FALSE);
-            glDisable(GL_CULL_FACE);
-            m.Use(m.sky.id);
-            glUniform4f(m.sky.top, sky->topColor.r, sky->topColor.g, sky->topColor.b, 1);
-            glUniform4f(m.sky.bottom, sky->bottomColor.r, sky->bottomColor.g, sky->bottomColor.b, 1);
-            glUniform1f(m.sky.height, static_cast<float>(height));
-            glBindVertexArray(m.skyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++_stats.drawCalls;
-            glEnable(GL_CULL_FACE);
-            glDepthMask(GL_TRUE);
-        }
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        if (!m.transparent.empty()) {
-            // Far to near, so overlapping transparent objects blend in order.
-            std::sort(m.transparent.begin(), m.transparent.end(),
-                      [](const Impl::Drawn& a, const Impl::Drawn& b) { return a.distance2 > b.distance2; });
-            glDepthMask(GL_FALSE);
-            for (const Impl::Drawn& d : m.transparent) drawMesh(*d.renderer);
-        }
-
-        // Camera-facing geometry: trails, particles, labels. Blended, depth-tested, not written.
-        glDisable(GL_CULL_FACE);
-        glDepthMask(GL_FALSE);
-        for (const Impl::SpriteProgram& p : m.sprites) {
-            m.Use(p.id);
-            glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        }
-        auto flush = [&](GLuint texture, bool alphaTex) {
-            if (m.spriteIndices.empty()) return;
-            m.Upload(m.spriteVao, m.spriteVbo, m.spriteIbo, m.spriteVboSize, m.spriteIboSize, m.spriteVertices.data(),
-                     static_cast<GLsizeiptr>(m.spriteVertices.size() * sizeof(SpriteVertex)), m.spriteIndices.data(),
-                     static_cast<GLsizeiptr>(m.spriteIndices.size() * sizeof(uint32_t)));
-            m.UseSprite(texture, alphaTex);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.spriteIndices.size()), GL_UNSIGNED_INT, nullptr);
-            ++_stats.drawCalls;
-            _stats.triangles += static_cast<int>(m.spriteIndices.size() / 3);
-            m.spriteVertices.clear();
-            m.spriteIndices.clear();
-        };
-
-        float now = static_cast<float>(Time::GameTime());
-        for (const TrailRenderer* trail : RenderWorld::Instance().trails) {
-            const auto& pts = trail->Points();
-            size_t n = pts.size();
-            if (n < 2) continue;
-            const Material* mat = trail->material.get();
-            Color tint = mat ? mat->GetColor() : Color::White();
-            for (size_t i = 0; i < n; ++i) {
-                const auto& p = pts[i];
-                Vector3 dir = i + 1 < n ? pts[i + 1].position - p.position : p.position - pts[i - 1].position;
-                Vector3 normal = trail->alignment == TrailAlignment::View ? camPos - p.position : p.up;
-                Vector3 side = Vec::Normalized(glm::cross(normal, dir));
-                float t = trail->time > 0 ? Mathf::Clamp01((trail->Clock() - p.birth) / trail->time) : 0.f;
-                float w = Mathf::LerpUnclamped(trail->startWidth, trail->endWidth, t) * 0.5f;
-                Color c = Lerp(trail->startColor, trail->endColor, t) * tint;
-                if (mat && mat->shader == MaterialShader::Rainbow) c = Lerp(trail->startColor, trail->endColor, t) * RainbowColor(*mat, now, p.position.y + p.birth);
-                uint32_t base = static_cast<uint32_t>(m.spriteVertices.size());
-                float v = static_cast<float>(i) / static_cast<float>(n - 1);
-                m.spriteVertices.push_back({p.position - side * w, {0, v}, c});
-                m.spriteVertices.push_back({p.position + side * w, {1, v}, c});
-                if (i + 1 < n)
-                    for (uint32_t k : {0u, 2u, 3u, 0u, 3u, 1u}) m.spriteIndices.push_back(base + k);
-            }
-            flush(m.white, false);
-        }
-
-        for (const ParticleSystem* ps : RenderWorld::Instance().particleSystems) {
-            if (ps->Particles().empty()) continue;
-            bool local = ps->simulationSpace == ParticleSpace::Local;
-            const glm::mat4& toWorld = ps->GetTransform().LocalToWorldMatrix();
-            for (const Particle& p : ps->Particles()) {
-                Vector3 pos = local ? Vector3(toWorld * glm::vec4(p.position, 1)) : p.position;
-                float half = p.size * 0.5f;
-                float a = p.rotation * Mathf::Deg2Rad;
-                Vector3 r = (camRight * std::cos(a) + camUp * std::sin(a)) * half;
-                Vector3 u = (camUp * std::cos(a) - camRight * std::sin(a)) * half;
-                Color c = p.color;
-                c.a *= Mathf::LerpUnclamped(1, ps->endAlpha, p.age / p.lifetime);
-                m.AddSpriteQuad(pos - r - u, pos + r - u, pos + r + u, pos - r + u, {0, 0}, {1, 1}, c);
-            }
-            _stats.particles += ps->ParticleCount();
-            flush(ps->look == ParticleLook::Circle ? m.circle : m.white, false);
-        }
-
-        for (const TextLabel* label : RenderWorld::Instance().labels) {
-            const std::string& text = label->GetText();
-            if (text.empty()) continue;
-            std::shared_ptr<Font> font = label->font ? label->font : Font::Default();
-            if (!font) continue;
-            const Transform& t = label->GetTransform();
-            Vector3 scale = t.GetLossyScale();
-            Vector3 right = (label->billboard ? camRight : t.Right()) * scale.x;
-            Vector3 up = (label->billboard ? camUp : t.Up()) * scale.y;
-            Vector3 origin = t.GetPosition();
-            // fontSize is the height of one line; the font's sizes are em squares.
-            float size = label->fontSize / std::max(1e-6f, font->LineHeight(1));
-            // Lines stacked downwards, the block centred vertically on the origin.
-            int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-            float lineHeight = font->LineHeight(size);
-            float top = lines * lineHeight * 0.5f;
-            size_t start = 0;
-            for (int line = 0; line < lines; ++line) {
-                size_t end = text.find('\n', start);
-                std::string_view piece(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
-                float width = font->MeasureWidth(piece, size);
-                float x = label->alignment == TextAnchor::Left ? 0 : label->alignment == TextAnchor::Right ? -width : -width * 0.5f;
-                float baseline = top - line * lineHeight - font->Ascent(size);
-                m.glyphs.clear();
-                font->LayoutLine(piece, size, {x, baseline}, m.glyphs);
-                for (const GlyphQuad& g : m.glyphs) {
-                    auto at = [&](float gx, float gy) { return origin + right * gx + up * gy; };
-                    m.AddSpriteQuad(at(g.min.x, g.min.y), at(g.max.x, g.min.y), at(g.max.x, g.max.y), at(g.min.x, g.max.y), g.uvMin, g.uvMax,
-                                    label->color);
-                }
-                start = end == std::string::npos ? text.size() : end + 1;
-            }
-            bool alpha = false;
-            GLuint tex = m.Texture(font->Atlas(), alpha);
-            flush(tex, alpha);
-        }
-        glDepthMask(GL_TRUE);
+        FrameView view;
+        view.width = width;
+        view.height = height;
+        view.viewProj = cam->ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height)) * cam->ViewMatrix();
+        view.position = cam->GetTransform().GetPosition();
+        view.right = cam->GetTransform().Right();
+        view.up = cam->GetTransform().Up();
+        DrawMeshes(view, sky);
+        DrawBillboards(view);
     }
 
     // Screen-space layer.
     for (size_t i = firstList; i < lists.size(); ++i) DrawList(*lists[i].list, width, height);
 
+    Present(width, height, windowWidth, windowHeight, scaled);
+}
+
+void GlRenderer::BindTarget(int width, int height, bool scaled) {
+    Impl& m = *_impl;
+    if (scaled) m.EnsureFbo(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? m.fbo : 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void GlRenderer::Present(int width, int height, int windowWidth, int windowHeight, bool scaled) {
+    Impl& m = *_impl;
     if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -781,6 +634,236 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
     }
     glViewport(0, 0, windowWidth, windowHeight);
     glBindVertexArray(0);
+}
+
+void GlRenderer::DrawMeshes(const FrameView& view, const Material* sky) {
+    Impl& m = *_impl;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    Light* light = Light::Main();
+    const Vector3 lightDir = light ? Vec::Normalized(light->Direction()) : DefaultLightDirection();
+    const Color lightColor = light ? light->color : Color::White();
+    const float intensity = light ? light->intensity : 1.f;
+    const Color& ambient = RenderSettings::AmbientLight();
+    for (const Impl::MeshProgram& p : m.meshes) {
+        m.Use(p.id);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
+        glUniform3f(p.lightDir, lightDir.x, lightDir.y, lightDir.z);
+        glUniform3f(p.lightColor, lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
+        glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
+        glUniform1f(p.time, static_cast<float>(Time::GameTime()));
+    }
+    glActiveTexture(GL_TEXTURE0);
+
+    // What the camera sees, by its bounds. Opaque meshes draw by their draw order, and within
+    // it from near to far, so that what is in front fills the depth buffer first and the
+    // fragments it hides are rejected before they are shaded.
+    const Frustum frustum(view.viewProj);
+    m.opaque.clear();
+    m.transparent.clear();
+    for (const MeshRenderer* r : RenderWorld::Instance().meshRenderers) {
+        const Material* mat = r->DrawnMaterial();
+        if (!r->GetMesh() || !mat || mat->shader == MaterialShader::Sky || r->GetMesh()->Indices().empty()) continue;
+        const Mesh::SphereBounds& bounds = r->GetMesh()->BoundingSphere();
+        const glm::mat4& model = r->GetTransform().LocalToWorldMatrix();
+        const Vector3 center(model * glm::vec4(bounds.center, 1));
+        const float scale = std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                                                glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
+                                                glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
+        if (!frustum.Sees(center, bounds.radius * scale)) continue;
+        const Vector3 toCamera = center - view.position;
+        (mat->IsTransparent() ? m.transparent : m.opaque).push_back({r, r->drawOrder, glm::dot(toCamera, toCamera)});
+    }
+    std::sort(m.opaque.begin(), m.opaque.end(), [](const Impl::Drawn& a, const Impl::Drawn& b) {
+        return a.order != b.order ? a.order < b.order : a.distance2 < b.distance2;
+    });
+    glDisable(GL_BLEND);
+    for (const Impl::Drawn& d : m.opaque) DrawMesh(*d.renderer);
+    if (sky) DrawSky(*sky, view.height);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (!m.transparent.empty()) {
+        // Far to near, so overlapping transparent objects blend in order.
+        std::sort(m.transparent.begin(), m.transparent.end(),
+                  [](const Impl::Drawn& a, const Impl::Drawn& b) { return a.distance2 > b.distance2; });
+        glDepthMask(GL_FALSE);
+        for (const Impl::Drawn& d : m.transparent) DrawMesh(*d.renderer);
+        glDepthMask(GL_TRUE);
+    }
+}
+
+void GlRenderer::DrawMesh(const MeshRenderer& r) {
+    Impl& m = *_impl;
+    const Mesh& mesh = *r.GetMesh();
+    const Material& mat = *r.DrawnMaterial();
+    m.EnsureMesh(mesh);
+    bool alpha = false;
+    const GLuint texture = m.Texture(mat.GetTexture(), alpha);
+    const bool textured = texture != m.white;
+    const MeshVariant variant = mat.shader == MaterialShader::Checker ? kMeshChecker
+                                : mat.shader == MaterialShader::Rainbow ? (textured ? kMeshRainbowTextured : kMeshRainbow)
+                                : textured                              ? kMeshTextured
+                                                                        : kMeshFlat;
+    const Impl::MeshProgram& p = m.meshes[variant];
+    m.Use(p.id);
+    const glm::mat4& model = r.GetTransform().LocalToWorldMatrix();
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normal));
+    const Color& c = mat.GetColor();
+    glUniform4f(p.color, c.r, c.g, c.b, c.a);
+    glUniform1f(p.lit, mat.shader == MaterialShader::Unlit ? 0.f : 1.f);
+    if (mat.shader == MaterialShader::Rainbow) glUniform3f(p.rainbow, mat.rainbowSpeed, mat.rainbowSpread, mat.rainbowSaturation);
+    if (mat.shader == MaterialShader::Checker) {
+        const Color& other = mat.checkerColor;
+        glUniform4f(p.checkerColor, other.r, other.g, other.b, other.a);
+        glUniform3f(p.checker, mat.checkerOrigin.x, mat.checkerOrigin.y, 1.f / std::max(1e-3f, mat.checkerSize));
+    }
+    if (textured) glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(mesh.GpuState().vao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.Indices().size()), GL_UNSIGNED_INT, nullptr);
+    ++_stats.drawCalls;
+    ++_stats.meshes;
+    _stats.triangles += static_cast<int>(mesh.Indices().size() / 3);
+}
+
+void GlRenderer::DrawSky(const Material& sky, int height) {
+    // Behind everything opaque: at the far plane, depth-tested and not written, the sky shades
+    // only the pixels no opaque mesh took (on a software rasteriser each shaded pixel counts).
+    Impl& m = *_impl;
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    m.Use(m.sky.id);
+    glUniform4f(m.sky.top, sky.topColor.r, sky.topColor.g, sky.topColor.b, 1);
+    glUniform4f(m.sky.bottom, sky.bottomColor.r, sky.bottomColor.g, sky.bottomColor.b, 1);
+    glUniform1f(m.sky.height, static_cast<float>(height));
+    glBindVertexArray(m.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++_stats.drawCalls;
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+}
+
+// Camera-facing geometry: trails, particles, labels. Blended, depth-tested, not written.
+void GlRenderer::DrawBillboards(const FrameView& view) {
+    Impl& m = *_impl;
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    for (const Impl::SpriteProgram& p : m.sprites) {
+        m.Use(p.id);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    }
+    DrawTrails(view);
+    DrawParticles(view);
+    DrawLabels(view);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::FlushSprites(uint32_t texture, bool alphaTexture) {
+    Impl& m = *_impl;
+    if (m.spriteIndices.empty()) return;
+    m.Upload(m.spriteVao, m.spriteVbo, m.spriteIbo, m.spriteVboSize, m.spriteIboSize, m.spriteVertices.data(),
+             static_cast<GLsizeiptr>(m.spriteVertices.size() * sizeof(SpriteVertex)), m.spriteIndices.data(),
+             static_cast<GLsizeiptr>(m.spriteIndices.size() * sizeof(uint32_t)));
+    m.UseSprite(texture, alphaTexture);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.spriteIndices.size()), GL_UNSIGNED_INT, nullptr);
+    ++_stats.drawCalls;
+    _stats.triangles += static_cast<int>(m.spriteIndices.size() / 3);
+    m.spriteVertices.clear();
+    m.spriteIndices.clear();
+}
+
+void GlRenderer::DrawTrails(const FrameView& view) {
+    Impl& m = *_impl;
+    const float now = static_cast<float>(Time::GameTime());
+    for (const TrailRenderer* trail : RenderWorld::Instance().trails) {
+        const auto& pts = trail->Points();
+        const size_t n = pts.size();
+        if (n < 2) continue;
+        const Material* mat = trail->material.get();
+        const Color tint = mat ? mat->GetColor() : Color::White();
+        for (size_t i = 0; i < n; ++i) {
+            const auto& p = pts[i];
+            Vector3 dir = i + 1 < n ? pts[i + 1].position - p.position : p.position - pts[i - 1].position;
+            Vector3 normal = trail->alignment == TrailAlignment::View ? view.position - p.position : p.up;
+            Vector3 side = Vec::Normalized(glm::cross(normal, dir));
+            float t = trail->time > 0 ? Mathf::Clamp01((trail->Clock() - p.birth) / trail->time) : 0.f;
+            float w = Mathf::LerpUnclamped(trail->startWidth, trail->endWidth, t) * 0.5f;
+            Color c = Lerp(trail->startColor, trail->endColor, t) * tint;
+            if (mat && mat->shader == MaterialShader::Rainbow) c = Lerp(trail->startColor, trail->endColor, t) * RainbowColor(*mat, now, p.position.y + p.birth);
+            uint32_t base = static_cast<uint32_t>(m.spriteVertices.size());
+            float v = static_cast<float>(i) / static_cast<float>(n - 1);
+            m.spriteVertices.push_back({p.position - side * w, {0, v}, c});
+            m.spriteVertices.push_back({p.position + side * w, {1, v}, c});
+            if (i + 1 < n)
+                for (uint32_t k : {0u, 2u, 3u, 0u, 3u, 1u}) m.spriteIndices.push_back(base + k);
+        }
+        FlushSprites(m.white, false);
+    }
+}
+
+void GlRenderer::DrawParticles(const FrameView& view) {
+    Impl& m = *_impl;
+    for (const ParticleSystem* ps : RenderWorld::Instance().particleSystems) {
+        if (ps->Particles().empty()) continue;
+        const bool local = ps->simulationSpace == ParticleSpace::Local;
+        const glm::mat4& toWorld = ps->GetTransform().LocalToWorldMatrix();
+        for (const Particle& p : ps->Particles()) {
+            Vector3 pos = local ? Vector3(toWorld * glm::vec4(p.position, 1)) : p.position;
+            float half = p.size * 0.5f;
+            float a = p.rotation * Mathf::Deg2Rad;
+            Vector3 r = (view.right * std::cos(a) + view.up * std::sin(a)) * half;
+            Vector3 u = (view.up * std::cos(a) - view.right * std::sin(a)) * half;
+            Color c = p.color;
+            c.a *= Mathf::LerpUnclamped(1, ps->endAlpha, p.age / p.lifetime);
+            m.AddSpriteQuad(pos - r - u, pos + r - u, pos + r + u, pos - r + u, {0, 0}, {1, 1}, c);
+        }
+        _stats.particles += ps->ParticleCount();
+        FlushSprites(ps->look == ParticleLook::Circle ? m.circle : m.white, false);
+    }
+}
+
+void GlRenderer::DrawLabels(const FrameView& view) {
+    Impl& m = *_impl;
+    for (const TextLabel* label : RenderWorld::Instance().labels) {
+        const std::string& text = label->GetText();
+        if (text.empty()) continue;
+        const Font* font = label->font ? label->font.get() : Font::Default().get();
+        if (!font) continue;
+        const Transform& t = label->GetTransform();
+        const Vector3 scale = t.GetLossyScale();
+        const Vector3 right = (label->billboard ? view.right : t.Right()) * scale.x;
+        const Vector3 up = (label->billboard ? view.up : t.Up()) * scale.y;
+        const Vector3 origin = t.GetPosition();
+        // fontSize is the height of one line; the font's sizes are em squares.
+        const float size = label->fontSize / std::max(1e-6f, font->LineHeight(1));
+        // Lines stacked downwards, the block centred vertically on the origin.
+        const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        const float lineHeight = font->LineHeight(size);
+        const float top = lines * lineHeight * 0.5f;
+        size_t start = 0;
+        for (int line = 0; line < lines; ++line) {
+            size_t end = text.find('\n', start);
+            std::string_view piece(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
+            float width = font->MeasureWidth(piece, size);
+            float x = label->alignment == TextAnchor::Left ? 0 : label->alignment == TextAnchor::Right ? -width : -width * 0.5f;
+            float baseline = top - line * lineHeight - font->Ascent(size);
+            m.glyphs.clear();
+            font->LayoutLine(piece, size, {x, baseline}, m.glyphs);
+            for (const GlyphQuad& g : m.glyphs) {
+                auto at = [&](float gx, float gy) { return origin + right * gx + up * gy; };
+                m.AddSpriteQuad(at(g.min.x, g.min.y), at(g.max.x, g.min.y), at(g.max.x, g.max.y), at(g.min.x, g.max.y), g.uvMin, g.uvMax,
+                                label->color);
+            }
+            start = end == std::string::npos ? text.size() : end + 1;
+        }
+        bool alpha = false;
+        GLuint tex = m.Texture(font->Atlas(), alpha);
+        FlushSprites(tex, alpha);
+    }
 }
 
 void GlRenderer::DrawList(const DrawList2D& list, int targetWidth, int targetHeight) {

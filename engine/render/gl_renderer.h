@@ -13,6 +13,8 @@ namespace engine {
 
 class Camera;
 class Font;
+class Material;
+class MeshRenderer;
 
 // Counts of the last drawn frame.
 struct DrawStats {
@@ -57,6 +59,22 @@ public:
     const char* GlRendererName() const;
 
 private:
+    struct FrameView;
+    // The passes of a frame, in order.
+    void BindTarget(int width, int height, bool scaled);
+    // Opaque meshes, the sky (null: none) where they left the far plane, transparent meshes.
+    void DrawMeshes(const FrameView& view, const Material* sky);
+    void DrawMesh(const MeshRenderer& renderer);
+    void DrawSky(const Material& sky, int height);
+    // Trails, particles and 3D labels, batched into the sprite stream.
+    void DrawBillboards(const FrameView& view);
+    void DrawTrails(const FrameView& view);
+    void DrawParticles(const FrameView& view);
+    void DrawLabels(const FrameView& view);
+    void FlushSprites(uint32_t texture, bool alphaTexture);
+    // Scales the drawn picture up to the window when it was drawn smaller.
+    void Present(int width, int height, int windowWidth, int windowHeight, bool scaled);
+
     struct Impl;
     std::unique_ptr<Impl> _impl;
     std::string _error;

@@ -26,20 +26,24 @@ std::shared_ptr<Material> Material::Clone() const {
 }
 
 namespace {
-constexpr const char* kShaderNames[] = {"Lit", "Unlit", "Rainbow", "Sky"};
+constexpr const char* kShaderNames[] = {"Lit", "Unlit", "Rainbow", "Sky", "Checker"};
+constexpr int kShaderCount = sizeof kShaderNames / sizeof kShaderNames[0];
 }
 
 void Material::Fields(FieldVisitor& visitor) {
     visitor.Visit("name", name);
-    std::string shaderName = kShaderNames[static_cast<int>(shader) & 3];
+    std::string shaderName = kShaderNames[std::min<int>(static_cast<int>(shader), kShaderCount - 1)];
     visitor.Visit("shader", shaderName);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kShaderCount; ++i)
         if (shaderName == kShaderNames[i]) shader = static_cast<MaterialShader>(i);
     visitor.Visit("color", _color);
     visitor.Visit("transparent", transparent);
     visitor.Visit("rainbowSpeed", rainbowSpeed);
     visitor.Visit("rainbowSpread", rainbowSpread);
     visitor.Visit("rainbowSaturation", rainbowSaturation);
+    visitor.Visit("checkerColor", checkerColor);
+    visitor.Visit("checkerSize", checkerSize);
+    visitor.Visit("checkerOrigin", checkerOrigin);
     visitor.Visit("topColor", topColor);
     visitor.Visit("bottomColor", bottomColor);
 }

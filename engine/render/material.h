@@ -14,6 +14,7 @@ enum class MaterialShader : uint8_t {
     Unlit,    // colour x texture as it is
     Rainbow,  // hue cycling over time and height, lit
     Sky,      // vertical gradient from bottomColor to topColor (RenderSettings' sky)
+    Checker,  // lit squares of colour and checkerColor in the xz plane, from world coordinates
 };
 
 // How a material looks. Shared between renderers through std::shared_ptr; a renderer that is
@@ -41,6 +42,12 @@ public:
     float rainbowSpeed = 0.5f;
     float rainbowSpread = 0.35f;
     float rainbowSaturation = 0.85f;
+
+    // Checker: squares of checkerSize world units, the one at checkerOrigin (x, z) in the
+    // material's own colour, its neighbours in checkerColor.
+    Color checkerColor{1, 1, 1, 1};
+    float checkerSize = 1;
+    Vector2 checkerOrigin{0};
 
     // Sky gradient.
     Color topColor{0.35f, 0.6f, 0.95f, 1};

@@ -7,6 +7,11 @@ namespace engine {
 
 void (*Mesh::ReleaseGpu)(Gpu&) = nullptr;
 
+VertexColor VertexColor::From(const Color& c) {
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
 Mesh::~Mesh() {
     if (ReleaseGpu && (_gpu.vao || _gpu.vbo || _gpu.ibo)) ReleaseGpu(_gpu);
 }

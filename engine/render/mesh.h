@@ -9,10 +9,17 @@
 
 namespace engine {
 
+// A vertex colour in bytes (white unless given), multiplied with the material's colour.
+struct VertexColor {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    static VertexColor From(const Color& c);
+};
+
 struct MeshVertex {
     Vector3 position;
     Vector3 normal;
     Vector2 uv;
+    VertexColor color;
 };
 
 // Triangles with normals and texture coordinates, built procedurally and shared between

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/mathf.h"
 
 namespace engine {
@@ -27,9 +28,15 @@ public:
     void Fields(FieldVisitor& visitor) override;
 
     int GetSortingOrder() const { return _sortingOrder; }
-    void SetSortingOrder(int order) { _sortingOrder = order; }
+    void SetSortingOrder(int order) {
+        _sortingOrder = order;
+        GameObject::NoteTreeChanged();
+    }
     bool GetOverrideSorting() const { return _overrideSorting; }
-    void SetOverrideSorting(bool value) { _overrideSorting = value; }
+    void SetOverrideSorting(bool value) {
+        _overrideSorting = value;
+        GameObject::NoteTreeChanged();
+    }
 
     CanvasScaleMode GetScaleMode() const { return _scaleMode; }
     void SetScaleMode(CanvasScaleMode mode) { _scaleMode = mode; }
@@ -44,7 +51,10 @@ public:
 
     // Graphic raycasts against this canvas (the event system); on by default.
     bool GetRaycastEnabled() const { return _raycastEnabled; }
-    void SetRaycastEnabled(bool value) { _raycastEnabled = value; }
+    void SetRaycastEnabled(bool value) {
+        _raycastEnabled = value;
+        GameObject::NoteTreeChanged();
+    }
 
     // Pixels per canvas unit for a screen of the given size.
     float ComputeScaleFactor(float screenWidth, float screenHeight) const;
@@ -78,9 +88,15 @@ public:
     bool GetInteractable() const { return _interactable; }
     void SetInteractable(bool value);
     bool GetBlocksRaycasts() const { return _blocksRaycasts; }
-    void SetBlocksRaycasts(bool value) { _blocksRaycasts = value; }
+    void SetBlocksRaycasts(bool value) {
+        _blocksRaycasts = value;
+        GameObject::NoteTreeChanged();
+    }
     bool GetIgnoreParentGroups() const { return _ignoreParentGroups; }
-    void SetIgnoreParentGroups(bool value) { _ignoreParentGroups = value; }
+    void SetIgnoreParentGroups(bool value) {
+        _ignoreParentGroups = value;
+        GameObject::NoteTreeChanged();
+    }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/mathf.h"
 
 namespace engine {
@@ -31,10 +32,16 @@ public:
 
     // Whether raycasts (pointer input) can hit this graphic.
     bool IsRaycastTarget() const { return _raycastTarget; }
-    void SetRaycastTarget(bool value) { _raycastTarget = value; }
+    void SetRaycastTarget(bool value) {
+        _raycastTarget = value;
+        GameObject::NoteTreeChanged();
+    }
     // Whether masks above clip this graphic.
     bool IsMaskable() const { return _maskable; }
-    void SetMaskable(bool value) { _maskable = value; }
+    void SetMaskable(bool value) {
+        _maskable = value;
+        GameObject::NoteTreeChanged();
+    }
 
     RectTransform* GetRectTransform() const;
 

@@ -27,22 +27,26 @@ void RectTransform::Fields(FieldVisitor& visitor) {
 
 void RectTransform::SetAnchorMin(const Vector2& v) {
     AdoptTransformMove();
+    if (_anchorMin != v) GameObject::NoteTreeChanged();
     _anchorMin = v;
     ApplyLayout();
 }
 void RectTransform::SetAnchorMax(const Vector2& v) {
     AdoptTransformMove();
+    if (_anchorMax != v) GameObject::NoteTreeChanged();
     _anchorMax = v;
     ApplyLayout();
 }
 void RectTransform::SetAnchors(const Vector2& min, const Vector2& max) {
     AdoptTransformMove();
+    if (_anchorMin != min || _anchorMax != max) GameObject::NoteTreeChanged();
     _anchorMin = min;
     _anchorMax = max;
     ApplyLayout();
 }
 void RectTransform::SetPivot(const Vector2& v) {
     AdoptTransformMove();
+    if (_pivot != v) GameObject::NoteTreeChanged();
     _pivot = v;
     ApplyLayout();
 }
@@ -57,6 +61,8 @@ void RectTransform::SetAnchoredPosition(const Vector2& v) {
 }
 void RectTransform::SetSizeDelta(const Vector2& v) {
     AdoptTransformMove();
+    // A new size moves what is anchored inside: the raycast targets' cache lays out again.
+    if (_sizeDelta != v) GameObject::NoteTreeChanged();
     _sizeDelta = v;
     ApplyLayout();
 }
@@ -70,6 +76,7 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
 
 void RectTransform::Stretch(const Vector4& insets) {
     AdoptTransformMove();
+    GameObject::NoteTreeChanged();
     _anchorMin = Vector2(0);
     _anchorMax = Vector2(1);
     _sizeDelta = Vector2(-(insets.x + insets.z), -(insets.y + insets.w));

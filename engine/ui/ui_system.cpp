@@ -66,6 +66,9 @@ UiSystem::UiSystem() : _fontDirectory(CRAYON_SOURCE_DIR "/assets/fonts") {
 UiSystem::~UiSystem() = default;
 
 void UiSystem::Reset() {
+    _raycastTargets.clear();
+    _raycastMasks.clear();
+    _raycastVersion = 0;
     _canvases.clear();
     _sorted.clear();
     _drawList.Clear();
@@ -74,6 +77,7 @@ void UiSystem::Reset() {
 }
 
 void UiSystem::SetScreen(int width, int height, float dpi) {
+    if (width != _screenWidth || height != _screenHeight) GameObject::NoteTreeChanged();
     _screenWidth = std::max(1, width);
     _screenHeight = std::max(1, height);
     _dpi = dpi > 0 ? dpi : 160;
@@ -165,10 +169,12 @@ uint32_t UiSystem::AtlasTexture() {
 
 void UiSystem::RegisterCanvas(Canvas* canvas) {
     if (std::find(_canvases.begin(), _canvases.end(), canvas) == _canvases.end()) _canvases.push_back(canvas);
+    GameObject::NoteTreeChanged();
 }
 
 void UiSystem::UnregisterCanvas(Canvas* canvas) {
     _canvases.erase(std::remove(_canvases.begin(), _canvases.end(), canvas), _canvases.end());
+    GameObject::NoteTreeChanged();
 }
 
 const std::vector<Canvas*>& UiSystem::SortedCanvases() {
@@ -324,14 +330,45 @@ void UiSystem::NoteOpaqueRect(const Vector4& r) {
     _bandCount = 0;
 }
 
-Graphic* UiSystem::Raycast(const Vector2& screenPoint) {
-    Graphic* hit = nullptr;
-    Walk([&](Graphic& graphic, const WalkState& state, const Canvas& canvas) {
+void UiSystem::GatherRaycastTargets() {
+    _raycastTargets.clear();
+    _raycastMasks.clear();
+    Walk([this](Graphic& graphic, const WalkState& state, const Canvas& canvas) {
         if (!canvas.GetRaycastEnabled() || !graphic.IsRaycastTarget() || !state.blocksRaycasts) return;
-        if (state.clip && graphic.IsMaskable() && !Contains(state.clipRect, screenPoint)) return;
-        if (graphic.Raycast(screenPoint)) hit = &graphic;
+        RaycastTarget target{&graphic, static_cast<uint32_t>(_raycastMasks.size()), 0};
+        // The masks the walk clips the graphic with: those on the objects above it, up to its
+        // root canvas (a canvas drawn on its own inherits the masks above it as well).
+        if (state.clip && graphic.IsMaskable()) {
+            const GameObject& top = canvas.GetGameObject();
+            const bool root = canvas.IsRootCanvas();
+            if (!(root && &graphic.GetGameObject() == &top))
+                for (const Transform* t = graphic.GetTransform().GetParent(); t; t = t->GetParent()) {
+                    const GameObject& go = t->GetGameObject();
+                    if (const RectMask* mask = go.GetComponent<RectMask>(); mask && mask->IsEnabled()) _raycastMasks.push_back(mask);
+                    if (root && &go == &top) break;
+                }
+            target.maskCount = static_cast<uint32_t>(_raycastMasks.size()) - target.firstMask;
+        }
+        _raycastTargets.push_back(target);
     });
-    return hit;
+    _raycastVersion = GameObject::TreeVersion();
+}
+
+size_t UiSystem::RaycastTargetCount() {
+    if (_raycastVersion != GameObject::TreeVersion()) GatherRaycastTargets();
+    return _raycastTargets.size();
+}
+
+Graphic* UiSystem::Raycast(const Vector2& screenPoint) {
+    if (_raycastVersion != GameObject::TreeVersion()) GatherRaycastTargets();
+    for (size_t i = _raycastTargets.size(); i-- > 0;) {
+        const RaycastTarget& target = _raycastTargets[i];
+        bool clipped = false;
+        for (uint32_t m = 0; m < target.maskCount && !clipped; ++m)
+            clipped = !Contains(_raycastMasks[target.firstMask + m]->GetClipRect(), screenPoint);
+        if (!clipped && target.graphic->Raycast(screenPoint)) return target.graphic;
+    }
+    return nullptr;
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@ namespace engine {
 
 class Canvas;
 class Font;
+class RectMask;
 class GlyphAtlas;
 class Transform;
 
@@ -28,8 +29,9 @@ struct ResolvedSprite {
 
 // The UI of the process: the screen it lays out to, the enabled canvases, fonts, the glyph
 // atlas and the generated sprites. Each frame the draw step walks the canvases in sorting order
-// (then hierarchy order), lays out their rectangles and fills one DrawList2D; raycasts walk the
-// same order and take the last (topmost) hit.
+// (then hierarchy order), lays out their rectangles and fills one DrawList2D. Raycasts test the
+// graphics that can be hit, gathered by the same walk in the same order only when the object
+// trees have changed since (GameObject::TreeVersion), and take the topmost hit.
 class UiSystem {
 public:
     static UiSystem& Instance();
@@ -67,6 +69,8 @@ public:
 
     // The topmost graphic at the screen point that takes raycasts, or null.
     Graphic* Raycast(const Vector2& screenPoint);
+    // How many graphics raycasts test now (gathering them first when the trees changed).
+    size_t RaycastTargetCount();
 
     // Canvas side.
     void RegisterCanvas(Canvas* canvas);
@@ -91,6 +95,7 @@ private:
     WalkState InheritedState(const Canvas& canvas) const;
     void LayoutRootCanvas(Canvas& canvas);
     void NoteOpaqueRect(const Vector4& screenRect);
+    void GatherRaycastTargets();
     void DropTextures();
 
     int _screenWidth = 720, _screenHeight = 1280;
@@ -116,6 +121,15 @@ private:
         ResolvedSprite sprite;
     };
     std::vector<ShapeSlot> _shapes;
+    // The graphics raycasts can hit, bottom to top, with the masks that clip each (a range of
+    // _raycastMasks), as of GameObject::TreeVersion() == _raycastVersion.
+    struct RaycastTarget {
+        Graphic* graphic;
+        uint32_t firstMask, maskCount;
+    };
+    std::vector<RaycastTarget> _raycastTargets;
+    std::vector<const RectMask*> _raycastMasks;
+    uint64_t _raycastVersion = 0;
 };
 
 }  // namespace engine

@@ -34,24 +34,25 @@ engine::GameObject& TrackRenderer::Part(const char* name) {
 }
 
 void TrackRenderer::AddQuad(engine::Mesh& mesh, const engine::Vector3& p0, const engine::Vector3& p1,
-                            const engine::Vector3& p2, const engine::Vector3& p3) {
+                            const engine::Vector3& p2, const engine::Vector3& p3, const engine::Color& color) {
     // p0 p1 along one side, p3 p2 along the other; faces up (clockwise seen from above).
     auto& v = mesh.Vertices();
     auto& idx = mesh.Indices();
     const uint32_t base = static_cast<uint32_t>(v.size());
     engine::Vector3 n = glm::normalize(glm::cross(p1 - p0, p3 - p0));
     if (n.y < 0) n = -n;
-    v.push_back({p0, n, {0, 0}});
-    v.push_back({p1, n, {0, 1}});
-    v.push_back({p2, n, {1, 1}});
-    v.push_back({p3, n, {1, 0}});
+    const engine::VertexColor c = engine::VertexColor::From(color);
+    v.push_back({p0, n, {0, 0}, c});
+    v.push_back({p1, n, {0, 1}, c});
+    v.push_back({p2, n, {1, 1}, c});
+    v.push_back({p3, n, {1, 0}, c});
     // Wound to face up whichever way the spline runs: the camera only ever sees the top.
     if (glm::cross(p1 - p0, p2 - p0).y >= 0) idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     else idx.insert(idx.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
 }
 
 void TrackRenderer::AddStrip(engine::Mesh& mesh, const engine::Spline& spline, float a, float b, float lift,
-                             float from, float to, float step) {
+                             float from, float to, float step, const engine::Color& color) {
     if (to <= from) return;
     engine::SplineSample prev = spline.EvaluateAtDistance(from);
     for (float d = from; d < to - 1e-4f;) {
@@ -60,7 +61,7 @@ void TrackRenderer::AddStrip(engine::Mesh& mesh, const engine::Spline& spline, f
         auto at = [lift](const engine::SplineSample& sample, float offset) {
             return sample.position + sample.right * offset + sample.up * lift;
         };
-        AddQuad(mesh, at(prev, a), at(s, a), at(s, b), at(prev, b));
+        AddQuad(mesh, at(prev, a), at(s, a), at(s, b), at(prev, b), color);
         prev = s;
         d = next;
     }
@@ -80,22 +81,31 @@ void TrackRenderer::Build() {
 
     // The track runs a little beyond both ends so the crayon never leaves it.
     const float from = 0, to = length;
+    engine::Color shadowColor = engine::Lerp(_groundColor, engine::Color(0, 0, 0, 1), 0.18f);
+    shadowColor.a = 1;
 
-    auto band = std::make_shared<engine::Mesh>();
-    band->name = "TrackBand";
-    AddStrip(*band, *spline, -half, half, 0.02f, from, to, step);
-    auto stripes = std::make_shared<engine::Mesh>();
-    stripes->name = "TrackStripes";
-    for (float d = _stripeSpacing * 0.5f; d + _stripeLength < length; d += _stripeSpacing)
-        AddStrip(*stripes, *spline, -half + _edgeWidth, half - _edgeWidth, 0.03f, d, d + _stripeLength, _stripeLength);
-    auto edges = std::make_shared<engine::Mesh>();
-    edges->name = "TrackEdges";
-    AddStrip(*edges, *spline, -half - _edgeWidth, -half + 0.02f, 0.09f, from, to, step);
-    AddStrip(*edges, *spline, half - 0.02f, half + _edgeWidth, 0.09f, from, to, step);
-    auto shadow = std::make_shared<engine::Mesh>();
-    shadow->name = "TrackShadow";
-    AddStrip(*shadow, *spline, -half - _edgeWidth - 0.35f, -half - _edgeWidth, 0.012f, from, to, step);
-    AddStrip(*shadow, *spline, half + _edgeWidth, half + _edgeWidth + 0.35f, 0.012f, from, to, step);
+    // One mesh, its parts from the top down (the raised edges, the band, the shadow beside
+    // it), so that what lies higher fills the depth buffer first. The stripes are pieces of the
+    // band's own surface, so no pixel of the band is drawn twice.
+    auto track = std::make_shared<engine::Mesh>();
+    track->name = "Track";
+    AddStrip(*track, *spline, -half - _edgeWidth, -half + 0.02f, 0.09f, from, to, step, _edgeColor);
+    AddStrip(*track, *spline, half - 0.02f, half + _edgeWidth, 0.09f, from, to, step, _edgeColor);
+    // The band lies at the stripes' height (they are pieces of it): what shows of it is the
+    // same, its sides go under the raised edges.
+    constexpr float kBandLift = 0.03f;
+    float cursor = from;
+    for (float d = _stripeSpacing * 0.5f; d + _stripeLength < length; d += _stripeSpacing) {
+        AddStrip(*track, *spline, -half, half, kBandLift, cursor, d, step, _trackColor);
+        const float end = d + _stripeLength;
+        AddStrip(*track, *spline, -half, -half + _edgeWidth, kBandLift, d, end, step, _trackColor);
+        AddStrip(*track, *spline, -half + _edgeWidth, half - _edgeWidth, kBandLift, d, end, step, _stripeColor);
+        AddStrip(*track, *spline, half - _edgeWidth, half, kBandLift, d, end, step, _trackColor);
+        cursor = end;
+    }
+    AddStrip(*track, *spline, -half, half, kBandLift, cursor, to, step, _trackColor);
+    AddStrip(*track, *spline, -half - _edgeWidth - 0.35f, -half - _edgeWidth, 0.012f, from, to, step, shadowColor);
+    AddStrip(*track, *spline, half + _edgeWidth, half + _edgeWidth + 0.35f, 0.012f, from, to, step, shadowColor);
 
     // Ground: the track's bounds with a margin, at the lowest point of the track.
     engine::Vector3 lo(1e9f), hi(-1e9f);
@@ -108,34 +118,25 @@ void TrackRenderer::Build() {
     const float tile = std::max(0.5f, _groundTile);
     const float x0 = std::floor((lo.x - _groundMargin) / tile) * tile, x1 = std::ceil((hi.x + _groundMargin) / tile) * tile;
     const float z0 = std::floor((lo.z - _groundMargin) / tile) * tile, z1 = std::ceil((hi.z + _groundMargin * 2) / tile) * tile;
-    // The checker's squares of both colours side by side, so that every pixel of the ground is
-    // drawn once (a plain ground under the other colour's squares would be drawn twice).
     auto ground = std::make_shared<engine::Mesh>();
     ground->name = "Ground";
-    auto tiles = std::make_shared<engine::Mesh>();
-    tiles->name = "GroundTiles";
-    int row = 0;
-    for (float z = z0; z < z1; z += tile, ++row) {
-        int col = 0;
-        for (float x = x0; x < x1; x += tile, ++col)
-            AddQuad(((row + col) & 1) == 0 ? *ground : *tiles, {x, y, z}, {x, y, z + tile}, {x + tile, y, z + tile}, {x + tile, y, z});
-    }
+    AddQuad(*ground, {x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}, engine::Color::White());
+    auto groundMaterial = engine::Material::Create(engine::MaterialShader::Checker, _groundColor, "Ground");
+    groundMaterial->checkerColor = _groundTileColor;
+    groundMaterial->checkerSize = tile;
+    groundMaterial->checkerOrigin = {x0, z0};
 
     struct PartSpec {
         const char* name;
         std::shared_ptr<engine::Mesh> mesh;
-        engine::Color color;
+        std::shared_ptr<engine::Material> material;
         int drawOrder;
     };
-    engine::Color shadowColor = engine::Lerp(_groundColor, engine::Color(0, 0, 0, 1), 0.18f);
-    shadowColor.a = 1;
-    // The layers lie a few centimetres apart, so they are drawn after everything standing on
-    // the track and from the top layer down: each hides what it covers of the layers below
-    // before those are shaded.
+    // The track lies a few centimetres above the ground, so it is drawn after everything
+    // standing on it and before the ground, which it hides where it covers it.
     const PartSpec parts[] = {
-        {"Ground", ground, _groundColor, kGroundOrder},      {"GroundTiles", tiles, _groundTileColor, kGroundOrder},
-        {"TrackShadow", shadow, shadowColor, kGroundOrder - 1}, {"TrackBand", band, _trackColor, kGroundOrder - 2},
-        {"TrackStripes", stripes, _stripeColor, kGroundOrder - 3}, {"TrackEdges", edges, _edgeColor, kGroundOrder - 4},
+        {"Ground", ground, groundMaterial, kGroundOrder},
+        {"Track", track, engine::Material::Create(engine::MaterialShader::Lit, engine::Color::White(), "Track"), kGroundOrder - 1},
     };
     for (const PartSpec& spec : parts) {
         engine::GameObject& object = Part(spec.name);
@@ -143,7 +144,7 @@ void TrackRenderer::Build() {
         engine::MeshRenderer* renderer = object.GetComponent<engine::MeshRenderer>();
         if (!renderer) renderer = &object.AddComponent<engine::MeshRenderer>();
         renderer->SetMesh(spec.mesh);
-        renderer->SetSharedMaterial(engine::Material::Create(engine::MaterialShader::Lit, spec.color, spec.name));
+        renderer->SetSharedMaterial(spec.material);
         renderer->drawOrder = spec.drawOrder;
     }
 }

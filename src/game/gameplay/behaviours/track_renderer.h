@@ -14,6 +14,8 @@ namespace crayon {
 // Draws the level's track from the spline on its object: a lighter band with faint stripes
 // across it (so speed reads), raised white edges with a soft shadow, and the ground around it
 // in a calm colour with a subtle checker. Built once when the level wakes; nothing per frame.
+// The track is one mesh whose parts are vertex colours and never overlap but for the edges'
+// seams; the ground is one quad whose checker the shader works out from world coordinates.
 class TrackRenderer : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "TrackRenderer"; }
@@ -31,8 +33,7 @@ public:
     engine::Color _groundColor{0.45f, 0.78f, 0.55f, 1};
     engine::Color _groundTileColor{0.42f, 0.74f, 0.52f, 1};
 
-    // The draw order of the ground (MeshRenderer::drawOrder); the track's layers come just
-    // before it, the uppermost first.
+    // The draw order of the ground (MeshRenderer::drawOrder); the track comes just before it.
     static constexpr int kGroundOrder = 100;
 
     void Awake() override;
@@ -44,9 +45,9 @@ private:
     // A strip along the spline between lateral offsets a and b, lifted by `lift`, for the
     // distances [from, to].
     static void AddStrip(engine::Mesh& mesh, const engine::Spline& spline, float a, float b, float lift, float from,
-                         float to, float step);
+                         float to, float step, const engine::Color& color);
     static void AddQuad(engine::Mesh& mesh, const engine::Vector3& p0, const engine::Vector3& p1,
-                        const engine::Vector3& p2, const engine::Vector3& p3);
+                        const engine::Vector3& p2, const engine::Vector3& p3, const engine::Color& color);
 };
 
 }  // namespace crayon
