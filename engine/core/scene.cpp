@@ -14,6 +14,7 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
+    GameObject::NoteTreeChanged();
     // Tear down as an unload does: callbacks first, then memory.
     ++_activationSuspended;
     for (auto& go : _objects)
@@ -204,6 +205,7 @@ void Scene::DisableAndDestroyCallbacks(GameObject& go) {
 }
 
 void Scene::FreeObject(GameObject& go) {
+    GameObject::NoteTreeChanged();
     while (!go._transform->_children.empty()) FreeObject(go._transform->_children.back()->GetGameObject());
     go._transform->DetachFromParent();
     for (auto& c : go._components)
@@ -250,6 +252,7 @@ void Scene::ProcessDestroyQueue() {
             auto it = std::find_if(go._components.begin(), go._components.end(),
                                    [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
             if (it != go._components.end()) go._components.erase(it);
+            GameObject::NoteTreeChanged();
         }
         components.clear();
         objects.swap(_destroyQueue);

@@ -265,3 +265,24 @@ TEST_F(InputFixture, HiddenWhilePressedGetsNoRelease) {
     Play();
     EXPECT_EQ(log, (Log{"enter:Target", "down:Target"}));
 }
+
+// A finger held still is not raycast again while the UI stays as it is, yet what changes under
+// it (an element shown over it, hidden, shown again, destroyed at once) is seen the next frame.
+TEST_F(InputFixture, AHeldStillFingerSeesWhatChangesUnderIt) {
+    Image& back = MakeTarget("Back", canvas->GetTransform(), {0, 0}, {1080, 1920});
+    Record(back);
+    script->Press(0.05, kCentre).Release(0.5);
+    StepUntil(0.1);
+    Image& front = MakeTarget("Front", canvas->GetTransform());
+    Record(front);
+    StepUntil(0.2);
+    front.GetGameObject().SetActive(false);
+    StepUntil(0.3);
+    front.GetGameObject().SetActive(true);
+    StepUntil(0.4);
+    app->GetScene().DestroyImmediate(front.GetGameObject());
+    Play();
+    // A hidden element hears no exit; what is under it hears the enter.
+    EXPECT_EQ(log, (Log{"enter:Back", "down:Back", "exit:Back", "enter:Front", "enter:Back", "exit:Back", "enter:Front",
+                        "enter:Back", "up:Back", "click:Back", "exit:Back"}));
+}

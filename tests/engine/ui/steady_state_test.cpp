@@ -2,7 +2,8 @@
 #include "tests/engine/ui/ui_fixture.h"
 #include "tests/support/allocation_counter.h"
 
-// A steady UI frame (draw list, raycast, link lookup, a changing fill) allocates nothing.
+// A steady UI frame (draw list, raycast, link lookup, a changing fill) allocates nothing and
+// leaves the object trees as they are.
 using namespace engine;
 
 TEST_F(UiFixture, SteadyFramesAllocateNothing) {
@@ -27,6 +28,8 @@ TEST_F(UiFixture, SteadyFramesAllocateNothing) {
         ui.Raycast({540, 960});
         app->Step();
     }
+    // Nor does it change the shape of the trees, so raycasts keep the targets they gathered.
+    const uint64_t treeVersion = GameObject::TreeVersion();
     testing_support::AllocationWatch allocations;
     for (int i = 0; i < 10; ++i) {
         ui.BuildDrawList();
@@ -36,4 +39,5 @@ TEST_F(UiFixture, SteadyFramesAllocateNothing) {
         app->Step();
     }
     EXPECT_EQ(allocations.Count(), 0);
+    EXPECT_EQ(GameObject::TreeVersion(), treeVersion);
 }
