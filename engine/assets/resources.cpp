@@ -703,6 +703,12 @@ void Resources::UnloadAll() {
     S().data.clear();
 }
 
+void Resources::Unload(std::string_view path) {
+    if (auto it = S().templates.find(path); it != S().templates.end()) S().templates.erase(it);
+}
+
+bool Resources::IsLoaded(std::string_view path) { return S().templates.find(path) != S().templates.end(); }
+
 const std::string& Resources::LastError() { return S().lastError; }
 
 std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {

@@ -22,6 +22,11 @@ public:
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
     static void UnloadAll();
+    // Forgets one template (a level that has been left): the next load reads it again; whoever
+    // still holds it keeps it. What it was built from (nested templates, data assets) stays.
+    static void Unload(std::string_view path);
+    // Whether the template is cached now.
+    static bool IsLoaded(std::string_view path);
 
     static std::shared_ptr<const Template> LoadTemplate(std::string_view path);
     template <class T>

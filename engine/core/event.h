@@ -20,12 +20,12 @@ struct EventToken {
 // at exit can still remove its subscription.
 //
 // Multicast callback list. The same handler may be added more than once; each addition is a
-// separate subscription. Raising walks a snapshot of the list taken when the raise starts, so a
+// separate subscription. A raise calls the subscriptions there were when it started, so a
 // handler may add or remove subscriptions (itself included) while the event runs: handlers
 // removed during a raise still see that raise, handlers added during it do not.
-// The list is copy-on-write, so raising never allocates: a change made while a raise holds the
-// list goes to a copy, any other change is made in place (and allocates only when the list
-// grows past its capacity).
+// Neither raising nor changing the list while it is raised allocates: a subscription removed
+// during a raise is only marked (and erased when the outermost raise ends), one added during a
+// raise waits in a list of its own until then. Only a list growing past its capacity allocates.
 template <class... Args>
 class Event {
 public:
@@ -33,57 +33,85 @@ public:
 
     EventToken Add(Handler handler) {
         EventToken token{++_nextId};
-        Writable().push_back(Entry{token.id, std::move(handler)});
+        (_raising ? _added : _entries).push_back(Entry{token.id, 0, std::move(handler)});
         return token;
     }
 
     // Removes one subscription; false when the token is not (or no longer) subscribed.
     bool Remove(EventToken token) {
-        if (!_list || !token) return false;
-        auto it = std::find_if(_list->begin(), _list->end(),
-                               [&](const Entry& e) { return e.id == token.id; });
-        if (it == _list->end()) return false;
-        const auto index = it - _list->begin();
-        List& list = Writable();
-        list.erase(list.begin() + index);
+        if (!token) return false;
+        auto it = std::find_if(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.id == token.id && !e.removedAt; });
+        if (it != _entries.end()) {
+            if (_raising) it->removedAt = _raiseSerial;  // the raises that run now still call it
+            else _entries.erase(it);
+            return true;
+        }
+        auto added = std::find_if(_added.begin(), _added.end(), [&](const Entry& e) { return e.id == token.id; });
+        if (added == _added.end()) return false;
+        _added.erase(added);
         return true;
     }
 
     // Adds a handler that removes itself after its first call.
     EventToken AddOnce(Handler handler) {
-        auto token = std::make_shared<EventToken>();
-        *token = Add([this, token, handler = std::move(handler)](Args... args) {
-            Remove(*token);
+        const EventToken token{_nextId + 1};
+        Add([this, token, handler = std::move(handler)](Args... args) {
+            Remove(token);
             handler(args...);
         });
-        return *token;
+        return token;
     }
 
-    void Clear() { _list = nullptr; }
-    size_t Count() const { return _list ? _list->size() : 0; }
+    void Clear() {
+        _added.clear();
+        if (!_raising) {
+            _entries.clear();
+            return;
+        }
+        for (Entry& e : _entries)
+            if (!e.removedAt) e.removedAt = _raiseSerial;
+    }
+    size_t Count() const {
+        return _added.size() + static_cast<size_t>(std::count_if(_entries.begin(), _entries.end(), [](const Entry& e) { return !e.removedAt; }));
+    }
     bool Empty() const { return Count() == 0; }
 
     void Invoke(Args... args) const {
-        std::shared_ptr<const List> snapshot = _list;
-        if (!snapshot) return;
-        for (const Entry& entry : *snapshot) entry.handler(args...);
+        if (_entries.empty()) return;
+        const uint64_t serial = ++_raiseSerial;
+        ++_raising;
+        // Entries are neither erased nor moved while a raise runs, so indices stay valid and
+        // the handler being called stays where it is.
+        const size_t count = _entries.size();
+        for (size_t i = 0; i < count; ++i) {
+            const Entry& entry = _entries[i];
+            // Removed before this raise started: not called.
+            if (entry.removedAt && entry.removedAt < serial) continue;
+            entry.handler(args...);
+        }
+        if (--_raising == 0) Settle();
     }
     void operator()(Args... args) const { Invoke(args...); }
 
 private:
     struct Entry {
         uint64_t id;
+        uint64_t removedAt;  // the raise serial current when it was removed during a raise; 0: live
         Handler handler;
     };
-    using List = std::vector<Entry>;
-    // The list to change: this event's own, or a copy when a raise in progress holds it.
-    List& Writable() {
-        if (!_list) _list = std::make_shared<List>();
-        else if (_list.use_count() > 1) _list = std::make_shared<List>(*_list);
-        return *_list;
+    // After the outermost raise: the removed entries go, the added ones join.
+    void Settle() const {
+        _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [](const Entry& e) { return e.removedAt != 0; }),
+                       _entries.end());
+        for (Entry& e : _added) _entries.push_back(std::move(e));
+        _added.clear();
     }
-    std::shared_ptr<List> _list;
+    // Raising is const to its callers; the bookkeeping of raises in progress is not.
+    mutable std::vector<Entry> _entries;
+    mutable std::vector<Entry> _added;  // added during a raise
     uint64_t _nextId = 0;
+    mutable uint64_t _raiseSerial = 0;
+    mutable int _raising = 0;
 };
 
 }  // namespace engine

@@ -61,6 +61,9 @@ public:
     int ChildCount() const { return static_cast<int>(_children.size()); }
     Transform* GetChild(int index) const;
     const std::vector<Transform*>& Children() const { return _children; }
+    // Room for that many children, so that parenting objects under this one later (a stack
+    // that grows in play) allocates nothing.
+    void ReserveChildren(size_t count) { _children.reserve(count); }
     Transform* Find(std::string_view name) const;  // direct child by name, or "a/b/c" path
     Transform& Root();
     bool IsChildOf(const Transform& other) const;  // true for itself too

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/event.h"
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -71,6 +72,35 @@ TEST(EventTest, AddOnceRunsOnceEvenWhenRaisedFromItsOwnHandler) {
     event();
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(event.Empty());
+}
+
+// A raise inside a raise: a subscription removed in the inner one is still called by both (they
+// started before the removal) and by no later raise; none of it allocates.
+TEST(EventTest, NestedRaisesKeepTheirSubscriptionsAndChangesAllocateNothing) {
+    Event<int> event;
+    std::string calls;
+    calls.reserve(64);
+    EventToken c;
+    event.Add([&](int v) {
+        calls += 'A';
+        calls += char('0' + v);
+        if (v == 1) event(2);
+    });
+    event.Add([&](int v) {
+        calls += 'B';
+        calls += char('0' + v);
+        if (v == 2) event.Remove(c);
+    });
+    c = event.Add([&](int v) {
+        calls += 'C';
+        calls += char('0' + v);
+    });
+    testing_support::AllocationWatch allocations;
+    event(1);
+    event(3);
+    EXPECT_EQ(allocations.Count(), 0);
+    EXPECT_EQ(calls, "A1A2B2C2B1C1A3B3");
+    EXPECT_EQ(event.Count(), 2u);
 }
 
 }  // namespace

@@ -31,18 +31,18 @@ void CrayonPlanner::Scan(const LevelBehaviour& level, const engine::Spline& trac
         const engine::SplineSample s = track.Project(p);
         _pieces.push_back({kind, s.distance, glm::dot(p - s.position, s.right), engine::ObjectRef<engine::Behaviour>(&behaviour)});
     };
-    std::vector<CollectablePartBehaviour*> pickups;
-    root.GetComponentsInChildren(pickups);
-    for (auto* p : pickups) add(Kind::Pickup, *p);
-    std::vector<DotBehaviour*> dots;
-    root.GetComponentsInChildren(dots);
-    for (auto* d : dots) add(Kind::Dot, *d);
-    std::vector<BlockerBehaviour*> blockers;
-    root.GetComponentsInChildren(blockers);
-    for (auto* b : blockers) add(Kind::Blocker, *b);
-    std::vector<CutterBehaviour*> cutters;
-    root.GetComponentsInChildren(cutters);
-    for (auto* c : cutters) add(Kind::Cutter, *c);
+    _pickups.clear();
+    root.GetComponentsInChildren(_pickups);
+    for (auto* p : _pickups) add(Kind::Pickup, *p);
+    _dots.clear();
+    root.GetComponentsInChildren(_dots);
+    for (auto* d : _dots) add(Kind::Dot, *d);
+    _blockers.clear();
+    root.GetComponentsInChildren(_blockers);
+    for (auto* b : _blockers) add(Kind::Blocker, *b);
+    _cutters.clear();
+    root.GetComponentsInChildren(_cutters);
+    for (auto* c : _cutters) add(Kind::Cutter, *c);
 }
 
 bool CrayonPlanner::Pending(const Piece& piece) {

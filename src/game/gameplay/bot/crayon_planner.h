@@ -11,6 +11,10 @@ class Spline;
 
 namespace crayon {
 
+class BlockerBehaviour;
+class CollectablePartBehaviour;
+class CutterBehaviour;
+class DotBehaviour;
 class LevelBehaviour;
 class MovementController;
 
@@ -45,6 +49,12 @@ private:
 
     const LevelBehaviour* _level = nullptr;
     std::vector<Piece> _pieces;
+    // Kept from level to level, so that scanning a new level allocates nothing once they
+    // have grown.
+    std::vector<CollectablePartBehaviour*> _pickups;
+    std::vector<DotBehaviour*> _dots;
+    std::vector<BlockerBehaviour*> _blockers;
+    std::vector<CutterBehaviour*> _cutters;
 };
 
 }  // namespace crayon

@@ -99,6 +99,8 @@ void CrayonStackController::Start() {
     _movementController.Reset(GetGameObject().GetScene().FindObjectOfType<MovementController>());
     _transform = &GetTransform();
     _parent = _transform->GetParent();
+    // Picked-up parts join the stack under the same parent; a long crayon has some dozens.
+    if (_parent) _parent->ReserveChildren(128);
     if (!_splineController) {
         engine::SplineFollower* follower = _parent ? _parent->GetGameObject().GetComponentInParent<engine::SplineFollower>() : nullptr;
         if (!follower && _movementController) follower = _movementController->Follower();

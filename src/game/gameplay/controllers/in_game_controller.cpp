@@ -50,6 +50,9 @@ void InGameController::Initialize(std::function<void()> callback) {
         if (object) engine::Destroy(*object);
         return;
     }
+    // The level left behind is read again when its turn comes round; the levels in between
+    // need not hold its memory. A replayed level keeps it.
+    if (!_currentPath.empty() && _currentPath != level->Path()) engine::Resources::Unload(_currentPath);
     _currentLevel.Reset(behaviour);
     _currentPath = level->Path();
     LevelStats::Current().Reset(_currentPath);
