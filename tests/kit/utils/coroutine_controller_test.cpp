@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "src/kit/utils/coroutine/coroutine_worker.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/test_app.h"
 
 namespace crayon {
@@ -223,6 +224,37 @@ TEST_F(CoroutineControllerTest, RoutinesRunOnAHiddenHostThatOutlivesTheirStarter
     engine::GameObject* host = app.GetScene().Find("_CoroutineWorker");
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->GetComponent<CoroutineWorker>(), &CoroutineWorker::Instance());
+}
+
+// The registry reuses its coroutines, map nodes and key texts: once they have grown, keyed
+// starts, overrides and finishes allocate nothing, with the key of each run as it should be.
+TEST(CoroutineRegistryTest, KeyedStartsOverridesAndFinishesAllocateNothingOnceWarm) {
+    engine::Application app{testing_support::HeadlessTestConfig()};
+    app.Step();
+    const std::string key = "a key too long to fit in a short string";
+    int counted = 0, ended = 0;
+    std::vector<std::string> keys;
+    keys.reserve(64);
+    auto cycle = [&] {
+        CoroutineController::StartCoroutine(Counter(counted), key, true);
+        CoroutineController::StartCoroutine(EndsAtFirstStep(ended), key, true);  // stops the counter
+        CoroutineController::StartCoroutine(EndsAtFirstStep(ended).Named("Test", "Ends"), true);
+        for (int i = 0; i < 3; ++i) app.Step();
+    };
+    for (int i = 0; i < 3; ++i) cycle();
+    EXPECT_TRUE(CoroutineController::Coroutines().empty());
+    {
+        testing_support::AllocationWatch allocations;
+        for (int i = 0; i < 5; ++i) cycle();
+        EXPECT_EQ(allocations.Count(), 0);
+    }
+    EXPECT_EQ(ended, 16);
+    EXPECT_EQ(counted, 0);  // stopped before its first step, every time
+    CoroutineController::StartCoroutine(Counter(counted), key);
+    ASSERT_EQ(CoroutineController::Coroutines().size(), 1u);
+    EXPECT_EQ(CoroutineController::Coroutines().begin()->first, key);
+    EXPECT_EQ(CoroutineController::Coroutines().begin()->second->Key, key);
+    CoroutineController::ForgetAll();
 }
 
 TEST(CoroutineWorkerTest, HostIsRecreatedWhenItsSceneIsGone) {

@@ -14,6 +14,61 @@ CoroutineController::Registry& Table() {
     return registry;
 }
 
+// What the registry reuses so that a keyed start allocates nothing once these have grown: the
+// registry's map nodes, the coroutines (taken again once nothing but this list holds them) and
+// the texts of keys being built (one per start in progress; a start may run inside another,
+// from a handler of the events it raises).
+std::vector<CoroutineController::Registry::node_type>& SpareNodes() {
+    static std::vector<CoroutineController::Registry::node_type> nodes = [] {
+        std::vector<CoroutineController::Registry::node_type> v;
+        v.reserve(32);
+        return v;
+    }();
+    return nodes;
+}
+
+std::vector<std::shared_ptr<TalCoroutine>>& CoroutinePool() {
+    static std::vector<std::shared_ptr<TalCoroutine>> all = [] {
+        std::vector<std::shared_ptr<TalCoroutine>> v;
+        v.reserve(32);
+        return v;
+    }();
+    return all;
+}
+
+std::shared_ptr<TalCoroutine> FreeCoroutine() {
+    for (const std::shared_ptr<TalCoroutine>& c : CoroutinePool())
+        if (c.use_count() == 1) return c;
+    CoroutinePool().push_back(std::make_shared<TalCoroutine>(std::string(), engine::Routine()));
+    return CoroutinePool().back();
+}
+
+void Insert(const std::string& key, std::shared_ptr<TalCoroutine> coroutine) {
+    auto& spare = SpareNodes();
+    if (spare.empty()) {
+        Table()[key] = std::move(coroutine);
+        return;
+    }
+    CoroutineController::Registry::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key().assign(key);
+    node.mapped() = std::move(coroutine);
+    auto result = Table().insert(std::move(node));
+    if (!result.inserted) {
+        result.position->second = std::move(result.node.mapped());
+        spare.push_back(std::move(result.node));
+    }
+}
+
+// Set by a keyed start just before it registers: the coroutine it built the key in.
+TalCoroutine* t_keySlot = nullptr;
+
+void Erase(CoroutineController::Registry::iterator it) {
+    CoroutineController::Registry::node_type node = Table().extract(it);
+    node.mapped().reset();
+    SpareNodes().push_back(std::move(node));
+}
+
 engine::Routine WaitThenInvoke(float time, bool ignoreTimeScale, std::function<void()> action) {
     if (ignoreTimeScale) co_await engine::WaitForSecondsRealtime(time);
     else co_await engine::WaitForSeconds(time);
@@ -40,31 +95,50 @@ void CoroutineController::StartCoroutine(engine::Routine routine, bool overrideI
 
 void CoroutineController::StartCoroutine(engine::Routine routine, const std::string& keyIn, bool overrideIfExists,
                                          OnFinished onFinished) {
-    std::string key = keyIn.empty() ? routine.DefaultKey() : keyIn;
+    // The key is built into the text of the coroutine that will run it (pooled, so its room
+    // is there already).
+    std::shared_ptr<TalCoroutine> slot = FreeCoroutine();
+    std::string& key = slot->Key;
+    if (keyIn.empty()) key.assign(routine.ClassName()).append(routine.Name());
+    else key.assign(keyIn);
     if (Table().count(key)) {
         if (!overrideIfExists) {
             Log().Error("Coroutine ALREADY exists! Key: " + key +
                         "\nHint: You can override it or if you want multiple instances then give this coroutine a key!");
             return;
         }
-        Log().Info("Coroutine already exists! It will be OVERRIDEN! Key: " + key);
+        if (Log().Enabled(DebugLevels::Info)) Log().Info("Coroutine already exists! It will be OVERRIDEN! Key: " + key);
         StopCoroutine(key);
     }
+    t_keySlot = slot.get();
     Register(key, std::move(routine), std::move(onFinished));
 }
 
 void CoroutineController::Register(const std::string& key, engine::Routine routine, OnFinished onFinished) {
     if (Log().Enabled(DebugLevels::Debug)) Log().Debug("Coroutine will be started. Key: " + key);
-    auto coroutine = std::make_shared<TalCoroutine>(key, std::move(routine), std::move(onFinished));
-    coroutine->Finished.AddOnce(&CoroutineController::OnCoroutineFinished);
+    // The coroutine whose text holds the key already (handed over by a keyed start), else a
+    // free one.
+    TalCoroutine* const slot = t_keySlot;
+    t_keySlot = nullptr;
+    std::shared_ptr<TalCoroutine> coroutine;
+    if (slot)
+        for (const std::shared_ptr<TalCoroutine>& c : CoroutinePool())
+            if (c.get() == slot) coroutine = c;
+    if (!coroutine) {
+        coroutine = FreeCoroutine();
+        coroutine->Key.assign(key);
+    }
+    coroutine->Reuse(std::move(routine), std::move(onFinished));
+    // Raised once, at the end of the run; Reuse lets go of it.
+    coroutine->Finished.Add(&CoroutineController::OnCoroutineFinished);
     coroutine->Start();
-    Table()[key] = coroutine;
+    Insert(coroutine->Key, coroutine);
     CoroutineStarted(*coroutine);
 }
 
 void CoroutineController::RegisterReplacing(const std::string& key, engine::Routine routine) {
     if (Table().count(key)) {
-        Log().Info("Coroutine already exists! It will be OVERRIDEN! Key: " + key);
+        if (Log().Enabled(DebugLevels::Info)) Log().Info("Coroutine already exists! It will be OVERRIDEN! Key: " + key);
         StopCoroutine(key);
     }
     Register(key, std::move(routine), {});
@@ -78,7 +152,7 @@ void CoroutineController::StopCoroutine(const std::string& key) {
     }
     std::shared_ptr<TalCoroutine> coroutine = it->second;
     coroutine->Stop();
-    Table().erase(it);
+    Erase(it);
     CoroutineFinished(*coroutine, true);
     if (Log().Enabled(DebugLevels::Debug)) Log().Debug("Coroutine is STOPPED! Key: " + key);
 }
@@ -98,7 +172,6 @@ bool CoroutineController::IsCoroutineRunning(const engine::Routine& routine) {
 }
 
 void CoroutineController::OnCoroutineFinished(TalCoroutine& coroutine, bool isStopped) {
-    // Attached with AddOnce: already detached.
     if (isStopped) return;  // the stop call removed the key and raised the event
     auto it = Table().find(coroutine.Key);
     // A different routine under the same key is not this one's registration.
@@ -107,7 +180,7 @@ void CoroutineController::OnCoroutineFinished(TalCoroutine& coroutine, bool isSt
         return;
     }
     std::shared_ptr<TalCoroutine> keep = it->second;
-    Table().erase(it);
+    Erase(it);
     CoroutineFinished(coroutine, false);
 }
 

@@ -18,11 +18,22 @@ CoroutineWorker& CoroutineWorker::Instance() {
 }
 
 void CoroutineWorker::Awake() {
-    _started = CoroutineController::CoroutineStarted.Add(
-        [this](TalCoroutine& coroutine) { ActiveCoroutines.push_back(coroutine.Key); });
+    ActiveCoroutines.reserve(32);
+    _spareKeys.reserve(32);
+    _started = CoroutineController::CoroutineStarted.Add([this](TalCoroutine& coroutine) {
+        if (_spareKeys.empty()) {
+            ActiveCoroutines.push_back(coroutine.Key);
+            return;
+        }
+        ActiveCoroutines.push_back(std::move(_spareKeys.back()));
+        _spareKeys.pop_back();
+        ActiveCoroutines.back().assign(coroutine.Key);
+    });
     _finished = CoroutineController::CoroutineFinished.Add([this](TalCoroutine& coroutine, bool) {
         auto it = std::find(ActiveCoroutines.begin(), ActiveCoroutines.end(), coroutine.Key);
-        if (it != ActiveCoroutines.end()) ActiveCoroutines.erase(it);
+        if (it == ActiveCoroutines.end()) return;
+        _spareKeys.push_back(std::move(*it));
+        ActiveCoroutines.erase(it);
     });
 }
 

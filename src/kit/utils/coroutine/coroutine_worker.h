@@ -30,6 +30,8 @@ public:
 
 private:
     static inline engine::ObjectRef<CoroutineWorker> s_instance;
+    // Texts of keys that have left ActiveCoroutines, reused for the next ones.
+    std::vector<std::string> _spareKeys;
     engine::EventToken _started;
     engine::EventToken _finished;
 };

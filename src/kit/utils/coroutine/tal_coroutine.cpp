@@ -7,6 +7,14 @@ namespace crayon {
 TalCoroutine::TalCoroutine(std::string key, engine::Routine routine, FinishCallback callback)
     : Callback(std::move(callback)), Key(std::move(key)), _routine(std::move(routine)) {}
 
+void TalCoroutine::Reuse(engine::Routine routine, FinishCallback callback) {
+    _routine = std::move(routine);
+    Callback = std::move(callback);
+    Finished.Clear();
+    _running = false;
+    _stopped = false;
+}
+
 void TalCoroutine::Start() {
     _running = true;
     CoroutineWorker::Instance().StartCoroutine(Wrapper(shared_from_this()));

@@ -33,6 +33,11 @@ public:
     bool Running() const { return _running; }
     bool Stopped() const { return _stopped; }
 
+    // Makes a coroutine whose run is over, and that nothing holds any more, ready to wrap
+    // another routine (the registry keeps them, so a keyed start allocates nothing once its
+    // pools have grown). Keeps the key's text for the caller to overwrite.
+    void Reuse(engine::Routine routine, FinishCallback callback);
+
 private:
     static engine::Routine Wrapper(std::shared_ptr<TalCoroutine> self);
 
