@@ -103,7 +103,75 @@ public:
     const std::vector<uint32_t>& Indices() const { return _indices; }
     const std::vector<DrawCommand2D>& Commands() const { return _commands; }
 
+    // Joins commands of the same state (texture, blending, clip) that are apart in the list
+    // when nothing drawn between them overlaps the later one: it is drawn with the earlier one,
+    // and the picture stays the same. Fewer draw calls; allocates nothing once its buffers have
+    // grown.
+    void MergeCommands() {
+        const size_t n = _commands.size();
+        if (n < 3) return;
+        _bounds.resize(n);
+        _group.resize(n);
+        _groupBounds.clear();
+        _groupFirst.clear();
+        for (size_t i = 0; i < n; ++i) {
+            const DrawCommand2D& c = _commands[i];
+            Vector2 lo(1e30f), hi(-1e30f);
+            for (uint32_t k = c.firstIndex; k < c.firstIndex + c.indexCount; ++k) {
+                lo = glm::min(lo, _vertices[_indices[k]].position);
+                hi = glm::max(hi, _vertices[_indices[k]].position);
+            }
+            if (c.clip) {
+                lo = glm::max(lo, Vector2(c.clipRect.x, c.clipRect.y));
+                hi = glm::min(hi, Vector2(c.clipRect.x + c.clipRect.z, c.clipRect.y + c.clipRect.w));
+            }
+            _bounds[i] = {lo.x, lo.y, hi.x, hi.y};
+            // The latest group of the same state that no later group covers any of.
+            size_t target = _groupFirst.size();
+            for (size_t g = _groupFirst.size(); g-- > 0;) {
+                if (SameState(_commands[_groupFirst[g]], c)) {
+                    target = g;
+                    break;
+                }
+                if (Overlap(_groupBounds[g], _bounds[i])) break;
+            }
+            if (target == _groupFirst.size()) {
+                _groupFirst.push_back(i);
+                _groupBounds.push_back(_bounds[i]);
+            } else {
+                Vector4& box = _groupBounds[target];
+                box = {std::min(box.x, _bounds[i].x), std::min(box.y, _bounds[i].y), std::max(box.z, _bounds[i].z),
+                       std::max(box.w, _bounds[i].w)};
+            }
+            _group[i] = target;
+        }
+        if (_groupFirst.size() == n) return;
+        _mergedIndices.clear();
+        _mergedCommands.clear();
+        for (size_t g = 0; g < _groupFirst.size(); ++g) {
+            DrawCommand2D merged = _commands[_groupFirst[g]];
+            merged.firstIndex = static_cast<uint32_t>(_mergedIndices.size());
+            for (size_t i = _groupFirst[g]; i < n; ++i) {
+                if (_group[i] != g) continue;
+                const DrawCommand2D& c = _commands[i];
+                _mergedIndices.insert(_mergedIndices.end(), _indices.begin() + c.firstIndex,
+                                      _indices.begin() + c.firstIndex + c.indexCount);
+            }
+            merged.indexCount = static_cast<uint32_t>(_mergedIndices.size()) - merged.firstIndex;
+            _mergedCommands.push_back(merged);
+        }
+        _indices.swap(_mergedIndices);
+        _commands.swap(_mergedCommands);
+    }
+
 private:
+    static bool SameState(const DrawCommand2D& a, const DrawCommand2D& b) {
+        return a.texture == b.texture && a.alphaTexture == b.alphaTexture && a.opaque == b.opaque && a.clip == b.clip &&
+               (!a.clip || a.clipRect == b.clipRect);
+    }
+    // Boxes as (x0, y0, x1, y1); touching edges do not overlap.
+    static bool Overlap(const Vector4& a, const Vector4& b) { return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w; }
+
     // Starts or extends the current command; returns the index of the first new vertex.
     uint32_t Begin(uint32_t /*vertexCount*/, uint32_t indexCount) {
         bool clip = !_clipStack.empty();
@@ -124,6 +192,13 @@ private:
     bool _alphaTexture = false;
     bool _opaque = false;
     bool _coversScreen = false;
+    // MergeCommands' buffers.
+    std::vector<Vector4> _bounds;
+    std::vector<size_t> _group;
+    std::vector<Vector4> _groupBounds;
+    std::vector<size_t> _groupFirst;
+    std::vector<uint32_t> _mergedIndices;
+    std::vector<DrawCommand2D> _mergedCommands;
 };
 
 }  // namespace engine

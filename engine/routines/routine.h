@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace engine {
@@ -106,24 +107,26 @@ public:
     const Wait& Current() const;
     Wait TakeCurrent();
 
-    // Names for keyed registries: the defining class and the routine's own name. The default
-    // key of a routine is ClassName() + Name().
-    Routine&& Named(std::string className, std::string name) && {
-        _className = std::move(className);
-        _name = std::move(name);
+    // Names for keyed registries: the defining class and the routine's own name, as string
+    // literals (kept as views, so that naming a routine allocates nothing). The default key of
+    // a routine is ClassName() + Name().
+    template <size_t N, size_t M>
+    Routine&& Named(const char (&className)[N], const char (&name)[M]) && {
+        _className = std::string_view(className, N - 1);
+        _name = std::string_view(name, M - 1);
         return std::move(*this);
     }
-    const std::string& Name() const { return _name; }
-    const std::string& ClassName() const { return _className; }
-    std::string DefaultKey() const { return _className + _name; }
+    std::string_view Name() const { return _name; }
+    std::string_view ClassName() const { return _className; }
+    std::string DefaultKey() const { return std::string(_className).append(_name); }
 
     Handle RawHandle() const { return _handle; }
 
 private:
     explicit Routine(Handle h) : _handle(h) {}
     Handle _handle;
-    std::string _name;
-    std::string _className;
+    std::string_view _name;
+    std::string_view _className;
 };
 
 // Identifies one started routine, for StopCoroutine. Empty when the routine finished inside

@@ -295,6 +295,7 @@ const DrawList2D& UiSystem::BuildDrawList() {
         // glyphs that are gone, so the frame is built once more.
         if (!atlas.Overflowed()) break;
     }
+    _drawList.MergeCommands();
     if (atlas.Dirty() && _atlasTexture) {
         _provider->UpdateTexture(_atlasTexture, atlas.Pixels().data());
         atlas.ClearDirty();

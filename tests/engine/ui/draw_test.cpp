@@ -352,3 +352,31 @@ TEST(ProceduralSprites, ShapesAreOpaqueInsideAndClearAtTheCorners) {
     EXPECT_EQ(alphaAt(rounded, 0, 0), 0);
     EXPECT_EQ(alphaAt(rounded, 0, 0.5f), 255);
 }
+
+// Commands of one state that lie apart are joined when nothing drawn between them overlaps the
+// later one; a command over something of another state stays after it. Every triangle is kept.
+TEST(DrawListMergeTest, JoinsCommandsOfOneStateAroundWhatTheyDoNotOverlap) {
+    DrawList2D list;
+    auto rect = [&](uint32_t texture, const Vector4& r) {
+        list.SetTexture(texture);
+        list.AddRect(r, kWhite);
+    };
+    rect(0, {0, 0, 10, 10});   // A
+    rect(7, {20, 0, 10, 10});  // B, beside A
+    rect(0, {40, 0, 10, 10});  // C, beside B: drawn with A
+    rect(7, {40, 0, 10, 10});  // D, over C: with B, which comes after A and C
+    rect(0, {45, 0, 10, 10});  // E, over D: after it
+    ASSERT_EQ(list.Commands().size(), 5u);
+    list.MergeCommands();
+    std::vector<uint32_t> textures, counts;
+    for (const DrawCommand2D& c : list.Commands()) {
+        textures.push_back(c.texture);
+        counts.push_back(c.indexCount);
+    }
+    EXPECT_EQ(textures, (std::vector<uint32_t>{0, 7, 0}));
+    EXPECT_EQ(counts, (std::vector<uint32_t>{12, 12, 6}));
+    // Quads by their first vertex (four vertices each): A C, B D, E.
+    std::vector<uint32_t> quads;
+    for (size_t i = 0; i < list.Indices().size(); i += 6) quads.push_back(list.Indices()[i] / 4);
+    EXPECT_EQ(quads, (std::vector<uint32_t>{0, 2, 1, 3, 4}));
+}

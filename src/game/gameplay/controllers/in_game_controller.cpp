@@ -1,5 +1,7 @@
 #include "src/game/gameplay/controllers/in_game_controller.h"
 
+#include <cstdio>
+
 #include "engine/assets/instantiate.h"
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
@@ -67,9 +69,13 @@ void InGameController::Initialize(std::function<void()> callback) {
 }
 
 void InGameController::StartGame() {
-    if (_currentLevel)
-        engine::Debug::Log("Level started: " + _currentPath + " (player level " +
-                           std::to_string(PlayerData::Instance().PlayerLevel()) + ")");
+    if (_currentLevel) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", PlayerData::Instance().PlayerLevel());
+        _logLine.reserve(128);
+        _logLine.assign("Level started: ").append(_currentPath).append(" (player level ").append(number).append(")");
+        engine::Debug::Log(_logLine);
+    }
     RegisterEvents();
     GameStarted.Invoke();
 }
@@ -86,8 +92,10 @@ void InGameController::UnRegisterEvents() {
 void InGameController::OnLevelCompleted(bool isSuccess) {
     LevelStats::Current().ended = true;
     LevelStats::Current().won = isSuccess;
-    if (_currentLevel)
-        engine::Debug::Log("Level ended: " + _currentPath + (isSuccess ? " completed" : " failed"));
+    if (_currentLevel) {
+        _logLine.assign("Level ended: ").append(_currentPath).append(isSuccess ? " completed" : " failed");
+        engine::Debug::Log(_logLine);
+    }
     EndGame(isSuccess);
     if (TutorialController* tutorials = TutorialController::Instance()) tutorials->StopActiveTutorial();
 }

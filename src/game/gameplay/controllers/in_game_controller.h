@@ -53,6 +53,7 @@ private:
     engine::ObjectRef<LevelBehaviour> _currentLevel;
     engine::EventToken _completedToken;
     std::string _currentPath;
+    std::string _logLine;  // the level's log lines are written into it (no allocation per level)
 };
 
 }  // namespace crayon
