@@ -49,7 +49,7 @@ protected:
     }
 
     // The share of the pixels in the lower half of the screen (the track just ahead of the
-    // crayon and the crayon itself) that are nearly black.
+    // crayon and the crayon itself) that are dark.
     double DarkShareOfLowerHalf() {
         std::vector<uint8_t> rgba;
         int width = 0, height = 0;
@@ -59,7 +59,7 @@ protected:
             for (int x = 0; x < width; ++x) {
                 const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
                 ++all;
-                if (0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2] < 70) ++dark;
+                if (0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2] < 100) ++dark;
             }
         return all ? static_cast<double>(dark) / static_cast<double>(all) : -1;
     }
@@ -126,9 +126,10 @@ TEST_F(CrayonScreenshotTest, StrokeThroughBendsAndAColourChange) {
         const float target = (frame / 25) % 2 == 0 ? 1.2f : -1.2f;
         p.x = engine::Mathf::MoveTowards(p.x, target, 0.09f);
         crayon.SetLocalPosition(p);
-        if (frame == 80) trail->ChangeParticleColor(trail->CurrentColor() == CrayonColorData::Load()->GetTrailColorByColor(CrayonColors::Blue)
-                                                        ? CrayonColors::Red
-                                                        : CrayonColors::Blue);
+        if (frame == 80) {
+            const bool red = trail->CurrentColor() == CrayonColorData::Load()->GetTrailColorByColor(CrayonColors::Red);
+            trail->ChangeParticleColor(red ? CrayonColors::Green : CrayonColors::Red);
+        }
         app->Step();
     }
     // Looking down on the stroke.
