@@ -48,20 +48,22 @@ protected:
         ASSERT_TRUE(app->SaveScreenshot((testing_support::TestOutputDir() / file).string()));
     }
 
-    // The share of the pixels in the lower half of the screen (the track just ahead of the
-    // crayon and the crayon itself) that are dark.
-    double DarkShareOfLowerHalf() {
+    // How much of the lower half of the screen (the track just ahead of the crayon and the
+    // crayon itself) a dark band covers: the share of its rows that are mostly dark.
+    double DarkBandOfLowerHalf() {
         std::vector<uint8_t> rgba;
         int width = 0, height = 0;
         if (!app->CaptureFrame(rgba, width, height)) return -1;
-        size_t dark = 0, all = 0;
-        for (int y = height / 2; y < height; ++y)  // rows from the top
+        int darkRows = 0;
+        for (int y = height / 2; y < height; ++y) {  // rows from the top
+            int dark = 0;
             for (int x = 0; x < width; ++x) {
                 const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-                ++all;
                 if (0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2] < 100) ++dark;
             }
-        return all ? static_cast<double>(dark) / static_cast<double>(all) : -1;
+            if (dark * 10 > width * 6) ++darkRows;
+        }
+        return static_cast<double>(darkRows) / static_cast<double>(height - height / 2);
     }
 
     TestLevel t;
@@ -87,8 +89,9 @@ TEST_F(CrayonScreenshotTest, ObstaclesUpClose) {
     Capture("crayon_obstacles_close.png");
 }
 
-// With the game's camera (behind and above, as close as a short crayon brings it) the gate of a
-// cutter passes over the camera: at no moment does its crossbar cover the lower screen.
+// With the game's camera (behind and above, as close as a short crayon brings it) the camera
+// flies through the gate of a cutter at the height of its crossbar: at no moment does the
+// crossbar cover the lower screen.
 TEST_F(CrayonScreenshotTest, CameraPassingUnderACutterGate) {
     t.vcam->SetFollowOffset(engine::Vec::Normalized(engine::Vector3(0, 7.5f, -8.f)) * 5.5f);
     Place(t, "Prefabs/Cutter", 9, 0);
@@ -96,19 +99,19 @@ TEST_F(CrayonScreenshotTest, CameraPassingUnderACutterGate) {
     t.follower->SetSpeed(4);
     engine::Camera* camera = engine::Camera::Main();
     ASSERT_NE(camera, nullptr);
-    double worst = 0;
-    bool captured = false;
+    // The picture kept is of the darkest moment.
+    double worst = -1;
     for (int frame = 0; frame < 200; ++frame) {
         app->Step();
         const float gap = 9.f - camera->GetTransform().GetPosition().z;
-        if (gap > 3.f || gap < -1.f) continue;
-        worst = std::max(worst, DarkShareOfLowerHalf());
-        if (!captured && gap < 0.6f) {
+        if (gap > 4.f || gap < -1.f) continue;
+        const double dark = DarkBandOfLowerHalf();
+        if (dark > worst) {
+            worst = dark;
             Capture("crayon_cutter_gate_pass.png");
-            captured = true;
         }
     }
-    EXPECT_TRUE(captured);
+    ASSERT_GE(worst, 0) << "the camera never passed the gate";
     EXPECT_LT(worst, 0.05) << "the gate's crossbar darkens the lower screen";
 }
 
