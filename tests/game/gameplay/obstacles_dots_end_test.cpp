@@ -151,7 +151,8 @@ TEST_F(TrackObjectsTest, ABoostHitShattersACutterInThePoseOfItsBlade) {
 }
 
 // The camera, close behind a short crayon, flies about as high as a cutter's crossbar: the gate
-// fades out as the camera comes near and is drawn again once the camera has left it behind.
+// fades out as the camera comes near or the crayon has passed it, and is drawn again once the
+// camera has left it behind.
 TEST_F(TrackObjectsTest, ACuttersGateFadesOutAsTheCameraComesNearAndBackAsItLeaves) {
     engine::GameObject* cutter = Place(t, "Prefabs/Cutter", 20.f);
     t.vcam->SetEnabled(false);
@@ -174,6 +175,17 @@ TEST_F(TrackObjectsTest, ACuttersGateFadesOutAsTheCameraComesNearAndBackAsItLeav
         if (c.drawn) {
             EXPECT_GE(alpha, c.minAlpha - 1e-4f) << "camera at z " << c.z;
             EXPECT_LE(alpha, c.maxAlpha + 1e-4f) << "camera at z " << c.z;
+        }
+    }
+    // Following the crayon, the camera lets the gate go as soon as the crayon has passed it:
+    // from then on the gate would stand between the camera and the crayon.
+    t.vcam->SetEnabled(true);
+    for (const Case& c : {Case{19.5f, true, 1, 1}, Case{21.5f, false, 0, 0}}) {
+        t.follower->SetDistance(c.z);
+        app->StepFrames(2);
+        EXPECT_EQ(beam().IsEnabled(), c.drawn) << "crayon at z " << c.z;
+        if (c.drawn) {
+            EXPECT_NEAR(beam().DrawnMaterial()->GetColor().a, c.minAlpha, 1e-4f) << "crayon at z " << c.z;
         }
     }
     // The shared material stays as it is: each gate fades its own copies.

@@ -5,17 +5,25 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
+#include "engine/render/virtual_camera.h"
 
 namespace crayon {
 
 void CameraProximityFade::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_nearDistance", _nearDistance);
     visitor.Visit("_farDistance", _farDistance);
+    visitor.Visit("_passedFadeLength", _passedFadeLength);
 }
 
 float CameraProximityFade::OpacityAt(float distance) const {
     if (_farDistance <= _nearDistance) return distance < _nearDistance ? 0.f : 1.f;
     const float x = engine::Mathf::Clamp01((distance - _nearDistance) / (_farDistance - _nearDistance));
+    return x * x * (3 - 2 * x);
+}
+
+float CameraProximityFade::OpacityPassed(float passed) const {
+    if (_passedFadeLength <= 0) return passed > 0 ? 0.f : 1.f;
+    const float x = 1 - engine::Mathf::Clamp01(passed / _passedFadeLength);
     return x * x * (3 - 2 * x);
 }
 
@@ -28,6 +36,7 @@ void CameraProximityFade::Start() {
         Faded f;
         f.renderer.Reset(renderer);
         if (const auto& mesh = renderer->GetMesh()) mesh->Bounds(f.boundsMin, f.boundsMax);
+        f.centre = (f.boundsMin + f.boundsMax) * 0.5f;
         // Its own copy of the material now, while the level loads, not when the camera comes.
         f.baseAlpha = renderer->GetMaterial().GetColor().a;
         _faded.push_back(f);
@@ -38,6 +47,19 @@ void CameraProximityFade::LateUpdate() {
     engine::Camera* camera = engine::Camera::Main();
     if (!camera) return;
     const engine::Vector3 eye = camera->GetTransform().GetPosition();
+    // The way from the camera to what it follows, across the ground.
+    const engine::VirtualCamera* live = engine::VirtualCamera::Live();
+    const engine::Transform* followed = live ? live->GetFollow() : nullptr;
+    engine::Vector3 ahead{0};
+    float followedAt = 0;
+    if (followed) {
+        engine::Vector3 flat = followed->GetPosition() - eye;
+        flat.y = 0;
+        if (glm::length(flat) > 1e-4f) {
+            ahead = flat / glm::length(flat);
+            followedAt = glm::length(flat);
+        }
+    }
     for (Faded& f : _faded) {
         engine::MeshRenderer* renderer = f.renderer.Get();
         if (!renderer) continue;
@@ -47,7 +69,11 @@ void CameraProximityFade::LateUpdate() {
         const engine::Vector3 local = engine::Vector3(t.WorldToLocalMatrix() * glm::vec4(eye, 1));
         const engine::Vector3 nearest = glm::clamp(local, f.boundsMin, f.boundsMax);
         const float distance = glm::length(engine::Vector3(toWorld * glm::vec4(nearest, 1)) - eye);
-        const float opacity = OpacityAt(distance);
+        float opacity = OpacityAt(distance);
+        if (followedAt > 0) {
+            const float at = glm::dot(engine::Vector3(toWorld * glm::vec4(f.centre, 1)) - eye, ahead);
+            if (at > 0) opacity = std::min(opacity, OpacityPassed(followedAt - at));
+        }
         if (opacity == f.opacity) continue;
         f.opacity = opacity;
         engine::Material& material = renderer->GetMaterial();

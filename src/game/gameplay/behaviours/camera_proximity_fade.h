@@ -11,9 +11,11 @@
 
 namespace crayon {
 
-// Fades the meshes under its object out as the main camera comes near them, so that a gate the
-// camera flies under or through never covers the screen: each mesh is fully drawn while the
-// camera is `_farDistance` or more from it, fades out on the way in and is not drawn within
+// Fades out the meshes under its object that stand between the camera and what it follows, so
+// that a gate the crayon has passed never covers the screen as the camera goes under or
+// through it: a mesh fades out over the first `_passedFadeLength` units the followed object is
+// past it (measured along the camera's view across the ground), and also as the camera itself
+// comes near it: fully drawn `_farDistance` or more from the camera, not drawn within
 // `_nearDistance`.
 class CameraProximityFade : public engine::Behaviour {
 public:
@@ -22,9 +24,12 @@ public:
 
     float _nearDistance = 1.f;
     float _farDistance = 3.f;
+    float _passedFadeLength = 1.f;
 
     // How much of a mesh is drawn for a camera `distance` from it: 0 … 1.
     float OpacityAt(float distance) const;
+    // How much of a mesh is drawn when the followed object is `passed` units beyond it: 0 … 1.
+    float OpacityPassed(float passed) const;
 
     void Start() override;
     void LateUpdate() override;
@@ -32,7 +37,7 @@ public:
 private:
     struct Faded {
         engine::ObjectRef<engine::MeshRenderer> renderer;
-        engine::Vector3 boundsMin{0}, boundsMax{0};
+        engine::Vector3 boundsMin{0}, boundsMax{0}, centre{0};
         float baseAlpha = 1;
         float opacity = 1;
     };
