@@ -58,17 +58,18 @@ has() {  # has <option>: the option is among the game's arguments
   for a in "${args[@]}"; do [ "$a" = "$1" ] && return 0; done
   return 1
 }
+no_display=0
 no_display_demo=0
 if ! has --headless && ! has --offscreen && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  no_display=1
   no_display_demo=1
-  echo "play: no display found (DISPLAY and WAYLAND_DISPLAY are unset): the game plays itself offscreen"
   args+=(--offscreen)
   has --autoplay || args+=(--autoplay)
   has --seconds || args+=(--seconds "$demo_seconds")
+  # The demo's own save, so the player's is left alone.
   has --data-dir || args+=(--data-dir "$shots_dir/data")
   if ! has --screenshot; then
     mkdir -p "$shots_dir"
-    rm -f "$shots_dir"/play-*.png
     args+=(--screenshot "$shots_dir/play.png")
     has --screenshot-every || args+=(--screenshot-every "$demo_every")
   else
@@ -80,6 +81,10 @@ fi
 check_status=0
 "$game" --check-options "${args[@]}" || check_status=$?
 [ $check_status -eq 0 ] || exit $check_status
+if [ $no_display -eq 1 ]; then
+  echo "play: no display found (DISPLAY and WAYLAND_DISPLAY are unset): the game plays itself offscreen"
+  [ $no_display_demo -eq 0 ] || rm -f "$shots_dir"/play-*.png
+fi
 
 local_dir="$root/build/local-gm"
 server_pid=""
