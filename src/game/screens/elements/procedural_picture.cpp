@@ -473,6 +473,12 @@ engine::Sprite PictureTextures::Acquire(const PictureData& picture) {
     uint32_t texture = engine::UiSystem::Instance().TextureProvider().CreateTexture(
         engine::TextureFormat::Rgba8, bitmap.width, bitmap.height, bitmap.rgba.data());
     entry->sprite = engine::Sprite::FromTexture(texture, Vector2(bitmap.width, bitmap.height), engine::Vector4(0, 0, 1, 1), bitmap.border);
+    entry->sprite.opaque = true;
+    for (size_t i = 3; i < bitmap.rgba.size(); i += 4)
+        if (bitmap.rgba[i] != 255) {
+            entry->sprite.opaque = false;
+            break;
+        }
     entry->users = 1;
     entries.push_back(std::move(entry));
     return entries.back()->sprite;
