@@ -75,6 +75,7 @@ std::string UsageText() {
            "  --check-levels      load every level of the list without drawing, report problems, exit\n"
            "  --log-file FILE     write every log line to FILE, prefixed by the time since start\n"
            "  --verbose           turn the kit's debug lines on\n"
+           "  --mute              play no sound (vibration follows its setting)\n"
            "  --help              show this text\n";
 }
 
@@ -92,6 +93,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--offscreen") o.mode = engine::AppMode::Offscreen;
         else if (a == "--fast") o.fast = true;
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--mute") o.mute = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--check-levels") o.checkLevels = true;
         else if (a == "--record") {

@@ -35,6 +35,7 @@ struct LaunchOptions {
     bool hasSeed = false;
     uint32_t seed = 0;           // the game's random seed (with hasSeed)
     bool checkLevels = false;    // check every level of the list and exit
+    bool mute = false;           // no sound device: the game plays silently
 };
 
 struct ParseResult {
