@@ -47,13 +47,15 @@ void Mixer::Start(const Request& request) {
 
 void Mixer::Render(float* out, int frames) {
     if (frames <= 0) return;
-    const uint32_t stop = _stopGeneration.load(std::memory_order_acquire);
-    if (stop != _stopSeen) {
-        _stopSeen = stop;
-        for (Voice& voice : _voices) voice.clip = nullptr;
-    }
     const uint32_t written = _written.load(std::memory_order_acquire);
     uint32_t read = _read.load(std::memory_order_relaxed);
+    const uint32_t stop = _stopGeneration.load(std::memory_order_acquire);
+    if (stop != _stopSeen) {
+        // Sounds still waiting were asked for before the stop (or in the same instant): they go too.
+        _stopSeen = stop;
+        for (Voice& voice : _voices) voice.clip = nullptr;
+        read = written;
+    }
     for (; read != written; ++read) Start(_requests[read % kQueue]);
     _read.store(read, std::memory_order_release);
 

@@ -29,7 +29,8 @@ public:
     // Game thread. `pitch` scales the playback speed (2 is an octave up), `pan` runs from -1
     // (left) to 1 (right). False when the request ring is full (the sound is dropped).
     bool Play(const SoundClip& clip, float gain = 1, float pitch = 1, float pan = 0);
-    // Game thread: every voice falls silent at the next mix.
+    // Game thread: every voice falls silent at the next mix, and sounds not yet started are
+    // dropped.
     void StopAll();
     void SetMasterGain(float gain) { _master.store(gain, std::memory_order_relaxed); }
     float MasterGain() const { return _master.load(std::memory_order_relaxed); }
