@@ -324,7 +324,7 @@ void CrayonStackController::OnTriggerEnter(engine::Collider& other) {
         return;
     }
     if (DotBehaviour* dot = object.GetComponent<DotBehaviour>()) {
-        if (dot->IsCollected || dot->IsMissed()) return;
+        if (dot->IsCollected) return;
         if (ConnectDotsController* section = dot->ConnectDotsController.Get()) {
             const std::pair<float, bool> collected = section->OnADotCollected(*dot);
             if (collected.first > 0) GameFeedback::Play(GameSound::Dot, section->CollectedCount() - 1);
