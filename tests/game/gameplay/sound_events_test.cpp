@@ -2,11 +2,13 @@
 // through the UI event system, with the sounds and vibration taps recorded as they happen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "src/game/gameplay/sound/game_feedback.h"
+#include "src/game/gameplay/sound/sound_bank.h"
 #include "tests/game/gameplay/crayon_fixture.h"
 
 namespace crayon {
@@ -131,6 +133,33 @@ TEST_F(SoundEventsTest, OneMomentPlaysASoundOnce) {
                                                               {GameSound::CoinLanded, 1},
                                                               {GameSound::CutterSlice, 0}}));
     EXPECT_EQ(taps.size(), 2u);
+}
+
+}  // namespace
+}  // namespace crayon
+
+namespace crayon {
+namespace {
+
+// Every sound exists, is short and leaves headroom for others to overlap it.
+TEST(SoundBankTest, EverySoundIsShortAndLight) {
+    const SoundBank& bank = SoundBank::Instance();
+    for (int i = 0; i < static_cast<int>(GameSound::Count); ++i) {
+        const GameSound sound = static_cast<GameSound>(i);
+        SCOPED_TRACE(std::string(GameSoundName(sound)));
+        const engine::SoundClip& clip = bank.Clip(sound);
+        EXPECT_GT(clip.Seconds(), 0.02f);
+        EXPECT_LT(clip.Seconds(), 1.f);
+        EXPECT_GT(clip.Peak(), 0.2f);
+        EXPECT_LE(clip.Peak() * bank.Gain(sound), 0.7f);
+        // No click at either end.
+        EXPECT_LT(std::abs(clip.samples.front()) + std::abs(clip.samples.back()), 1e-3f);
+    }
+    // A run climbs and then holds two octaves up.
+    EXPECT_FLOAT_EQ(SoundBank::StepPitch(0), 1.f);
+    EXPECT_GT(SoundBank::StepPitch(3), SoundBank::StepPitch(2));
+    EXPECT_FLOAT_EQ(SoundBank::StepPitch(10), 4.f);
+    EXPECT_FLOAT_EQ(SoundBank::StepPitch(25), 4.f);
 }
 
 }  // namespace
