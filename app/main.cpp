@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     engine::AudioOutput audio;
     if (!o.mute) {
         if (audio.Open(mixer)) crayon::GameFeedback::AttachMixer(&mixer);
-        else engine::Debug::Log("[crayon] no sound: " + (audio.Error().empty() ? std::string("no audio device") : audio.Error()));
+        else engine::Debug::Log("[crayon] no sound device, playing silently (" + (audio.Error().empty() ? std::string("none found") : audio.Error()) + ")");
     }
     engine::Haptics::Open();
     int status = app.Run();

@@ -2,10 +2,47 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
+
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace engine {
+
+namespace {
+
+// While SDL looks for a device, the sound libraries under it (ALSA's above all) print their own
+// complaints straight to the error output of a machine without sound; SDL's error says the same
+// in one line, so their lines are dropped. Opening runs once, on the main thread, at start-up.
+class QuietErrorOutput {
+public:
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+    QuietErrorOutput() {
+        std::fflush(stderr);
+        _saved = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (_saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietErrorOutput() {
+        if (_saved < 0) return;
+        std::fflush(stderr);
+        dup2(_saved, STDERR_FILENO);
+        close(_saved);
+    }
+
+private:
+    int _saved = -1;
+#endif
+};
+
+}  // namespace
 
 bool AudioOutput::Open(Mixer& mixer) {
     if (_device) return true;
+    [[maybe_unused]] QuietErrorOutput quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         _error = SDL_GetError();
         return false;
