@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/game/gameplay/behaviours/upgrade_button_behaviour.h"
 #include "src/game/gameplay/sound/game_feedback.h"
 #include "src/game/gameplay/sound/sound_bank.h"
 #include "tests/game/gameplay/crayon_fixture.h"
@@ -133,6 +134,27 @@ TEST_F(SoundEventsTest, OneMomentPlaysASoundOnce) {
                                                               {GameSound::CoinLanded, 1},
                                                               {GameSound::CutterSlice, 0}}));
     EXPECT_EQ(taps.size(), 2u);
+}
+
+TEST_F(SoundEventsTest, AnUpgradeSoundsOnlyWhenBought) {
+    engine::Scene& scene = GetScene();
+    engine::Canvas& canvas = engine::UiBuilder::CreateCanvas(scene, "Upgrades", 5);
+    scene.SuspendActivation();
+    engine::GameObject& root = engine::UiBuilder::CreateElement(scene, "Upgrade", canvas.GetTransform(), {0, -600}, {400, 300});
+    engine::GameObject& face = engine::UiBuilder::CreateElement(scene, "Button", root.GetTransform(), {0, 0}, {400, 300});
+    face.AddComponent<engine::Image>();
+    engine::Button& button = face.AddComponent<engine::Button>();
+    auto& upgrade = root.AddComponent<UpgradeButtonBehaviour>();
+    upgrade._button.Reset(&button);
+    upgrade._type = UpgradeTypes::Income;
+    scene.ResumeActivation(&root);
+    PlayerData::Instance().SetCurrencyAmount(100);
+    Run(0.6);
+    ASSERT_TRUE(button.Press());
+    app->Step();
+    button.SetInteractable(true);  // pressed again although it can no longer be paid
+    button.Press();
+    EXPECT_EQ(sounds, (std::vector<std::pair<GameSound, int>>{{GameSound::UpgradeBought, 0}}));
 }
 
 }  // namespace
