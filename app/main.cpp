@@ -21,6 +21,7 @@
 #include "src/game/gameplay/bot/crayon_planner.h"
 #include "src/game/gameplay/bot/input_replay.h"
 #include "src/game/gameplay/bot/play_report.h"
+#include "src/game/gameplay/bot/upgrade_choice.h"
 #include "src/game/gameplay/controllers/in_game_controller.h"
 #include "engine/core/random.h"
 #include <random>
@@ -148,6 +149,8 @@ int main(int argc, char** argv) {
             return planner->ShouldWait(level, movement);
         });
         bot->AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
+        bot->SetUpgradeFinder([&app](engine::Vector2& at) { return crayon::FindUpgradeToBuy(app.GetScene(), at); });
+        if (o.noviceBot) bot->SetHandicap(crayon::AutoplayBot::Novice(seed));
     }
     if (!crayon::LoadMainScene(app.GetScene())) {
         std::fprintf(stderr, "crayon: the main scene did not load (see the log above)\n");
