@@ -1,5 +1,6 @@
 #include "src/game/gameplay/bot/crayon_planner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -18,8 +19,17 @@ namespace {
 
 // A blocker's half width and the crayon's, with room to spare.
 constexpr float kBlockerClearance = 0.75f + 0.3f + 0.2f;
-// The blade's reach across the track while it swings near the crayon, and the crayon's reach.
-constexpr float kBladeReach = 0.8f;
+// The blade's half width and the crayon's, with room to spare: closer than this across the
+// track, a blade at the crayon's height cuts it.
+constexpr float kBladeReach = 0.5f + 0.3f + 0.5f;
+// Where the crayon decides before a blade (track units ahead of it): from kBladeDecide on it
+// waits unless the blade is swinging away; nearer than kBladeCommit it goes on whatever the
+// blade does, since stopping under it is worse.
+constexpr float kBladeDecide = 2.6f;
+constexpr float kBladeCommit = 1.2f;
+// How far ahead a blade draws the crayon to an edge of the track, and where there.
+constexpr float kBladeCentreAhead = 5.f;
+constexpr float kBladeEdge = 1.9f;
 
 }  // namespace
 
@@ -90,10 +100,19 @@ float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementContr
         if (ahead < 0.2f || ahead > kGoalLookAhead || !Pending(piece)) continue;
         if (!nearest || ahead < nearest->distance - here) nearest = &piece;
     }
+    // A blade ahead: near the edge of the track it comes by only at the end of its swing on that
+    // side; the crayon keeps to the edge it is nearer.
+    bool bladeAhead = false;
+    for (const Piece& piece : _pieces) {
+        const float ahead = piece.distance - here;
+        if (piece.kind == Kind::Cutter && !boosting && ahead > -0.5f && ahead < kBladeCentreAhead && Pending(piece))
+            bladeAhead = true;
+    }
     float best = x, bestScore = -1e9f;
     for (int i = -12; i <= 12; ++i) {
         const float lane = range * static_cast<float>(i) / 12.f;
         float score = -0.15f * std::fabs(lane - x);
+        if (bladeAhead) score -= 20.f * std::fabs(lane - (x < 0 ? -kBladeEdge : kBladeEdge));
         if (nearest && std::fabs(lane - nearest->lateral) < 0.3f)
             score += 8.f * (1.f - (nearest->distance - here) / kGoalLookAhead);
         for (const Piece& piece : _pieces) {
@@ -124,24 +143,41 @@ bool CrayonPlanner::ShouldWait(const LevelBehaviour& level, const MovementContro
     if (!follower || !follower->GetSpline() || !lateral) return false;
     EnsureScanned(level, movement);
     const CrayonStackController* stack = level.GetGameObject().GetComponentInChildren<CrayonStackController>();
-    if (!stack || stack->IsBoostOn) return false;
+    if (!stack) return false;
     const float here = follower->GetDistance();
     const engine::Vector3 crayon = lateral->GetPosition();
-    for (const Piece& piece : _pieces) {
+    const float x = lateral->GetLocalPosition().x;
+    bool wait = false;
+    for (Piece& piece : _pieces) {
         if (piece.kind != Kind::Cutter) continue;
         const float ahead = piece.distance - here;
-        if (ahead < 0.6f || ahead > 2.6f || !Pending(piece)) continue;
+        if (ahead < -1.f || ahead > kBladeDecide + 2.f || !Pending(piece)) {
+            piece.bladeSeen = false;
+            continue;
+        }
         auto* cutter = static_cast<CutterBehaviour*>(piece.behaviour.Get());
         engine::Collider* blade = cutter->_collider.Get();
         if (!blade) continue;
+        // Watched from a little before the decision, so its swing is known by then.
         const engine::Vector3 b = blade->GetTransform().GetPosition();
-        // Only a crayon that stands taller than the blade's lowest point can be cut.
-        if (crayon.y + stack->CurrentHeight() < b.y - 0.5f) continue;
         const engine::SplineSample s = follower->GetSpline()->Project(b);
         const float bladeLateral = glm::dot(b - s.position, s.right);
-        if (std::fabs(bladeLateral - lateral->GetLocalPosition().x) < kBladeReach + 0.6f) return true;
+        const bool seen = piece.bladeSeen;
+        const float before = piece.bladeLateral;
+        // The lowest the blade can come: its arm's full length under the pivot.
+        const engine::Vector3 pivot = cutter->GetTransform().GetPosition();
+        const float lowest = pivot.y - glm::length(b - pivot);
+        piece.bladeLowest = seen ? std::min({piece.bladeLowest, b.y, lowest}) : std::min(b.y, lowest);
+        piece.bladeLateral = bladeLateral;
+        piece.bladeSeen = true;
+        if (stack->IsBoostOn || ahead < kBladeCommit || ahead > kBladeDecide) continue;
+        // Only a crayon that stands taller than the blade's lowest point can be cut.
+        if (crayon.y + stack->CurrentHeight() < piece.bladeLowest - 0.6f) continue;
+        const float gap = std::fabs(bladeLateral - x);
+        const bool away = seen && std::fabs(bladeLateral - x) > std::fabs(before - x) + 1e-4f;
+        if (gap < kBladeReach || !away) wait = true;
     }
-    return false;
+    return wait;
 }
 
 }  // namespace crayon
