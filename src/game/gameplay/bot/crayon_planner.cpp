@@ -30,6 +30,18 @@ constexpr float kBladeCommit = 1.2f;
 // How far ahead a blade draws the crayon to an edge of the track, and where there.
 constexpr float kBladeCentreAhead = 5.f;
 constexpr float kBladeEdge = 1.9f;
+// The blade's swing reaches this far along the track past its pivot: the crayon keeps to the
+// edge until it is that far beyond.
+constexpr float kBladeBehind = 2.f;
+// A crayon already stopping before a blade goes on only from this close.
+constexpr float kBladeCommitStopped = 0.5f;
+
+// Whether the boost still runs when the crayon has passed something `ahead` (track units) by
+// `beyond`: a boost that ends on the way is no cover.
+bool BoostCovers(const CrayonStackController* stack, float ahead, float beyond) {
+    constexpr float kBoostSpeed = 6.f, kMargin = 0.25f;
+    return stack && stack->IsBoostOn && stack->RemainingBoostTime() > (ahead + beyond) / kBoostSpeed + kMargin;
+}
 
 }  // namespace
 
@@ -75,8 +87,10 @@ bool CrayonPlanner::Pending(const Piece& piece) {
 
 void CrayonPlanner::EnsureScanned(const LevelBehaviour& level, const MovementController& movement) {
     engine::SplineFollower* follower = movement.Follower();
-    if (&level != _level && follower && follower->GetSpline()) {
-        _level = &level;
+    // Compared through a reference that dies with the level: the next level may well be built at
+    // the same address.
+    if (_level.Get() != &level && follower && follower->GetSpline()) {
+        _level.Reset(&level);
         Scan(level, *follower->GetSpline());
     }
 }
@@ -89,7 +103,6 @@ float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementContr
     const float here = follower->GetDistance();
     const float x = lateral->GetLocalPosition().x;
     const CrayonStackController* stack = level.GetGameObject().GetComponentInChildren<CrayonStackController>();
-    const bool boosting = stack && stack->IsBoostOn;
     const float range = movement.MoveRange() - 0.1f;
 
     // The nearest thing to take ahead pulls hardest (a dot section is followed dot by dot).
@@ -105,7 +118,8 @@ float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementContr
     bool bladeAhead = false;
     for (const Piece& piece : _pieces) {
         const float ahead = piece.distance - here;
-        if (piece.kind == Kind::Cutter && !boosting && ahead > -0.5f && ahead < kBladeCentreAhead && Pending(piece))
+        if (piece.kind == Kind::Cutter && !BoostCovers(stack, ahead, 1.f) && ahead > -kBladeBehind &&
+            ahead < kBladeCentreAhead && Pending(piece))
             bladeAhead = true;
     }
     float best = x, bestScore = -1e9f;
@@ -118,7 +132,7 @@ float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementContr
         for (const Piece& piece : _pieces) {
             const float ahead = piece.distance - here;
             if (piece.kind == Kind::Blocker) {
-                if (boosting || ahead < -0.4f || ahead > kBlockerLookAhead || !Pending(piece)) continue;
+                if (ahead < -0.4f || ahead > kBlockerLookAhead || BoostCovers(stack, ahead, 0.6f) || !Pending(piece)) continue;
                 if (std::fabs(lane - piece.lateral) < kBlockerClearance) score -= 100.f;
             } else if (piece.kind == Kind::Pickup || piece.kind == Kind::Dot) {
                 if (ahead < 0.2f || ahead > kGoalLookAhead || !Pending(piece)) continue;
@@ -170,12 +184,18 @@ bool CrayonPlanner::ShouldWait(const LevelBehaviour& level, const MovementContro
         piece.bladeLowest = seen ? std::min({piece.bladeLowest, b.y, lowest}) : std::min(b.y, lowest);
         piece.bladeLateral = bladeLateral;
         piece.bladeSeen = true;
-        if (stack->IsBoostOn || ahead < kBladeCommit || ahead > kBladeDecide) continue;
+        const bool waited = piece.bladeWaited;
+        piece.bladeWaited = false;
+        if (ahead < (waited ? kBladeCommitStopped : kBladeCommit) || ahead > kBladeDecide || BoostCovers(stack, ahead, 1.f))
+            continue;
         // Only a crayon that stands taller than the blade's lowest point can be cut.
-        if (crayon.y + stack->CurrentHeight() < piece.bladeLowest - 0.6f) continue;
+        if (crayon.y + stack->CurrentHeight() < piece.bladeLowest - 0.9f) {
+            piece.bladeWaited = waited;
+            continue;
+        }
         const float gap = std::fabs(bladeLateral - x);
         const bool away = seen && std::fabs(bladeLateral - x) > std::fabs(before - x) + 1e-4f;
-        if (gap < kBladeReach || !away) wait = true;
+        if (gap < kBladeReach || !away) wait = piece.bladeWaited = true;
     }
     return wait;
 }

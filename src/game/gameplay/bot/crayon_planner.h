@@ -21,7 +21,7 @@ class MovementController;
 // track, which the blade reaches only at the end of its swing. It also tells when to lift the finger before a blade that
 // stands low enough to cut the crayon: the crayon waits unless the blade has just swung past it
 // and is moving away (so it is a whole swing from coming back), and once close to the blade it
-// goes on. It reads the level's pieces once per level, by their place along the track and
+// goes on (closer still when it was already stopping there). It reads the level's pieces once per level, by their place along the track and
 // across it, and then only their state.
 class CrayonPlanner {
 public:
@@ -47,11 +47,12 @@ private:
         float bladeLateral = 0;
         float bladeLowest = 0;
         bool bladeSeen = false;
+        bool bladeWaited = false;  // the crayon waited for it at the last look
     };
     void Scan(const LevelBehaviour& level, const engine::Spline& track);
     static bool Pending(const Piece& piece);
 
-    const LevelBehaviour* _level = nullptr;
+    engine::ObjectRef<const LevelBehaviour> _level;
     std::vector<Piece> _pieces;
 };
 
