@@ -1,5 +1,6 @@
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "app/main_scene.h"
 #include "engine/app/application.h"
 #include "engine/app/quit_signals.h"
+#include "engine/audio/audio_output.h"
+#include "engine/audio/haptics.h"
+#include "engine/audio/mixer.h"
 #include "engine/core/log.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/data_dir.h"
@@ -29,6 +33,7 @@
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
 #include "src/game/screens/panels/game_over_panel.h"
+#include "src/game/gameplay/sound/game_feedback.h"
 #include <memory>
 #include "src/kit/utils/log/tal_log.h"
 
@@ -38,7 +43,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     crayon::ParseResult parsed = crayon::ParseCommandLine(args);
     if (!parsed.options) {
-        std::fprintf(stderr, "crayon: %s\n%s", parsed.error.c_str(), crayon::UsageText().c_str());
+        std::fprintf(stderr, "%s\n", crayon::OptionErrorLine(parsed.error).c_str());
         return 2;
     }
     const crayon::LaunchOptions& o = *parsed.options;
@@ -46,6 +51,15 @@ int main(int argc, char** argv) {
         std::fputs(crayon::UsageText().c_str(), stdout);
         return 0;
     }
+    if (o.checkOptions) {
+        std::string line;
+        if (crayon::CheckLaunchOptions(args, line)) return 0;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        return 2;
+    }
+    // The terminal shows the game's own status lines, warnings and errors; the developers' lines
+    // go to the log file (and, with --verbose, to the terminal too).
+    if (!o.verbose) engine::Debug::SetQuietConsole(crayon::IsStatusLine);
     if (o.checkLevels) return crayon::RunLevelCheck();
     if (!o.screenshotFile.empty()) {
         std::string error;
@@ -63,6 +77,12 @@ int main(int argc, char** argv) {
     if (!engine::EnsureDataDir(dataDir, dataDirError)) {
         std::fprintf(stderr, "crayon: %s\n", dataDirError.c_str());
         return 2;
+    }
+    // A drawn run keeps its log in the data directory unless told otherwise.
+    if (o.logFile.empty() && o.mode != engine::AppMode::Headless) {
+        const std::string logPath = (std::filesystem::path(dataDir) / "crayon.log").string();
+        if (!engine::Debug::OpenLogFile(logPath))
+            std::fprintf(stderr, "crayon: cannot open the log file '%s'; the run goes on without it\n", logPath.c_str());
     }
     if (!engine::PlayerPrefs::Open(dataDir)) {
         std::fprintf(stderr, "crayon: cannot open the preference store in '%s': %s\n", dataDir.c_str(),
@@ -171,7 +191,19 @@ int main(int argc, char** argv) {
                                " played: quitting");
             app.RequestQuit();
         });
+    // Sound and touch: the device's audio pulls from the mixer on its own thread; without a
+    // device (or with --mute) the game plays silently.
+    engine::Mixer mixer;
+    engine::AudioOutput audio;
+    if (!o.mute) {
+        if (audio.Open(mixer)) crayon::GameFeedback::AttachMixer(&mixer);
+        else engine::Debug::Log("[crayon] no sound device, playing silently (" + (audio.Error().empty() ? std::string("none found") : audio.Error()) + ")");
+    }
+    engine::Haptics::Open();
     int status = app.Run();
+    crayon::GameFeedback::AttachMixer(nullptr);
+    audio.Close();
+    engine::Haptics::Close();
     crayon::InGameController::GameEnded.Remove(levelsToken);
     bot.reset();
     recorder.Close();

@@ -39,11 +39,19 @@ std::pair<float, bool> ConnectDotsController::OnADotCollected(DotBehaviour& dot)
     for (size_t i = 0; i < n; ++i)
         if (_connectDots[i].Get() == &dot) index = i;
     const bool last = n > 0 && index == n - 1;
-    if (index == n || dot.IsCollected || dot.IsMissed()) return {0.f, last};
+    // A dot counts once; one marked missed still counts when the crayon touches it later.
+    if (index == n || dot.IsCollected) return {0.f, last};
     dot.OnCollected(_fillMat.Shared());
     for (size_t i = index; i < n; ++i)
         if (DotBehaviour* behind = _connectDots[i].Get(); behind && !behind->IsCollected) behind->OnMissed(_missedMat.Shared());
     return {1.f / static_cast<float>(n), last};
+}
+
+int ConnectDotsController::CollectedCount() const {
+    int collected = 0;
+    for (const auto& ref : _connectDots)
+        if (DotBehaviour* dot = ref.Get(); dot && dot->IsCollected) ++collected;
+    return collected;
 }
 
 float ConnectDotsController::CheckProgress() const {

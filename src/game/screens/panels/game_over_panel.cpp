@@ -10,6 +10,7 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_tweens.h"
+#include "src/game/gameplay/behaviours/end_game_platform_behaviour.h"
 #include "src/game/gameplay/models/level_stats.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
@@ -17,6 +18,7 @@
 #include "src/kit/navigation/panel_manager.h"
 #include "src/game/screens/elements/kilo_formatter.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
+#include "src/game/gameplay/sound/game_feedback.h"
 
 namespace crayon {
 
@@ -126,7 +128,7 @@ void GameOverPanel::Open(PanelParamsPtr panelParams) {
     engine::Debug::Log("EarnedCoin: " + std::to_string(params->EarnedCoin));
     int multiplier = 1;
     if (params->EarnedCoin == -1) {
-        if (EndPlatformMultiplier) multiplier = EndPlatformMultiplier();
+        if (const EndGamePlatformBehaviour* platform = EndGamePlatformBehaviour::FindInstance()) multiplier = platform->Multiplier;
         else engine::Debug::LogWarning("[GameOverPanel] no end platform multiplier is known; 1 is used");
     }
     _finalAmount = FinalAmount(params->EarnedCoin, data.IncomeLevel(), multiplier);
@@ -364,6 +366,7 @@ void GameOverPanel::OnPopupExit(std::function<void()> eventToTrigger) {
     engine::ObjectRef<GameOverPanel> self(this);
     const int reward = _resultEarnedAmount;
     engine::Debug::Log("ClaimedCoin: " + std::to_string(reward));
+    GameFeedback::Play(GameSound::Claim);
     auto credit = [reward] {
         PlayerData& data = PlayerData::Instance();
         // Summed wide: a balance near the top of the 32-bit range saturates instead of wrapping.
