@@ -30,7 +30,7 @@ play() {
   shift 3
   local data
   data=$(mktemp -d)
-  CRAYON_NO_GM_SERVICE=1 "$game" --headless --fast --seed "$seed" --data-dir "$data" --report "$data/report.jsonl" \
+  CRAYON_NO_GM_SERVICE=1 "$game" --headless --fast --mute --seed "$seed" --data-dir "$data" --report "$data/report.jsonl" \
     --gm-url https://127.0.0.1:9 "$@" >/dev/null 2>&1 || true
   if [ -s "$data/report.jsonl" ]; then sed "s/^/$tag $seed /" "$data/report.jsonl" >> "$results"; fi
   rm -rf "$data"
@@ -45,7 +45,7 @@ for bot in good novice; do
   for seed in $(seq 1 "$runs"); do
     part="$out/continuous.$bot.$seed.txt"
     : > "$part"
-    play "$bot" "$seed" "$part" --bot "$bot" --play-levels $((levels * 2)) --seconds 100000 &
+    play "$bot" "$seed" "$part" --bot "$bot" --play-levels $((levels * 2)) --seconds $((levels * 2 * 60)) &
     pids+=($!)
     if [ "${#pids[@]}" -ge 2 ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
   done

@@ -80,7 +80,7 @@ def track_shape(number):
     """(winding length, step, amplitude, wavelength, phase, climb) of a level's track."""
     t = difficulty(number)
     rng = random.Random(500 + number)
-    length = round(38 + 58 * t)
+    length = round(38 + 54 * t)
     amplitude = 2.0 + 4.0 * t + rng.uniform(-0.5, 0.5) * t
     wavelength = max(26.0, 70 - 44 * t + rng.uniform(-4, 4))
     step = max(6, round(10 - 4 * t))
