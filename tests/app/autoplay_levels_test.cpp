@@ -114,8 +114,8 @@ TEST_P(AutoplayLevelsTest, TheBotWinsTheLevel) {
 }
 
 // 13: a row with one gap, 15: alternating lanes, 17: a cutter pair, 19: zig-zag dots, 21: a
-// narrow climb, 29: one of the last.
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevelsTest, ::testing::Values(1, 2, 3, 13, 15, 17, 19, 21, 29),
+// narrow climb, 30: the last.
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevelsTest, ::testing::Values(1, 2, 3, 13, 15, 17, 19, 21, 30),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level_" + std::to_string(info.param); });
 
 // The shipped content reads cleanly: the main scene loads and runs its first frame, and every

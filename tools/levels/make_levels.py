@@ -83,6 +83,9 @@ def track_shape(number):
     length = round(38 + 54 * t)
     amplitude = 2.0 + 4.0 * t + rng.uniform(-0.5, 0.5) * t
     wavelength = max(26.0, 70 - 44 * t + rng.uniform(-4, 4))
+    # A bend no tighter than the track is wide, so the band never folds over itself: the sine's
+    # tightest radius, wavelength^2 / (4 pi^2 amplitude), stays above 3.6 units.
+    amplitude = min(amplitude, wavelength ** 2 / (4 * math.pi ** 2 * 3.6))
     step = max(6, round(10 - 4 * t))
     phase = rng.choice([0.0, math.pi / 2, math.pi, 0.5, 1.0, 2.0])
     climb = 0.0 if number < 3 or rng.random() < 0.4 else round(1.0 + 3.0 * t * rng.random(), 2)
@@ -136,7 +139,7 @@ def place(kind, d, t, rng, items, hills):
         items.append((d, "DotSection", 0, [{"type": "ConnectDotsController", "fields": {"_dotPlacementCurve": curve}}]))
         return [d - 2.5, d]
     if kind == "narrow climb":
-        hills.append((d, round(1.2 + 1.3 * t, 2), 11.0))
+        hills.append((d, round(0.8 + 0.7 * t, 2), 13.0))
         for k in range(3):
             for side in (-1.75, 1.75):
                 items.append((d - 4 + k * 4, "Blocker", side))
@@ -157,7 +160,7 @@ def layout(number, winding_length):
                 (30, "Blocker", 1.2), (34, "Collectable_3", 1.0), (41, "DotSection", 0), (46, "Collectable_3", 0),
                 (49, "Collectable_3", -0.5), (51, "Collectable_2", -1.0)], hills
     dot_kinds = ["DotSection", "DotSection_Wave", "DotSection_Slant"]
-    singles = ["Blocker"] * (1 + round(6 * t)) + ["Cutter"] * round(0.4 + 2.8 * t)
+    singles = ["Blocker"] * (1 + round(6 * t)) + ["Cutter"] * round(0.3 + 2.8 * t)
     singles += [dot_kinds[min(2, (i + number // 3) % 3 if number >= 4 else 0)] for i in range(1 + round(2 * t))]
     # The patterns unlocked so far: a new one is shown on its own level, later a mix of them.
     unlocked = [p for p, at in PATTERN_LEVELS.items() if number >= at]

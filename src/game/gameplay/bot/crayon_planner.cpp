@@ -23,10 +23,11 @@ constexpr float kBlockerClearance = 0.75f + 0.3f + 0.2f;
 // track, a blade at the crayon's height cuts it.
 constexpr float kBladeReach = 0.5f + 0.3f + 0.5f;
 // Where the crayon decides before a blade (track units ahead of it): from kBladeDecide on it
-// waits unless the blade is swinging away; nearer than kBladeCommit it goes on whatever the
-// blade does, since stopping under it is worse.
+// waits unless the blade is swinging away; nearer than kBladeCommit a moving crayon goes on
+// whatever the blade does: stopping takes it most of a unit further, into the swing, which
+// reaches about a unit before the pivot.
 constexpr float kBladeDecide = 2.6f;
-constexpr float kBladeCommit = 1.2f;
+constexpr float kBladeCommit = 2.f;
 // How far ahead a blade draws the crayon to an edge of the track, and where there.
 constexpr float kBladeCentreAhead = 5.f;
 constexpr float kBladeEdge = 1.9f;
