@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -168,8 +169,19 @@ int main(int argc, char** argv) {
                                " played: quitting");
             app.RequestQuit();
         });
+    // A level that does not load is passed over in a running game; the run still says so in
+    // its exit status, so that a script never takes it for a sound one.
+    int levelsFailed = 0;
+    engine::EventToken failedToken = crayon::InGameController::LevelLoadFailed.Add(
+        [&levelsFailed](const std::string&, const std::string&) { ++levelsFailed; });
     int status = app.Run();
     crayon::InGameController::GameEnded.Remove(levelsToken);
+    crayon::InGameController::LevelLoadFailed.Remove(failedToken);
+    if (levelsFailed > 0) {
+        engine::Debug::LogError("[crayon] " + std::to_string(levelsFailed) + (levelsFailed == 1 ? " level" : " levels") +
+                                " did not load in this run");
+        status = std::max(status, crayon::InGameController::kCannotGoOnExitStatus);
+    }
     bot.reset();
     recorder.Close();
     std::puts(crayon::GameSummary(app.FramesRun()).c_str());
