@@ -247,6 +247,7 @@ std::string Join(const std::string& parent, const std::string& name) { return pa
 struct ParseContext {
     std::string file;
     AssetErrors& errors;
+    std::shared_ptr<const std::string> fileName = std::make_shared<const std::string>(file);
     size_t objects = 0;   // objects of the tree so far, nested templates' included
     bool overCap = false;  // the tree passed the cap: nothing more is read
 };
@@ -324,7 +325,7 @@ void ParseNodeValues(const Json& j, const std::string& objectPath, TemplateNode&
     }
 }
 
-void SetFields(ComponentNode& component, const Json& fields, const std::string& file, int scopeUp) {
+void SetFields(ComponentNode& component, const Json& fields, const std::shared_ptr<const std::string>& file, int scopeUp) {
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         component.fields[it.key()] = it.value();
         component.origins[it.key()] = FieldOrigin{file, scopeUp};
@@ -378,7 +379,7 @@ void ParseComponents(const Json& list, const std::string& objectPath, int depth,
                                "expected an object, found " + std::string(JsonKindName(*fields)));
                 continue;
             }
-            SetFields(component, *fields, ctx.file, depth);
+            SetFields(component, *fields, ctx.fileName, depth);
         }
         node.components.push_back(std::move(component));
     }
@@ -430,7 +431,7 @@ void ParseOverrides(const Json& list, const std::string& objectPath, int depth, 
             ctx.errors.Add(ctx.file, targetPath, type->get<std::string>(), {}, "the override names no such component");
             continue;
         }
-        SetFields(*component, *fields, ctx.file, depth + Segments(path));
+        SetFields(*component, *fields, ctx.fileName, depth + Segments(path));
     }
 }
 
@@ -580,7 +581,7 @@ void CheckProto(Proto& proto, AssetErrors& errors) {
         proto.components[i]->Fields(reader);
         auto fileOf = [&](const std::string& field) {
             auto it = c.origins.find(TopField(field));
-            return it == c.origins.end() ? node.file : it->second.file;
+            return it == c.origins.end() || !it->second.file ? node.file : *it->second.file;
         };
         for (const FieldError& e : reader.Errors()) errors.Add(fileOf(e.field), proto.path, c.type, e.field, e.message);
         // Ranges are judged on values that read cleanly.

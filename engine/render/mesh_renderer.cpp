@@ -1,5 +1,9 @@
 #include "engine/render/mesh_renderer.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "engine/core/content_check.h"
 #include "engine/core/log.h"
 #include "engine/render/render_world.h"
 
@@ -22,6 +26,23 @@ void MeshShape::Fields(FieldVisitor& visitor) {
 }
 
 std::shared_ptr<Mesh> MeshShape::Build() const {
+    // One mesh per shape while any renderer holds it: every crayon part of every pick-up shares
+    // its cylinder instead of building its own.
+    struct Built {
+        MeshShape shape;
+        std::weak_ptr<Mesh> mesh;
+    };
+    static std::vector<Built>& built = *new std::vector<Built>();
+    for (const Built& b : built)
+        if (b.shape == *this)
+            if (std::shared_ptr<Mesh> shared = b.mesh.lock()) return shared;
+    std::erase_if(built, [this](const Built& b) { return b.mesh.expired() || b.shape == *this; });
+    std::shared_ptr<Mesh> mesh = BuildUnshared();
+    if (mesh) built.push_back({*this, mesh});
+    return mesh;
+}
+
+std::shared_ptr<Mesh> MeshShape::BuildUnshared() const {
     std::shared_ptr<Mesh> mesh;
     int seg = segments > 2 ? segments : 3, rin = rings > 1 ? rings : 2;
     if (kind.empty()) return nullptr;
@@ -37,6 +58,19 @@ std::shared_ptr<Mesh> MeshShape::Build() const {
     if (mesh) mesh->name = kind;
     return mesh;
 }
+
+void MeshShape::CheckContent(ContentCheck& check, std::string_view field) const {
+    const std::string f(field);
+    static constexpr const char* kKinds[] = {"", "Box", "Cylinder", "Cone", "RoundedCylinder", "Sphere", "Plane", "Quad"};
+    if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds))
+        check.Fail(f + ".kind", "unknown mesh kind \"" + kind + "\"");
+    check.Within(f + ".segments", segments, 0, 256);
+    check.Within(f + ".rings", rings, 0, 256);
+    check.Within(f + ".cells.x", cells.x, 0, 256);
+    check.Within(f + ".cells.y", cells.y, 0, 256);
+}
+
+void MeshRenderer::CheckContent(ContentCheck& check) const { _meshShape.CheckContent(check, "mesh"); }
 
 void MeshRenderer::Fields(FieldVisitor& visitor) {
     visitor.Visit("mesh", _meshShape);

@@ -141,6 +141,13 @@ std::vector<Damage> Damages() {
                                                                {"fields", {{"maxParticles", 2000000000}}}}})}});
          }),
          "must lie between 0 and 10000", "field \"maxParticles\""},
+        {"hugeMeshSegments",
+         edit([](Json& l) {
+             AddChild(l, Json{{"name", "Pillar"},
+                              {"components", Json::array({Json{{"type", "MeshRenderer"},
+                                                               {"fields", {{"mesh", {{"kind", "Cylinder"}, {"segments", 100000000}}}}}}})}});
+         }),
+         "must lie between 0 and 256", "field \"mesh.segments\""},
         {"tooManyObjects",
          edit([](Json& l) {
              Json many = Json::array();
