@@ -44,15 +44,19 @@ std::shared_ptr<Mesh> MeshShape::Build() const {
 
 std::shared_ptr<Mesh> MeshShape::BuildUnshared() const {
     std::shared_ptr<Mesh> mesh;
-    int seg = segments > 2 ? segments : 3, rin = rings > 1 ? rings : 2;
+    // Counts are kept within what a shape can use, whatever a file says (content is checked
+    // against the same bound), so that no value builds a mesh without end.
+    constexpr int kMaxCount = 256;
+    const int seg = std::clamp(segments, 3, kMaxCount), rin = std::clamp(rings, 2, kMaxCount);
+    const auto cellCount = [](float c) { return c >= 1 ? static_cast<int>(std::min(c, static_cast<float>(kMaxCount))) : 1; };
     if (kind.empty()) return nullptr;
     if (kind == "Box") mesh = Mesh::Box(size);
     else if (kind == "Cylinder") mesh = Mesh::Cylinder(radius, height, seg);
     else if (kind == "Cone") mesh = Mesh::Cone(radius, topRadius, height, seg);
-    else if (kind == "RoundedCylinder") mesh = Mesh::RoundedCylinder(radius, height, seg, rings > 0 ? rings : 1);
+    else if (kind == "RoundedCylinder") mesh = Mesh::RoundedCylinder(radius, height, seg, std::clamp(rings, 1, kMaxCount));
     else if (kind == "Sphere") mesh = Mesh::Sphere(radius, seg, rin);
     else if (kind == "Plane")
-        mesh = Mesh::Plane(size.x, size.z, cells.x >= 1 ? static_cast<int>(cells.x) : 1, cells.y >= 1 ? static_cast<int>(cells.y) : 1);
+        mesh = Mesh::Plane(size.x, size.z, cellCount(cells.x), cellCount(cells.y));
     else if (kind == "Quad") mesh = Mesh::Quad(size.x, size.y);
     else Debug::LogError("MeshRenderer: unknown mesh kind \"" + kind + "\"");
     if (mesh) mesh->name = kind;
