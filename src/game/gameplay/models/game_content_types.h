@@ -9,6 +9,8 @@ struct GameContentTypes {
     static constexpr const char* LoadingPanel = "LoadingPanel";
     // The notice shown when a level does not load.
     static constexpr const char* LevelLoadErrorOverlay = "LevelLoadErrorOverlay";
+    // The Sound and Vibration switches, opened from the in-game panel.
+    static constexpr const char* SettingsPopup = "SettingsPopup";
 };
 
 struct GameConfig {
