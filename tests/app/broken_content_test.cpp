@@ -370,7 +370,10 @@ TEST(LevelLoadErrorOverlayTest, ThePlayerReadsTheMessageWithoutTheFileAndField) 
         {"the level list is empty", "The level list is empty"},
     };
     for (const auto& c : cases) EXPECT_EQ(LevelLoadErrorOverlay::PlayerReason(c.reason), c.shown) << c.reason;
-    EXPECT_EQ(LevelLoadErrorOverlay::PlayerReason(std::string(300, 'x')).size(), 140u);
+    EXPECT_EQ(LevelLoadErrorOverlay::PlayerReason("Asset \"/a/L.json\", field \"_points[2][0]\": malformed JSON: "
+                                                  "[json.exception.parse_error.101] parse error at line 1"),
+              "Malformed JSON: parse error at line 1");
+    EXPECT_EQ(LevelLoadErrorOverlay::PlayerReason(std::string(300, 'x')).size(), 110u);
     EXPECT_EQ(LevelLoadErrorOverlay::LevelName("Levels/Level_12"), "Level 12");
 }
 

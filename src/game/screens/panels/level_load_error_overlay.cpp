@@ -42,7 +42,10 @@ std::string LevelLoadErrorOverlay::PlayerReason(const std::string& reason) {
     // Nested loads repeat the inner error after "could not be loaded: ".
     const std::string nested = "could not be loaded: ";
     if (size_t at = text.rfind(nested); at != std::string::npos) text = PlayerReason(text.substr(at + nested.size()));
-    constexpr size_t kMaxChars = 140;
+    // The JSON reader's own tag means nothing to a player.
+    if (size_t tag = text.find("[json.exception."); tag != std::string::npos)
+        if (size_t end = text.find("] ", tag); end != std::string::npos) text.erase(tag, end + 2 - tag);
+    constexpr size_t kMaxChars = 110;
     if (text.size() > kMaxChars) text = text.substr(0, kMaxChars - 3) + "...";
     if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     return text;
@@ -53,7 +56,7 @@ void LevelLoadErrorOverlay::Open(OverlayParamsPtr overlayParams) {
         if (_title) _title->SetText(LevelName(params->Level) + " could not be loaded");
         if (_message) _message->SetText(PlayerReason(params->Reason));
         if (_status)
-            _status->SetText(params->CannotGoOn ? "The game cannot go on and will close." : "Going on with the next level...");
+            _status->SetText(params->CannotGoOn ? "The game cannot go on." : "Going on with the next level...");
     }
     OverlayView::Open(std::move(overlayParams));
 }

@@ -11,7 +11,7 @@ namespace crayon {
 
 // "LevelLoadErrorOverlay": a small card over the cover of the crossfade when a level does not
 // load. It names the level and says why in a player's words, then that the game goes on with
-// the next level, or that it cannot go on and closes. The level loop closes it again.
+// the next level, or that it cannot go on (the game then closes). The level loop closes it again.
 class LevelLoadErrorOverlay : public OverlayView {
 public:
     std::string_view TypeName() const override { return "LevelLoadErrorOverlay"; }
