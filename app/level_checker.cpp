@@ -14,7 +14,7 @@
 #include "engine/core/scene.h"
 #include "engine/render/material.h"
 #include "engine/spline/spline.h"
-#include "src/game/gameplay/register_gameplay_components.h"
+#include "src/game/screens/register_game_components.h"
 #include "src/kit/views/register_kit_components.h"
 
 namespace crayon {
@@ -90,7 +90,7 @@ std::string LevelProblem::ToString() const {
 
 std::vector<LevelProblem> CheckLevel(const std::string& name) {
     RegisterKitComponents();
-    RegisterGameplayComponents();
+    RegisterGameComponents();
     std::vector<LevelProblem> problems;
     const std::string levelName = "Level_" + name;
     auto problem = [&](const std::string& path, const std::string& field, const std::string& message) {
@@ -210,7 +210,7 @@ std::vector<LevelProblem> CheckLevel(const std::string& name) {
 
 std::vector<std::string> MainSceneLevelList(std::vector<LevelProblem>& problems) {
     RegisterKitComponents();
-    RegisterGameplayComponents();
+    RegisterGameComponents();
     std::shared_ptr<const engine::Template> scene = engine::Resources::LoadTemplate("scenes/Main");
     if (!scene) {
         problems.push_back({"scenes/Main", "Main", "", "does not load: " + engine::Resources::LastError()});

@@ -4,7 +4,7 @@
 
 #include "engine/core/time.h"
 #include "src/game/gameplay/models/player_data.h"
-#include "src/game/gameplay/register_gameplay_components.h"
+#include "src/game/screens/register_game_components.h"
 #include "src/kit/views/register_kit_components.h"
 #include "src/kit/views/navigation_scene.h"
 
@@ -12,7 +12,7 @@ namespace crayon {
 
 bool LoadMainScene(engine::Scene& scene, std::string_view path) {
     RegisterKitComponents();
-    RegisterGameplayComponents();
+    RegisterGameComponents();
     NavigationScene loaded = LoadNavigationScene(scene, path);
     return loaded.root != nullptr && loaded.panels != nullptr;
 }

@@ -24,6 +24,7 @@
 #include "src/kit/navigation/panel_manager.h"
 #include "src/game/screens/elements/currency_element.h"
 #include "src/game/screens/panels/game_over_panel.h"
+#include "src/game/screens/register_game_components.h"
 #include "src/kit/views/navigation_scene.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
@@ -56,6 +57,7 @@ protected:
         engine::Random::InitState(1234);
         nav = LoadNavigationScene(app->GetScene());
         ASSERT_TRUE(nav.panels);
+        RegisterGameComponents();
 
         auto panelSource = engine::Resources::LoadTemplate(kPanelPath);
         ASSERT_TRUE(panelSource) << engine::Resources::LastError();

@@ -22,7 +22,7 @@
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
 #include "src/game/gameplay/models/text_data.h"
-#include "src/game/gameplay/register_gameplay_components.h"
+#include "src/game/screens/register_game_components.h"
 #include "src/kit/views/register_kit_components.h"
 #include "src/kit/views/tal_button.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
@@ -36,7 +36,7 @@ protected:
     void Start(engine::AppConfig config) {
         engine::UiSystem::Instance().Reset();
         RegisterKitComponents();
-        RegisterGameplayComponents();
+        RegisterGameComponents();
         ASSERT_TRUE(engine::PlayerPrefs::Open(prefs.Str()));
         app = std::make_unique<engine::Application>(config);
         PlayerData::Instance().Stats = PlayerData::DefaultStats();

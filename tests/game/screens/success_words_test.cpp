@@ -18,7 +18,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_system.h"
-#include "src/kit/views/register_kit_components.h"
+#include "src/game/screens/register_game_components.h"
 #include "src/game/screens/elements/success_words_element.h"
 #include "tests/support/test_app.h"
 
@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(SuccessWordsTest, IsRegisteredAndListsItsFields) {
-    RegisterKitComponents();
+    RegisterGameComponents();
     const auto* registration = engine::ComponentRegistry::Find("SuccessWordsElement");
     ASSERT_NE(registration, nullptr);
     EXPECT_TRUE(registration->accepts(*element));
