@@ -7,6 +7,7 @@
 
 #include "engine/assets/asset_errors.h"
 #include "engine/assets/component_registry.h"
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 
@@ -20,7 +21,7 @@ struct DataEntry {
 };
 
 struct State {
-    std::filesystem::path root = std::filesystem::path(CRAYON_SOURCE_DIR) / "assets";
+    std::filesystem::path root = AssetRoot();
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates;
     std::map<std::string, DataEntry, std::less<>> data;
     std::vector<std::string> loading;  // asset paths being loaded, outermost first

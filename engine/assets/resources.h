@@ -18,7 +18,8 @@ namespace engine {
 // asset in a folder load).
 class Resources {
 public:
-    // The root folder; default CRAYON_SOURCE_DIR "/assets". Changing it unloads everything.
+    // The root folder; default AssetRoot() (engine/core/asset_root.h). Changing it unloads
+    // everything.
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
     static void UnloadAll();

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <filesystem>
 
+#include "engine/core/asset_root.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -13,10 +14,6 @@
 #include "engine/render/glyph_atlas.h"
 #include "engine/ui/procedural_sprites.h"
 #include "engine/ui/rect_transform.h"
-
-#ifndef CRAYON_SOURCE_DIR
-#define CRAYON_SOURCE_DIR "."
-#endif
 
 namespace engine {
 
@@ -58,7 +55,7 @@ UiSystem& UiSystem::Instance() {
     return instance;
 }
 
-UiSystem::UiSystem() : _fontDirectory(CRAYON_SOURCE_DIR "/assets/fonts") {
+UiSystem::UiSystem() : _fontDirectory((AssetRoot() / "fonts").string()) {
     _canvases.reserve(32);
     _sorted.reserve(32);
 }
