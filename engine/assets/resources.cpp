@@ -9,6 +9,7 @@
 #include "engine/assets/component_registry.h"
 #include "engine/core/asset_root.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -815,6 +816,11 @@ std::vector<std::shared_ptr<void>> Resources::LoadAllAssets(std::string_view fol
         if (auto asset = LoadData(path, type)) out.push_back(std::move(asset));
     }
     return out;
+}
+
+ENGINE_PROCESS_STATE_RESET(Resources, ProcessState::kDefault) {
+    // Loaded assets are a cache and stay; a root a test moved goes back.
+    if (Resources::Root() != AssetRoot()) Resources::SetRoot(AssetRoot());
 }
 
 }  // namespace engine

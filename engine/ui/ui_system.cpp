@@ -8,6 +8,7 @@
 #include "engine/core/asset_root.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/render/font.h"
@@ -329,6 +330,10 @@ Graphic* UiSystem::Raycast(const Vector2& screenPoint) {
         if (graphic.Raycast(screenPoint)) hit = &graphic;
     });
     return hit;
+}
+
+ENGINE_PROCESS_STATE_RESET(UiSystem, ProcessState::kDefault) {
+    UiSystem::Instance().Reset();
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/app/application.h"
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/random.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -36,8 +37,7 @@ namespace {
 class AutoplayLevelsTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
+        engine::ResetProcessState();
         ASSERT_TRUE(engine::PlayerPrefs::Open(data.Str()));
         engine::PlayerPrefs::SetInt(StatKeys::PlayerLevel, GetParam());
         PlayerData::Instance().Stats = PlayerData::DefaultStats();
@@ -59,16 +59,7 @@ protected:
         bot.reset();
         engine::HttpClient::Shared().CancelAll();
         app.reset();
-        PlayerStats::Reset();
-        CoroutineController::ForgetAll();
-        TalGmControllerBase::ResetForTests();
-        TalGm::ResetForTests();
-        InternetConnectionController::ResetForTests();
-        GmScreen::ResetForTests();
-        Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
-        engine::PlayerPrefs::ResetForTests();
+        engine::ResetProcessState();
         engine::Resources::UnloadAll();
         InputController::IsPressed = false;
     }

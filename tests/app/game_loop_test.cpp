@@ -10,6 +10,7 @@
 #include "app/main_scene.h"
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/input/input.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -53,8 +54,7 @@ TEST(LevelSelectionTest, TheListRepeatsFromItsFirstName) {
 class GameLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
+        engine::ResetProcessState();
         ASSERT_TRUE(engine::PlayerPrefs::Open(data.Str()));
         PlayerData::Instance().Stats = PlayerData::DefaultStats();
         engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
@@ -69,16 +69,7 @@ protected:
         InGameController::GameEnded.Remove(endedToken);
         engine::HttpClient::Shared().CancelAll();
         app.reset();
-        PlayerStats::Reset();
-        CoroutineController::ForgetAll();
-        TalGmControllerBase::ResetForTests();
-        TalGm::ResetForTests();
-        InternetConnectionController::ResetForTests();
-        GmScreen::ResetForTests();
-        Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
-        engine::PlayerPrefs::ResetForTests();
+        engine::ResetProcessState();
         InputController::IsPressed = false;
     }
     std::string ActivePanel() {

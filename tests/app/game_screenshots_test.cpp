@@ -8,6 +8,7 @@
 
 #include "app/main_scene.h"
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -32,8 +33,7 @@ namespace {
 class GameScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
+        engine::ResetProcessState();
         ASSERT_TRUE(engine::PlayerPrefs::Open(data.Str()));
         PlayerData::Instance().Stats = PlayerData::DefaultStats();
         engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
@@ -45,16 +45,7 @@ protected:
     void TearDown() override {
         engine::HttpClient::Shared().CancelAll();
         app.reset();
-        PlayerStats::Reset();
-        CoroutineController::ForgetAll();
-        TalGmControllerBase::ResetForTests();
-        TalGm::ResetForTests();
-        InternetConnectionController::ResetForTests();
-        GmScreen::ResetForTests();
-        Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
-        engine::PlayerPrefs::ResetForTests();
+        engine::ResetProcessState();
         InputController::IsPressed = false;
     }
     void Shoot(const char* name) {

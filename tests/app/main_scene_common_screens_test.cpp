@@ -6,6 +6,7 @@
 
 #include "app/main_scene.h"
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/ui/ui_system.h"
 #include "src/kit/gm/common_ui_controller.h"
@@ -29,8 +30,7 @@ namespace {
 class MainSceneCommonScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
+        engine::ResetProcessState();
         ASSERT_TRUE(engine::PlayerPrefs::Open(data.Str()));
         app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
         ASSERT_TRUE(LoadMainScene(app->GetScene()));
@@ -39,13 +39,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        CoroutineController::ForgetAll();
-        TalGmControllerBase::ResetForTests();
-        TalGm::ResetForTests();
-        InternetConnectionController::ResetForTests();
-        Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-        engine::PlayerPrefs::ResetForTests();
+        engine::ResetProcessState();
     }
 
     testing_support::TempDir data;

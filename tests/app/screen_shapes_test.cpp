@@ -18,6 +18,7 @@
 #include "engine/app/application.h"
 #include "engine/assets/resources.h"
 #include "engine/core/game_object.h"
+#include "engine/core/process_state.h"
 #include "engine/core/random.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -153,8 +154,7 @@ Box InkBox(engine::Text& text, const engine::RectTransform& rect) {
 class ScreenShapesTest : public ::testing::TestWithParam<ShapeCase> {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
+        engine::ResetProcessState();
         const Shape& shape = *GetParam().shape;
         // A first launch, with a fresh store.
         ASSERT_TRUE(engine::PlayerPrefs::Open(_data.Str()));
@@ -177,16 +177,7 @@ protected:
     void TearDown() override {
         engine::HttpClient::Shared().CancelAll();
         app.reset();
-        PlayerStats::Reset();
-        CoroutineController::ForgetAll();
-        TalGmControllerBase::ResetForTests();
-        TalGm::ResetForTests();
-        GmScreen::ResetForTests();
-        Nav::Reset();
-        InternetConnectionController::ResetForTests();
-        engine::UiSystem::Instance().Reset();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
-        engine::PlayerPrefs::ResetForTests();
+        engine::ResetProcessState();
         InputController::IsPressed = false;
         // Shared assets keep state for the run (the palette's colour bag): each case starts fresh.
         engine::Resources::UnloadAll();

@@ -4,6 +4,7 @@
 
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/player_prefs.h"
 #include "src/kit/analytics/tal_analytics_controller.h"
 #include "src/kit/gm/tal_gm.h"
@@ -118,6 +119,10 @@ void DebugOptions::SendAbTestAndClearOnSuccess(int abTestId, int abTestGroup) {
     TalGm::Reporting->UpdateAbTestAttributes(abTestId, abTestGroup, [](bool success) {
         if (success) ClearSaveStore();
     });
+}
+
+ENGINE_PROCESS_STATE_RESET(DebugOptions, engine::ProcessState::kDefault) {
+    DebugOptions::ResetForTests();
 }
 
 }  // namespace crayon

@@ -18,14 +18,10 @@ class GameDebugOptionsTest : public testing_game_over::GameOverFixture {
 protected:
     void SetUp() override {
         GameOverFixture::SetUp();
-        engine::DebugConsole::Instance().ClearContainers();
-        DebugOptions::ResetForTests();
         GameDebugOptions::Install();
         DebugOptions::Register();
     }
     void TearDown() override {
-        DebugOptions::ResetForTests();
-        engine::DebugConsole::Instance().ClearContainers();
         GameOverFixture::TearDown();
     }
     static const engine::DebugOption* Find(const char* category, const char* name) {

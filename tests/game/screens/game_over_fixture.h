@@ -10,6 +10,7 @@
 #include "engine/assets/instantiate.h"
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/scripted_input.h"
@@ -45,10 +46,8 @@ protected:
     void SetUp() override { Start(testing_support::HeadlessTestConfig()); }
 
     void Start(engine::AppConfig config, std::function<void(GameOverPanel&)> customize = {}) {
+        engine::ResetProcessState();
         TalLog::IsDebugModeOn = true;
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
-        InternetConnectionController::ResetForTests();
         ASSERT_TRUE(engine::PlayerPrefs::Open(dataDir.Str()));
         app = std::make_unique<engine::Application>(config);
         PlayerData::Instance().Stats = PlayerData::DefaultStats();
@@ -83,14 +82,7 @@ protected:
     void TearDown() override {
         script.reset();
         app.reset();
-        GameOverPanel::EndPlatformMultiplier = nullptr;
-        CoroutineController::ForgetAll();
-        PlayerStats::Reset();
-        engine::PlayerPrefs::Close();
-        Nav::Reset();
-        InternetConnectionController::ResetForTests();
-        engine::UiSystem::Instance().Reset();
-        TalLog::IsDebugModeOn = false;
+        engine::ResetProcessState();
     }
 
     // Opens the panel as the game does at the end of a level.

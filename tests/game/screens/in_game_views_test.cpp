@@ -10,6 +10,7 @@
 #include "engine/assets/instantiate.h"
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -34,7 +35,7 @@ namespace {
 class InGameViewsTest : public ::testing::Test {
 protected:
     void Start(engine::AppConfig config) {
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
         RegisterKitComponents();
         RegisterGameComponents();
         ASSERT_TRUE(engine::PlayerPrefs::Open(prefs.Str()));
@@ -51,10 +52,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        CoroutineController::ForgetAll();
-        engine::UiSystem::Instance().Reset();
-        PlayerStats::Reset();
-        engine::PlayerPrefs::Close();
+        engine::ResetProcessState();
     }
     engine::GameObject* Add(const char* path) {
         auto source = engine::Resources::LoadTemplate(path);

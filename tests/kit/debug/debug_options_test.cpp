@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/app/debug_console.h"
+#include "engine/core/process_state.h"
 #include "src/kit/analytics/tal_analytics_controller.h"
 #include "src/kit/debug/debug_options.h"
 #include "src/kit/gm/tal_gm_config.h"
@@ -28,14 +29,7 @@ class DebugOptionsTest : public gm_test::GmTest {
 protected:
     void SetUp() override {
         GmTest::SetUp();
-        DebugConsole::Instance().ClearContainers();
-        DebugOptions::ResetForTests();
         DebugOptions::Register();
-    }
-    void TearDown() override {
-        DebugOptions::ResetForTests();
-        DebugConsole::Instance().ClearContainers();
-        GmTest::TearDown();
     }
     static const DebugOption& Option(const char* category, const char* name) {
         const DebugOption* o = DebugConsole::Instance().Find(category, name);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
 #include "engine/tween/transform_tweens.h"
@@ -448,6 +449,10 @@ bool GameOverPanel::FindClaimButton(engine::Vector2& position) {
     if (r.z <= 0 || r.w <= 0) return false;
     position = engine::Vector2(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
     return true;
+}
+
+ENGINE_PROCESS_STATE_RESET(GameOverPanel, engine::ProcessState::kDefault) {
+    GameOverPanel::EndPlatformMultiplier = nullptr;
 }
 
 }  // namespace crayon
