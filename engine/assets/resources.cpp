@@ -569,11 +569,7 @@ public:
     }
     bool ResolveAsset(std::string_view, const Json& value, std::type_index type, AssetRefBase& out,
                       std::string& error) override {
-        if (value.is_null()) {
-            out.Reset();
-            return true;
-        }
-        return Resources::LoadReference(value, type, out, error);
+        return Resources::AssignReference(value, type, out, error);
     }
 
 private:
@@ -738,6 +734,14 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
     s.templates.emplace(std::string(path), loaded);
     s.lastError.clear();
     return loaded;
+}
+
+bool Resources::AssignReference(const Json& value, std::type_index type, AssetRefBase& out, std::string& error) {
+    if (value.is_null()) {
+        out.Reset();
+        return true;
+    }
+    return LoadReference(value, type, out, error);
 }
 
 bool Resources::LoadReference(const Json& value, std::type_index type, AssetRefBase& out, std::string& error) {

@@ -49,6 +49,8 @@ public:
     // False with the reason when the value is not a path or the asset does not load. The caller
     // decides what a null value means.
     static bool LoadReference(const Json& value, std::type_index type, AssetRefBase& out, std::string& error);
+    // The same for a field being filled in (an instance, a data asset): null clears it.
+    static bool AssignReference(const Json& value, std::type_index type, AssetRefBase& out, std::string& error);
 
     // The first error of the most recent failed load ("" when the last load succeeded).
     static const std::string& LastError();
