@@ -29,43 +29,34 @@
 #include "src/kit/navigation/nav.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
+#include "tests/app/main_scene_fixture.h"
 #include "tests/support/test_app.h"
 
 namespace crayon {
 namespace {
 
-class AutoplayLevelsTest : public ::testing::TestWithParam<int> {
+class AutoplayLevelsTest : public testing_main_scene::MainSceneFixture<::testing::TestWithParam<int>> {
 protected:
     void SetUp() override {
-        engine::ResetProcessState();
-        ASSERT_TRUE(engine::PlayerPrefs::Open(data.Str()));
+        Prepare();
         engine::PlayerPrefs::SetInt(StatKeys::PlayerLevel, GetParam());
-        PlayerData::Instance().Stats = PlayerData::DefaultStats();
-        engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
         engine::Random::InitState(11);
-        app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
+        Launch();
         bot = std::make_unique<AutoplayBot>();
         bot->SetPlanner([planner = std::make_shared<CrayonPlanner>()](const LevelBehaviour& level,
                                                                       const MovementController& movement) {
             return (*planner)(level, movement);
         });
         completedToken = LevelBehaviour::Completed.Add([this](bool success) { results.push_back(success); });
-        ASSERT_TRUE(LoadMainScene(app->GetScene()));
-        app->Step();
+        LoadScene();
         TalGmControllerBase::SetIsInitialized(true);
     }
     void TearDown() override {
         LevelBehaviour::Completed.Remove(completedToken);
         bot.reset();
-        engine::HttpClient::Shared().CancelAll();
-        app.reset();
-        engine::ResetProcessState();
-        engine::Resources::UnloadAll();
-        InputController::IsPressed = false;
+        MainSceneFixture::TearDown();
     }
 
-    testing_support::TempDir data;
-    std::unique_ptr<engine::Application> app;
     std::unique_ptr<AutoplayBot> bot;
     std::vector<bool> results;
     engine::EventToken completedToken;

@@ -47,6 +47,7 @@
 #include "src/kit/views/navigation_scene.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
+#include "tests/app/main_scene_fixture.h"
 #include "tests/support/reference_picture.h"
 #include "tests/support/test_app.h"
 
@@ -151,36 +152,24 @@ Box InkBox(engine::Text& text, const engine::RectTransform& rect) {
     return {x, y, w, h};
 }
 
-class ScreenShapesTest : public ::testing::TestWithParam<ShapeCase> {
+class ScreenShapesTest : public testing_main_scene::MainSceneFixture<::testing::TestWithParam<ShapeCase>> {
 protected:
     void SetUp() override {
-        engine::ResetProcessState();
         const Shape& shape = *GetParam().shape;
-        // A first launch, with a fresh store.
-        ASSERT_TRUE(engine::PlayerPrefs::Open(_data.Str()));
-        if (GetParam().screen->scene == SceneKind::Game) {
-            // Offline, with one seed: the same screen at every run.
-            PlayerData::Instance().Stats = PlayerData::DefaultStats();
-            engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
-            engine::Random::InitState(7);
-        }
-        app = std::make_unique<engine::Application>(testing_support::OffscreenTestConfig(shape.width, shape.height));
+        const bool game = GetParam().screen->scene == SceneKind::Game;
+        // A first launch, with a fresh store; the game offline, with one seed: the same screen
+        // at every run.
+        Prepare(game);
+        if (game) engine::Random::InitState(7);
+        Launch(testing_support::OffscreenTestConfig(shape.width, shape.height));
         if (!app->IsDrawing()) GTEST_SKIP() << "no GL: " << app->PlatformError();
-        if (GetParam().screen->scene == SceneKind::Game) {
-            ASSERT_TRUE(LoadMainScene(app->GetScene()));
+        if (game) {
+            LoadScene();
         } else {
             NavigationScene nav = LoadNavigationScene(app->GetScene());
             ASSERT_TRUE(nav.panels && nav.popups && nav.overlays);
+            app->Step();
         }
-        app->Step();
-    }
-    void TearDown() override {
-        engine::HttpClient::Shared().CancelAll();
-        app.reset();
-        engine::ResetProcessState();
-        InputController::IsPressed = false;
-        // Shared assets keep state for the run (the palette's colour bag): each case starts fresh.
-        engine::Resources::UnloadAll();
     }
 
     // The views on screen, bottom layer first.
@@ -242,9 +231,6 @@ protected:
                         << a.name << " " << a.box << " overlaps " << b.name << " " << b.box;
                 }
     }
-
-    testing_support::TempDir _data;
-    std::unique_ptr<engine::Application> app;
 };
 
 TEST_P(ScreenShapesTest, StaysOnScreenAndLooksAsItsReference) {
