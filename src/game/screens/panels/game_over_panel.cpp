@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "engine/core/log.h"
-#include "engine/core/process_state.h"
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_tweens.h"
+#include "src/game/gameplay/behaviours/end_game_platform_behaviour.h"
 #include "src/game/gameplay/models/level_stats.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
@@ -127,7 +127,7 @@ void GameOverPanel::Open(PanelParamsPtr panelParams) {
     engine::Debug::Log("EarnedCoin: " + std::to_string(params->EarnedCoin));
     int multiplier = 1;
     if (params->EarnedCoin == -1) {
-        if (EndPlatformMultiplier) multiplier = EndPlatformMultiplier();
+        if (const EndGamePlatformBehaviour* platform = EndGamePlatformBehaviour::FindInstance()) multiplier = platform->Multiplier;
         else engine::Debug::LogWarning("[GameOverPanel] no end platform multiplier is known; 1 is used");
     }
     _finalAmount = FinalAmount(params->EarnedCoin, data.IncomeLevel(), multiplier);
@@ -449,10 +449,6 @@ bool GameOverPanel::FindClaimButton(engine::Vector2& position) {
     if (r.z <= 0 || r.w <= 0) return false;
     position = engine::Vector2(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
     return true;
-}
-
-ENGINE_PROCESS_STATE_RESET(GameOverPanel, engine::ProcessState::kDefault) {
-    GameOverPanel::EndPlatformMultiplier = nullptr;
 }
 
 }  // namespace crayon
