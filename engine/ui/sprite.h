@@ -20,6 +20,9 @@ enum class SpriteShape {
     Star,
     Lock,
     Wifi,
+    Gear,     // eight teeth round a hole: settings
+    Speaker,  // a speaker with two sound waves, facing right
+    Vibrate,  // a phone between short shake lines
 };
 
 // "RoundedRect", "Circle", ...; "" for None.

@@ -16,6 +16,7 @@
 #include "src/game/screens/panels/game_over_panel.h"
 #include "src/game/screens/panels/in_game_panel.h"
 #include "src/game/screens/panels/loading_panel.h"
+#include "src/game/screens/popups/settings_popup.h"
 
 namespace crayon {
 
@@ -26,6 +27,8 @@ void RegisterGameComponents() {
     // Panels
     ENGINE_REGISTER_COMPONENT(crayon::LoadingPanel);
     ENGINE_REGISTER_COMPONENT(crayon::InGamePanel);
+    ENGINE_REGISTER_COMPONENT(crayon::SettingsPopup);
+    ENGINE_REGISTER_COMPONENT(crayon::SettingsToggle);
 
     // Screen elements
     ENGINE_REGISTER_COMPONENT(crayon::SuccessWordsElement);
