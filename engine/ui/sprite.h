@@ -38,6 +38,8 @@ struct Sprite {
     Vector2 size{0};
     Vector4 border{0};
     SpriteShape shape = SpriteShape::None;  // generated on first use when set
+    // Every texel is fully opaque: an image of it in an opaque colour hides what lies below.
+    bool opaque = false;
 
     static Sprite FromShape(SpriteShape s) {
         Sprite sprite;
