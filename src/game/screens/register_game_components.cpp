@@ -15,6 +15,7 @@
 #include "src/game/screens/leaderboard/leaderboard_table_element.h"
 #include "src/game/screens/panels/game_over_panel.h"
 #include "src/game/screens/panels/in_game_panel.h"
+#include "src/game/screens/panels/level_load_error_overlay.h"
 #include "src/game/screens/panels/loading_panel.h"
 #include "src/game/screens/popups/settings_popup.h"
 
@@ -27,6 +28,7 @@ void RegisterGameComponents() {
     // Panels
     ENGINE_REGISTER_COMPONENT(crayon::LoadingPanel);
     ENGINE_REGISTER_COMPONENT(crayon::InGamePanel);
+    ENGINE_REGISTER_COMPONENT(crayon::LevelLoadErrorOverlay);
     ENGINE_REGISTER_COMPONENT(crayon::SettingsPopup);
     ENGINE_REGISTER_COMPONENT(crayon::SettingsToggle);
 
