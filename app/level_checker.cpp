@@ -16,7 +16,7 @@
 #include "engine/render/material.h"
 #include "engine/spline/spline.h"
 #include "src/game/gameplay/models/crayon_color_data.h"
-#include "src/game/gameplay/register_gameplay_components.h"
+#include "src/game/screens/register_game_components.h"
 #include "src/kit/views/register_kit_components.h"
 
 namespace crayon {
@@ -94,7 +94,7 @@ namespace {
 
 std::vector<LevelProblem> CheckLevelContent(const std::string& name) {
     RegisterKitComponents();
-    RegisterGameplayComponents();
+    RegisterGameComponents();
     std::vector<LevelProblem> problems;
     const std::string levelName = "Level_" + name;
     auto problem = [&](const std::string& path, const std::string& field, const std::string& message) {
@@ -272,7 +272,7 @@ std::vector<LevelProblem> CheckLevel(const std::string& name) {
 
 std::vector<std::string> MainSceneLevelList(std::vector<LevelProblem>& problems) {
     RegisterKitComponents();
-    RegisterGameplayComponents();
+    RegisterGameComponents();
     std::shared_ptr<const engine::Template> scene;
     {
         UnreadKeys unread;

@@ -33,6 +33,7 @@
 #include <utility>
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
+#include "src/game/screens/game_debug_options.h"
 #include "src/game/screens/panels/game_over_panel.h"
 #include "src/game/gameplay/sound/game_feedback.h"
 #include <memory>
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
     }
     crayon::AddGmController(app.GetScene(), engine::GmSettings::Current());
     crayon::AddAnalyticsController(app.GetScene());
+    crayon::GameDebugOptions::Install();
     crayon::DebugOptions::Register();
     // A level counts once the player has left its game over panel; the quit comes at the end of
     // that frame, after the game has stored the finished level.

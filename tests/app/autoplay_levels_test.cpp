@@ -13,6 +13,7 @@
 #include "engine/app/application.h"
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/random.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -33,12 +34,13 @@
 #include "src/kit/navigation/nav.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
+#include "tests/app/main_scene_fixture.h"
 #include "tests/support/test_app.h"
 
 namespace crayon {
 namespace {
 
-class AutoplayLevelsTest : public ::testing::TestWithParam<int> {
+class AutoplayLevelsTest : public testing_main_scene::MainSceneFixture<::testing::TestWithParam<int>> {
 protected:
     // Saved stats the game starts from, set before the scene loads: the level, and on later
     // levels the longer start crayon of a player who bought upgrades on the way there (about the
@@ -48,14 +50,10 @@ protected:
         engine::PlayerPrefs::SetInt(StatKeys::PencilPieceLevel, GetParam() <= 3 ? 1 : std::min(9, 2 + GetParam() / 3));
     }
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
-        ASSERT_TRUE(engine::PlayerPrefs::Open(data.Str()));
+        Prepare();
         Save();
-        PlayerData::Instance().Stats = PlayerData::DefaultStats();
-        engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
         engine::Random::InitState(11);
-        app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
+        Launch();
         bot = std::make_unique<AutoplayBot>();
         auto planner = std::make_shared<CrayonPlanner>();
         bot->SetPlanner([planner](const LevelBehaviour& level, const MovementController& movement) {
@@ -66,31 +64,15 @@ protected:
         });
         bot->SetUpgradeFinder([this](engine::Vector2& at) { return FindUpgradeToBuy(app->GetScene(), at); });
         completedToken = LevelBehaviour::Completed.Add([this](bool success) { results.push_back(success); });
-        ASSERT_TRUE(LoadMainScene(app->GetScene()));
-        app->Step();
+        LoadScene();
         TalGmControllerBase::SetIsInitialized(true);
     }
     void TearDown() override {
         LevelBehaviour::Completed.Remove(completedToken);
         bot.reset();
-        engine::HttpClient::Shared().CancelAll();
-        app.reset();
-        PlayerStats::Reset();
-        CoroutineController::ForgetAll();
-        TalGmControllerBase::ResetForTests();
-        TalGm::ResetForTests();
-        InternetConnectionController::ResetForTests();
-        GmScreen::ResetForTests();
-        Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
-        engine::PlayerPrefs::ResetForTests();
-        engine::Resources::UnloadAll();
-        InputController::IsPressed = false;
+        MainSceneFixture::TearDown();
     }
 
-    testing_support::TempDir data;
-    std::unique_ptr<engine::Application> app;
     std::unique_ptr<AutoplayBot> bot;
     std::vector<bool> results;
     engine::EventToken completedToken;
