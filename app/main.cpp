@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -25,12 +26,14 @@
 #include "src/game/gameplay/bot/crayon_planner.h"
 #include "src/game/gameplay/bot/input_replay.h"
 #include "src/game/gameplay/bot/play_report.h"
+#include "src/game/gameplay/bot/upgrade_choice.h"
 #include "src/game/gameplay/controllers/in_game_controller.h"
 #include "engine/core/random.h"
 #include <random>
 #include <utility>
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
+#include "src/game/screens/game_debug_options.h"
 #include "src/game/screens/panels/game_over_panel.h"
 #include "src/game/gameplay/sound/game_feedback.h"
 #include <memory>
@@ -168,6 +171,8 @@ int main(int argc, char** argv) {
             return planner->ShouldWait(level, movement);
         });
         bot->AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
+        bot->SetUpgradeFinder([&app](engine::Vector2& at) { return crayon::FindUpgradeToBuy(app.GetScene(), at); });
+        if (o.noviceBot) bot->SetHandicap(crayon::AutoplayBot::Novice(seed));
     }
     if (!crayon::LoadMainScene(app.GetScene())) {
         std::fprintf(stderr, "crayon: the main scene did not load (see the log above)\n");
@@ -176,6 +181,7 @@ int main(int argc, char** argv) {
     }
     crayon::AddGmController(app.GetScene(), engine::GmSettings::Current());
     crayon::AddAnalyticsController(app.GetScene());
+    crayon::GameDebugOptions::Install();
     crayon::DebugOptions::Register();
     // A level counts once the player has left its game over panel; the quit comes at the end of
     // that frame, after the game has stored the finished level.
@@ -188,6 +194,11 @@ int main(int argc, char** argv) {
                                " played: quitting");
             app.RequestQuit();
         });
+    // A level that does not load is passed over in a running game; the run still says so in
+    // its exit status, so that a script never takes it for a sound one.
+    int levelsFailed = 0;
+    engine::EventToken failedToken = crayon::InGameController::LevelLoadFailed.Add(
+        [&levelsFailed](const std::string&, const std::string&) { ++levelsFailed; });
     // Sound and touch: the device's audio pulls from the mixer on its own thread; without a
     // device (or with --mute) the game plays silently.
     engine::Mixer mixer;
@@ -202,6 +213,12 @@ int main(int argc, char** argv) {
     audio.Close();
     engine::Haptics::Close();
     crayon::InGameController::GameEnded.Remove(levelsToken);
+    crayon::InGameController::LevelLoadFailed.Remove(failedToken);
+    if (levelsFailed > 0) {
+        engine::Debug::LogError("[crayon] " + std::to_string(levelsFailed) + (levelsFailed == 1 ? " level" : " levels") +
+                                " did not load in this run");
+        status = std::max(status, crayon::InGameController::kCannotGoOnExitStatus);
+    }
     bot.reset();
     recorder.Close();
     std::puts(crayon::GameSummary(app.FramesRun()).c_str());

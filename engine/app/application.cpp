@@ -357,7 +357,7 @@ int Application::Run() {
         if (_screenshotFailed) status = 1;
     }
     Shutdown();
-    return status;
+    return std::max(status, _exitStatus);
 }
 
 void Application::SendPause(bool paused) {

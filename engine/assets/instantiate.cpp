@@ -44,11 +44,7 @@ public:
     }
     bool ResolveAsset(std::string_view, const Json& value, std::type_index type, AssetRefBase& out,
                       std::string& error) override {
-        if (value.is_null()) {
-            out.Reset();
-            return true;
-        }
-        return Resources::LoadReference(value, type, out, error);
+        return Resources::AssignReference(value, type, out, error);
     }
 
 private:
@@ -191,7 +187,7 @@ GameObject* Instantiate(const Template& source, Transform* parent) {
         fill.component->Fields(reader);
         for (const FieldError& e : reader.Errors()) {
             auto origin = fill.node->origins.find(e.field.substr(0, e.field.find_first_of(".[")));
-            Debug::LogError(AssetErrorText(origin == fill.node->origins.end() ? source.File() : origin->second.file,
+            Debug::LogError(AssetErrorText(origin == fill.node->origins.end() || !origin->second.file ? source.File() : *origin->second.file,
                                            PathOf(*fill.object), fill.node->type, e.field, e.message));
         }
     }

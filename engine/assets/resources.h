@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,7 +19,14 @@ namespace engine {
 // asset in a folder load).
 class Resources {
 public:
-    // The root folder; default CRAYON_SOURCE_DIR "/assets". Changing it unloads everything.
+    // Caps on content, so that a damaged or hostile asset fails its load instead of exhausting
+    // memory: the size of one asset file, and the objects one template tree may hold (its own
+    // and those of the templates it nests).
+    static constexpr std::uintmax_t kMaxAssetFileBytes = 8u * 1024 * 1024;
+    static constexpr size_t kMaxTemplateObjects = 10000;
+
+    // The root folder; default AssetRoot() (engine/core/asset_root.h). Changing it unloads
+    // everything.
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
     static void UnloadAll();
@@ -53,9 +61,13 @@ public:
     // False with the reason when the value is not a path or the asset does not load. The caller
     // decides what a null value means.
     static bool LoadReference(const Json& value, std::type_index type, AssetRefBase& out, std::string& error);
+    // The same for a field being filled in (an instance, a data asset): null clears it.
+    static bool AssignReference(const Json& value, std::type_index type, AssetRefBase& out, std::string& error);
 
     // The first error of the most recent failed load ("" when the last load succeeded).
     static const std::string& LastError();
+    // Every error of that load, in the order found.
+    static const std::vector<std::string>& LastErrors();
 };
 
 }  // namespace engine
