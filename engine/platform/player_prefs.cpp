@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/platform/data_dir.h"
 
 namespace engine {
@@ -386,11 +387,11 @@ void PlayerPrefs::SetInt(const std::string& key, int v) { Put(key, ValueType::In
 
 float PlayerPrefs::GetFloat(const std::string& key, float def) {
     int64_t v = 0;
-    return Lookup(key, ValueType::Float, &v, nullptr) ? std::bit_cast<float>(static_cast<uint32_t>(v)) : def;
+    return Lookup(key, ValueType::Float, &v, nullptr) ? BitCast<float>(static_cast<uint32_t>(v)) : def;
 }
 
 void PlayerPrefs::SetFloat(const std::string& key, float v) {
-    Put(key, ValueType::Float, static_cast<int64_t>(std::bit_cast<uint32_t>(v)), nullptr);
+    Put(key, ValueType::Float, static_cast<int64_t>(BitCast<uint32_t>(v)), nullptr);
 }
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& def) {
@@ -431,7 +432,7 @@ void PlayerPrefs::DeleteAll() {
 
 void PlayerPrefsBatch::SetInt(const std::string& key, int v) { _writes.push_back({key, static_cast<int>(ValueType::Int), v, {}}); }
 void PlayerPrefsBatch::SetFloat(const std::string& key, float v) {
-    _writes.push_back({key, static_cast<int>(ValueType::Float), static_cast<int64_t>(std::bit_cast<uint32_t>(v)), {}});
+    _writes.push_back({key, static_cast<int>(ValueType::Float), static_cast<int64_t>(BitCast<uint32_t>(v)), {}});
 }
 void PlayerPrefsBatch::SetString(const std::string& key, const std::string& v) {
     _writes.push_back({key, static_cast<int>(ValueType::String), 0, v});
