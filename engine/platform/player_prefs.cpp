@@ -51,6 +51,7 @@ struct Store {
     bool keptAfterFailure = false;   // `unstored` holds writes whose commit failed
     int transactionDepth = 0;        // live PlayerPrefsTransaction objects: writes wait for the last
     std::function<void()> commitHook;
+    std::function<void()> storedHook;
 };
 
 Store& S() {
@@ -317,6 +318,7 @@ bool CommitWrites(const char* op, const std::string& key, Take take) {
             s.unstoredDeleteAll = false;
             s.keptAfterFailure = false;
             if (s.commitHook) s.commitHook();
+            if (s.storedHook) s.storedHook();
             return true;
         }
         if (attempt == 0 && IsDamage(rc) && Recover(s, message)) continue;
@@ -487,6 +489,7 @@ bool PlayerPrefs::Save() {
         Debug::LogError(s.lastError);
         return false;
     }
+    if (s.storedHook) s.storedHook();
     return true;
 }
 
@@ -532,6 +535,7 @@ void PlayerPrefs::ResetForTests() {
 }
 
 void PlayerPrefs::SetCommitHookForTests(std::function<void()> hook) { S().commitHook = std::move(hook); }
+void PlayerPrefs::SetStoredHook(std::function<void()> hook) { S().storedHook = std::move(hook); }
 
 bool PlayerPrefs::IsOpen() { return S().db != nullptr; }
 
