@@ -46,9 +46,14 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 
 std::string UsageText() {
     return "Usage: crayon [options]\n"
+           "\n"
+           "How to play: hold the mouse button (a finger on a phone) to run, drag sideways to steer,\n"
+           "release to stop. F1 or the back-quote key (`) opens the testers' console.\n"
+           "\n"
            "  --headless          run without drawing\n"
            "  --offscreen         draw without a display\n"
-           "  --seconds S         stop cleanly after S seconds of real time (0: run until quit)\n"
+           "  --seconds S         stop cleanly after S seconds (0: run until quit): of real time, or with\n"
+           "                      --fast of game time (frames x 0.02 s), however fast that runs\n"
            "  --size WxH          window or offscreen size in pixels (default 720x1280)\n"
            "  --screenshot FILE   write a PNG of the last frame drawn before exit\n"
            "  --screenshot-at S   with --screenshot: of the first frame at or after S seconds\n"
@@ -73,8 +78,14 @@ std::string UsageText() {
            "  --report FILE       write one JSON line per level played (result, parts, dots, coins...)\n"
            "  --play-levels N     quit cleanly once N levels have ended and their game over panel was left\n"
            "  --check-levels      load every level of the list without drawing, report problems, exit\n"
-           "  --log-file FILE     write every log line to FILE, prefixed by the time since start\n"
-           "  --verbose           turn the kit's debug lines on\n"
+           "  --check-options     check the other options and the files they name, then exit (0: good,\n"
+           "                      2: one line says what is wrong)\n"
+           "  --log-file FILE     write every log line to FILE, prefixed by the time since start (default\n"
+           "                      for a drawn or offscreen run: crayon.log in the data directory, the\n"
+           "                      previous run's kept as crayon.old.log; each kept under its size cap)\n"
+           "  --verbose           also print the engine's developer lines on the terminal and turn the\n"
+           "                      kit's debug lines on (the terminal otherwise shows the game's status\n"
+           "                      lines, warnings and errors)\n"
            "  --help              show this text\n";
 }
 
@@ -94,6 +105,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--verbose") o.verbose = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--check-levels") o.checkLevels = true;
+        else if (a == "--check-options") o.checkOptions = true;
         else if (a == "--record") {
             if (!value(o.recordFile) || o.recordFile.empty()) return fail("--record needs a file name");
         } else if (a == "--replay") {
@@ -217,6 +229,51 @@ bool CheckScreenshotTarget(const std::string& file, std::string& error) {
     }
     return true;
 }
+
+bool CheckLogFileTarget(const std::string& file, std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path path(file);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        error = "the log file '" + file + "' cannot be written: it is a folder";
+        return false;
+    }
+    if (!fs::is_directory(folder, ec)) {
+        error = "the log file '" + file + "' cannot be written: the folder '" + folder.string() + "' does not exist";
+        return false;
+    }
+    const bool exists = fs::exists(path, ec);
+    if (exists ? access(path.c_str(), W_OK) != 0 : access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = "the log file '" + file + "' cannot be written: " +
+                (exists ? std::string("the file is not writable") : "the folder '" + folder.string() + "' is not writable");
+        return false;
+    }
+    return true;
+}
+
+std::string OptionErrorLine(const std::string& error) { return "crayon: " + error + " (see --help)"; }
+
+bool CheckLaunchOptions(const std::vector<std::string>& args, std::string& errorLine) {
+    const ParseResult parsed = ParseCommandLine(args);
+    if (!parsed.options) {
+        errorLine = OptionErrorLine(parsed.error);
+        return false;
+    }
+    const LaunchOptions& o = *parsed.options;
+    std::string error;
+    if (!o.screenshotFile.empty() && !CheckScreenshotTarget(o.screenshotFile, error)) {
+        errorLine = "crayon: " + error;
+        return false;
+    }
+    if (!o.logFile.empty() && !CheckLogFileTarget(o.logFile, error)) {
+        errorLine = "crayon: " + error;
+        return false;
+    }
+    return true;
+}
+
+bool IsStatusLine(std::string_view line) { return line.rfind("[crayon] ", 0) == 0; }
 
 std::string DefaultDataDir() { return engine::DefaultDataDir(); }
 

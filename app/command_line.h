@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/app/application.h"
@@ -35,6 +36,7 @@ struct LaunchOptions {
     bool hasSeed = false;
     uint32_t seed = 0;           // the game's random seed (with hasSeed)
     bool checkLevels = false;    // check every level of the list and exit
+    bool checkOptions = false;   // check the other options (and the files they name) and exit
 };
 
 struct ParseResult {
@@ -44,9 +46,20 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
+// The one line a refused option prints: the reason and where to look, not the whole usage.
+std::string OptionErrorLine(const std::string& error);
+// What a launch can check of its options before anything starts: the parse, then the files the
+// options name (a screenshot, a log file). False with the one line to print.
+bool CheckLaunchOptions(const std::vector<std::string>& args, std::string& errorLine);
 // Whether a picture can be written to `file`: its folder exists and is writable, and the file, if
 // it is there, can be replaced. The message says why not.
 bool CheckScreenshotTarget(const std::string& file, std::string& error);
+// Whether a log file can be written at `file` (its folder exists and is writable, and it is not a
+// folder), without creating it.
+bool CheckLogFileTarget(const std::string& file, std::string& error);
+// The game's own status lines among the information lines of the log: those the terminal shows
+// without --verbose.
+bool IsStatusLine(std::string_view line);
 // $CRAYON_DATA_DIR, else $XDG_DATA_HOME/crayon, else ~/.local/share/crayon.
 std::string DefaultDataDir();
 

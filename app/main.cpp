@@ -1,5 +1,6 @@
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     crayon::ParseResult parsed = crayon::ParseCommandLine(args);
     if (!parsed.options) {
-        std::fprintf(stderr, "crayon: %s\n%s", parsed.error.c_str(), crayon::UsageText().c_str());
+        std::fprintf(stderr, "%s\n", crayon::OptionErrorLine(parsed.error).c_str());
         return 2;
     }
     const crayon::LaunchOptions& o = *parsed.options;
@@ -45,6 +46,15 @@ int main(int argc, char** argv) {
         std::fputs(crayon::UsageText().c_str(), stdout);
         return 0;
     }
+    if (o.checkOptions) {
+        std::string line;
+        if (crayon::CheckLaunchOptions(args, line)) return 0;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        return 2;
+    }
+    // The terminal shows the game's own status lines, warnings and errors; the developers' lines
+    // go to the log file (and, with --verbose, to the terminal too).
+    if (!o.verbose) engine::Debug::SetQuietConsole(crayon::IsStatusLine);
     if (o.checkLevels) return crayon::RunLevelCheck();
     if (!o.screenshotFile.empty()) {
         std::string error;
@@ -62,6 +72,12 @@ int main(int argc, char** argv) {
     if (!engine::EnsureDataDir(dataDir, dataDirError)) {
         std::fprintf(stderr, "crayon: %s\n", dataDirError.c_str());
         return 2;
+    }
+    // A drawn run keeps its log in the data directory unless told otherwise.
+    if (o.logFile.empty() && o.mode != engine::AppMode::Headless) {
+        const std::string logPath = (std::filesystem::path(dataDir) / "crayon.log").string();
+        if (!engine::Debug::OpenLogFile(logPath))
+            std::fprintf(stderr, "crayon: cannot open the log file '%s'; the run goes on without it\n", logPath.c_str());
     }
     if (!engine::PlayerPrefs::Open(dataDir)) {
         std::fprintf(stderr, "crayon: cannot open the preference store in '%s': %s\n", dataDir.c_str(),

@@ -32,6 +32,8 @@ SPANS = {"loading": 0.6, "playing": 18.0, "game over": 1.6, "coin flight": 3.1, 
 SLOW_SERVICE = ["updateSessionData:delay=1500:0", "updateSessionDataSuccess:delay=800:0",
                 "updatePlayerProgress:delay=1200:0"]
 LINE = re.compile(r"^(\d+\.\d+) (.*)$")
+# The log folds a line repeated within a second into this one, written after it.
+REPEATED = re.compile(r"^\u2026 repeated (\d+) times?$")
 STARTED = re.compile(r"^Level started: (\S+) \(player level (\d+)\)$")
 ENDED = re.compile(r"^Level ended: (\S+) (completed|failed)$")
 CLAIMED = re.compile(r"^ClaimedCoin: (-?\d+)$")
@@ -64,6 +66,7 @@ class Run:
         self.player_ids = set()
         self._level = None
         self._result = None
+        self._last_raw = None  # the last line taken, for a fold of its repeats
 
     def read(self):
         try:
@@ -107,7 +110,16 @@ class Run:
         if not m:
             return
         text = m.group(2)
+        if (m2 := REPEATED.match(text)):
+            last = self._last_raw
+            if last is not None:
+                for _ in range(int(m2.group(1))):
+                    self._take(last)
+            return
+        self._last_raw = raw
         if text.endswith(SESSION_SENT):
+            # Its payload follows on the next line: a fold of the two adds no new keys.
+            self._last_raw = None
             self._expect_payload = True
             return
         if (m2 := STARTED.match(text)):

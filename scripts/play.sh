@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the game, with the local game-management stand-in service on
-# loopback so the client talks to a real HTTPS peer. Extra arguments go to the game:
+# Sets up, builds the game and the stand-in service (only those: no tests, no benchmarks) and
+# runs the game, with the local game-management stand-in service on loopback so the client
+# talks to a real HTTPS peer. Extra arguments go to the game:
 #   scripts/play.sh --headless --seconds 10
-# Without a display (and without --headless or --offscreen) the game plays itself offscreen for
-# a short while and leaves screenshots in build/play. CRAYON_NO_GM_SERVICE=1 skips the service
-# (the game then starts offline from its stored settings).
+# The game checks them before anything starts: a bad one ends this script with the game's one
+# line and status 2. Without a display (and without --headless or --offscreen) the game plays
+# itself offscreen for a short while on a data directory of its own (build/play/data) and leaves
+# screenshots in build/play. CRAYON_NO_GM_SERVICE=1 skips the service (the game then starts
+# offline from its stored settings).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -17,14 +20,21 @@ usage() {
   cat <<EOF
 Usage: scripts/play.sh [game options]
 
-Installs what the project needs (scripts/setup.sh), builds it (scripts/build.sh), starts the
-local game-management stand-in service and runs the game with the given options.
+Installs what the project needs (scripts/setup.sh), builds the game and the stand-in service
+(scripts/build.sh default crayon gm-devserver; scripts/test.sh builds everything), checks the
+given options (a bad one stops here with status 2), starts the local game-management stand-in
+service and runs the game with them.
 
-With a display the game opens a window. Without one (no DISPLAY or WAYLAND_DISPLAY) and without
---headless or --offscreen, it says so and plays itself offscreen (--offscreen --autoplay) for
-$demo_seconds seconds, writes a screenshot every $demo_every seconds into build/play/ and prints their paths.
+With a display the game opens a window: hold the mouse button to run, drag sideways to steer,
+release to stop; F1 or the back-quote key opens the testers' console. Without one (no DISPLAY or
+WAYLAND_DISPLAY) and without --headless or --offscreen, it says so and plays itself offscreen
+(--offscreen --autoplay) for $demo_seconds seconds on a data directory of its own (build/play/data,
+so the saved game is left alone), writes a screenshot every $demo_every seconds into build/play/
+and prints their paths.
 
-Environment: CRAYON_NO_GM_SERVICE=1 starts no service; CRAYON_GM_GAME_ID sets the game id.
+Environment: CRAYON_NO_GM_SERVICE=1 starts no service; CRAYON_GM_GAME_ID sets the game id;
+CRAYON_JOBS the parallel compile jobs (default: the smaller of the cores and the available
+memory / 1 GB).
 
 EOF
   if [ -x "$game" ]; then
@@ -40,7 +50,7 @@ for a in "$@"; do
 done
 
 scripts/setup.sh
-scripts/build.sh default
+scripts/build.sh default crayon gm-devserver
 
 args=("$@")
 has() {  # has <option>: the option is among the game's arguments
@@ -48,21 +58,32 @@ has() {  # has <option>: the option is among the game's arguments
   for a in "${args[@]}"; do [ "$a" = "$1" ] && return 0; done
   return 1
 }
+no_display=0
 no_display_demo=0
 if ! has --headless && ! has --offscreen && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  no_display=1
   no_display_demo=1
-  echo "play: no display found (DISPLAY and WAYLAND_DISPLAY are unset): the game plays itself offscreen"
   args+=(--offscreen)
   has --autoplay || args+=(--autoplay)
   has --seconds || args+=(--seconds "$demo_seconds")
+  # The demo's own save, so the player's is left alone.
+  has --data-dir || args+=(--data-dir "$shots_dir/data")
   if ! has --screenshot; then
     mkdir -p "$shots_dir"
-    rm -f "$shots_dir"/play-*.png
     args+=(--screenshot "$shots_dir/play.png")
     has --screenshot-every || args+=(--screenshot-every "$demo_every")
   else
     no_display_demo=0  # the caller chose the pictures
   fi
+fi
+
+# A wrong option costs nothing: the game says what is wrong in one line before the service starts.
+check_status=0
+"$game" --check-options "${args[@]}" || check_status=$?
+[ $check_status -eq 0 ] || exit $check_status
+if [ $no_display -eq 1 ]; then
+  echo "play: no display found (DISPLAY and WAYLAND_DISPLAY are unset): the game plays itself offscreen"
+  [ $no_display_demo -eq 0 ] || rm -f "$shots_dir"/play-*.png
 fi
 
 local_dir="$root/build/local-gm"

@@ -110,7 +110,7 @@ void PlatformWindow::ApplyVSync(int count) {
     _vSync = count;
     bool ok = SDL_GL_SetSwapInterval(count > 0 ? 1 : 0) == 0;
     _vSyncActive = ok && count > 0 && !_offscreen;
-    if (!ok && count > 0) Debug::LogWarning(std::string("[Window] vertical sync is not available: ") + SDL_GetError());
+    if (!ok && count > 0) Debug::LogDebug(std::string("[Window] vertical sync is not available: ") + SDL_GetError());
 }
 
 void PlatformWindow::RefreshDrawableSize() {

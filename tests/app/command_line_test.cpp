@@ -85,4 +85,43 @@ TEST(CommandLine, HelpNamesThePictureAndBotOptions) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
+TEST(CommandLine, HelpTellsHowToPlayAndWhatSecondsCountUnderFast) {
+    const std::string usage = crayon::UsageText();
+    for (const char* text : {"hold the mouse button", "drag sideways to steer", "release to stop", "F1", "back-quote",
+                             "--fast of game time", "--check-options", "crayon.log", "crayon.old.log"})
+        EXPECT_NE(usage.find(text), std::string::npos) << text;
+}
+
+// What a launch checks before anything starts: every refusal is one line with its reason (and,
+// for a bad option, where to look), never the whole usage.
+TEST(CommandLine, LaunchOptionsAreCheckedIntoOneLine) {
+    testing_support::TempDir dir;
+    const std::string missing = (dir.Path() / "missing").string();
+    struct Case {
+        const char* name;
+        Args args;
+        const char* message;  // empty: the options are good
+    };
+    const Case cases[] = {
+        {"good", {"--offscreen", "--seconds", "3", "--screenshot", dir.Str() + "/a.png", "--log-file", dir.Str() + "/l"}, ""},
+        {"unknown option", {"--offscreen", "--fullscreen"}, "unknown option '--fullscreen' (see --help)"},
+        {"bad value", {"--seconds", "soon"}, "--seconds: 'soon' is not a number of seconds >= 0 (see --help)"},
+        {"missing value", {"--level"}, "--level needs a number (see --help)"},
+        {"fast drawn", {"--offscreen", "--fast"}, "--fast needs --headless (see --help)"},
+        {"screenshot folder", {"--offscreen", "--screenshot", missing + "/a.png"}, "does not exist"},
+        {"log file folder", {"--log-file", missing + "/crayon.log"}, "the log file '" },
+        {"log file is a folder", {"--log-file", dir.Str()}, "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        const bool ok = crayon::CheckLaunchOptions(c.args, line);
+        EXPECT_EQ(ok, *c.message == '\0') << c.name << ": " << line;
+        if (ok) continue;
+        EXPECT_EQ(line.rfind("crayon: ", 0), 0u) << c.name << ": " << line;
+        EXPECT_NE(line.find(c.message), std::string::npos) << c.name << ": " << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << c.name << ": " << line;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "l")) << "checking makes no file";
+}
+
 }  // namespace

@@ -12,8 +12,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/player_prefs.h"
@@ -221,6 +224,71 @@ TEST_F(GameBinaryTest, AScreenshotThatCannotBeTakenFailsTheRun) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << game.Output();
     EXPECT_NE(game.Output().find("no screenshot"), std::string::npos) << game.Output();
     EXPECT_FALSE(std::filesystem::exists(_data.Path() / "never.png"));
+}
+
+// A wrong option costs nothing: one line that says why, status 2, and nothing made or started.
+// --check-options says the same of a whole command line and runs nothing either.
+TEST_F(GameBinaryTest, ABadOptionIsOneLineBeforeAnythingStarts) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{"--fullscreen"}, 2, "crayon: unknown option '--fullscreen' (see --help)\n"},
+        {{"--offscreen", "--size", "big"}, 2, "crayon: --size: 'big' is not WIDTHxHEIGHT (1 to 16384 each) (see --help)\n"},
+        {{"--check-options", "--headless", "--seconds", "-1"}, 2,
+         "crayon: --seconds: '-1' is not a number of seconds >= 0 (see --help)\n"},
+        {{"--check-options", "--offscreen", "--autoplay", "--seconds", "5"}, 0, ""},
+    };
+    const std::string data = _data.Str() + "/data";
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        for (const std::string& a : {std::string("--data-dir"), data}) args.push_back(a);
+        GameProcess game(args, true);
+        const int status = game.Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << game.Output();
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args[0];
+        EXPECT_EQ(game.Output(), c.output);
+        EXPECT_FALSE(std::filesystem::exists(data)) << c.args[0] << ": the run went as far as its data directory";
+    }
+}
+
+// The terminal of a drawn run shows the game's own lines; the engine's developer lines are in
+// crayon.log in the data directory, and the run before keeps its log as crayon.old.log.
+// --verbose prints them as well.
+TEST_F(GameBinaryTest, ADrawnRunKeepsTheDevelopersLinesInItsLogFile) {
+    auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = Args("--offscreen");
+        for (const char* a : {"--autoplay", "--seed", "1", "--seconds", "2"}) args.push_back(a);
+        args.insert(args.end(), extra.begin(), extra.end());
+        GameProcess game(args, true);
+        const int status = game.Wait();
+        return std::make_pair(status, game.Output());
+    };
+    auto read = [&](const char* name) {
+        std::ifstream in(_data.Path() / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const auto [status, terminal] = run({});
+    if (status != 0 && terminal.find("cannot draw") != std::string::npos) GTEST_SKIP() << "no offscreen drawing here";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << terminal;
+    EXPECT_NE(terminal.find("[crayon] client ready"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find(" frames, "), std::string::npos) << terminal;
+    const std::string first = read("crayon.log");
+    for (const char* line : {"Begin TRANSITION", "Level started: ", "[Application] first frame drawn"}) {
+        EXPECT_EQ(terminal.find(line), std::string::npos) << line << " on the terminal:\n" << terminal;
+        EXPECT_NE(first.find(line), std::string::npos) << line << " not in the log:\n" << first;
+    }
+    EXPECT_NE(first.find(" [crayon] client ready"), std::string::npos) << first;
+
+    const auto [verboseStatus, verbose] = run({"--verbose"});
+    ASSERT_TRUE(WIFEXITED(verboseStatus) && WEXITSTATUS(verboseStatus) == 0) << verbose;
+    EXPECT_NE(verbose.find("Begin TRANSITION"), std::string::npos) << verbose;
+    EXPECT_EQ(read("crayon.old.log"), first);
+    EXPECT_NE(read("crayon.log"), first);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ crayon="$1"
 out="$2"
 mkdir -p "$out"
 shot="$out/window.png"
+log_file="$out/window.log"
 rm -f "$shot"
 if ! command -v xvfb-run >/dev/null; then
   echo "window_test: xvfb-run is missing (scripts/setup.sh installs xvfb and xauth)" >&2
@@ -16,7 +17,7 @@ fi
 ok=0
 for attempt in 1 2 3; do
   if log=$(env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 800x1400x24" \
-      "$crayon" --seconds 1 --size 360x640 --screenshot "$shot" 2>&1); then
+      "$crayon" --seconds 1 --size 360x640 --screenshot "$shot" --log-file "$log_file" 2>&1); then
     ok=1
     break
   fi
@@ -26,7 +27,8 @@ for attempt in 1 2 3; do
 done
 [ $ok -eq 1 ] || { echo "window_test: window run failed" >&2; exit 1; }
 echo "$log"
-grep -q "with the x11 video driver" <<<"$log" || { echo "window_test: not drawn in an X11 window" >&2; exit 1; }
+# The engine's own lines are in the log file, not on the terminal.
+grep -q "with the x11 video driver" "$log_file" || { echo "window_test: not drawn in an X11 window" >&2; cat "$log_file" >&2; exit 1; }
 [ -s "$shot" ] || { echo "window_test: no screenshot at $shot" >&2; exit 1; }
 # PNG header: width and height are big-endian at bytes 16..23.
 size=$(od -An -tu1 -j16 -N8 "$shot" | tr -s ' ' | sed 's/^ //')

@@ -1,6 +1,7 @@
 // The crayon stack on a straight track built in code, with the shipped crayon and pick-ups.
 #include <gtest/gtest.h>
 
+#include "engine/physics/collider.h"
 #include "src/game/gameplay/behaviours/collectable_part_behaviour.h"
 #include "src/game/gameplay/behaviours/crayon_part_behaviour.h"
 #include "src/game/gameplay/behaviours/dot_behaviour.h"
@@ -279,6 +280,39 @@ TEST_F(CrayonBoostTest, AFullBarMidSectionStartsTheBoostAFifthOfASecondLater) {
     Run(0.06);
     EXPECT_TRUE(t.stack->IsBoostOn);
     EXPECT_NEAR(t.stack->RemainingBoostTime(), 4.f, 0.1f);
+}
+
+TEST_F(CrayonBoostTest, TheBarDrainsFromFullToEmptyOverTheBoost) {
+    t.stack->StartBoostMode();
+    // The bar chases the remaining time through a 0.1 s tween restarted each frame, so it fills
+    // within a few tenths of a second and then trails the time by a few hundredths.
+    const struct {
+        double at;
+        float fill;
+    } table[] = {{0.3, 0.93f}, {1.0, 0.77f}, {3.0, 0.27f}, {4.3, 0.f}};
+    double now = 0;
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.at);
+        Run(row.at - now);
+        now = row.at;
+        EXPECT_NEAR(Fill(), row.fill, 0.04f);
+    }
+    EXPECT_FALSE(t.stack->IsBoostOn);
+}
+
+TEST_F(CrayonBoostTest, AMissedDotTouchedLaterStillAddsItsShare) {
+    ConnectDotsController* section = Section(5);
+    Touch(*section, 4);
+    Touch(*section, 2);  // passes dot 3, which is marked missed
+    ASSERT_TRUE(section->_connectDots[3]->IsMissed());
+    EXPECT_NEAR(t.stack->DotProgress(), 0.4f, 1e-5f);
+    // The crayon runs into the missed dot afterwards: it counts, once.
+    engine::Collider& missed = section->_connectDots[3]->GetGameObject().AddComponent<engine::SphereCollider>();
+    t.stack->OnTriggerEnter(missed);
+    EXPECT_NEAR(t.stack->DotProgress(), 0.6f, 1e-5f);
+    EXPECT_TRUE(section->_connectDots[3]->IsCollected);
+    t.stack->OnTriggerEnter(missed);
+    EXPECT_NEAR(t.stack->DotProgress(), 0.6f, 1e-5f);
 }
 
 TEST_F(CrayonBoostTest, ABoostRefilledWhileRunningLastsFourSecondsFromTheRefill) {

@@ -387,5 +387,24 @@ TEST(FakeCursorTest, KAndLWrapThroughTheCursorsAndSpaceSwitchesToTheSystemCursor
     EXPECT_TRUE(engine::Input::CursorVisible());
 }
 
+TEST(FakeCursorTest, KAndLInOneFrameBothAct) {
+    engine::Application app(testing_support::HeadlessTestConfig());
+    engine::Scene& scene = app.GetScene();
+    auto& object = scene.CreateGameObject("Cursor");
+    object.SetActive(false);
+    auto& cursor = object.AddComponent<FakeCursor>();
+    for (int i = 0; i < 3; ++i)
+        cursor._cursors.push_back(&scene.CreateGameObject("C" + std::to_string(i), &object.GetTransform()));
+    cursor.currentCursor = 1;
+    object.SetActive(true);
+    engine::ScriptedInput keys;
+    keys.Key(0.02, engine::KeyCode::K).Key(0.02, engine::KeyCode::L);
+    app.StepSeconds(0.06);
+    // K selects the previous cursor, then L the next: back where it was, and that one shows.
+    EXPECT_EQ(cursor.currentCursor, 1);
+    EXPECT_TRUE(cursor._cursors[1]->ActiveSelf());
+    EXPECT_FALSE(cursor._cursors[0]->ActiveSelf());
+}
+
 }  // namespace
 }  // namespace crayon

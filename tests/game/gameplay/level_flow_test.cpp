@@ -1,5 +1,5 @@
 // The level's own life cycle, the crossfade between levels and the confetti: completion always
-// through the scheduler, the half-covered fade-out, restarts and the batch delay rule.
+// through the scheduler, an end during a running fade-in, restarts and the batch delay rule.
 #include <memory>
 #include <vector>
 
@@ -102,7 +102,7 @@ protected:
     engine::LogCapture log;
 };
 
-TEST_F(CrossfadeTest, CoversThenUncoversAndAHalfCoveredEndTakesHalfTheFadeOut) {
+TEST_F(CrossfadeTest, CoversThenUncoversAndAnEndDuringTheFadeInCompletesItThenTakesTheWholeFadeOut) {
     EXPECT_FALSE(fade->GetGameObject().ActiveSelf()) << "hidden until a transition begins";
     EXPECT_EQ(CrossfadeBehaviour::Instance(), fade);
 
@@ -118,7 +118,8 @@ TEST_F(CrossfadeTest, CoversThenUncoversAndAHalfCoveredEndTakesHalfTheFadeOut) {
     EXPECT_NEAR(FramesUntil(uncovered), 50, 1);
     EXPECT_FALSE(fade->GetGameObject().ActiveSelf());
 
-    // Half covered: the fade-out takes half its time.
+    // Ended half covered: the running fade-in is completed first, so the fade-out takes its whole
+    // time from fully covered.
     covered = uncovered = false;
     fade->BeginTransition([&] { covered = true; });
     app.StepFrames(25);

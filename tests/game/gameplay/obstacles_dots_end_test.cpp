@@ -207,14 +207,17 @@ TEST_F(DotsTest, SharesMissedDotsAndEachDotCountsOnce) {
     EXPECT_EQ(Dot(*s, 3).Renderer()->GetSharedMaterial(), s->_missedMat.Shared());
     EXPECT_EQ(Dot(*s, 2).Renderer()->GetSharedMaterial(), s->_fillMat.Shared());
     EXPECT_FALSE(Dot(*s, 4).IsMissed());
-    // A missed dot and a collected dot add nothing when touched again.
+    // Touching the missed dot afterwards still counts it, with the filled material, once.
+    sum += s->OnADotCollected(Dot(*s, 3)).first;
+    EXPECT_NEAR(sum, 0.6f, 1e-5f);
+    EXPECT_TRUE(Dot(*s, 3).IsCollected);
+    EXPECT_EQ(Dot(*s, 3).Renderer()->GetSharedMaterial(), s->_fillMat.Shared());
     EXPECT_FLOAT_EQ(s->OnADotCollected(Dot(*s, 3)).first, 0);
     EXPECT_FLOAT_EQ(s->OnADotCollected(Dot(*s, 2)).first, 0);
-    EXPECT_EQ(Dot(*s, 3).Renderer()->GetSharedMaterial(), s->_missedMat.Shared());
     sum += s->OnADotCollected(Dot(*s, 1)).first;
     sum += s->OnADotCollected(Dot(*s, 0)).first;
-    EXPECT_NEAR(sum, 0.8f, 1e-5f);
-    EXPECT_FLOAT_EQ(s->CheckProgress(), 0.8f);
+    EXPECT_NEAR(sum, 1.f, 1e-5f);
+    EXPECT_FLOAT_EQ(s->CheckProgress(), 1.f);
 }
 
 TEST_F(DotsTest, AMissedDotShakesOnceAndComesBackToItsPlace) {

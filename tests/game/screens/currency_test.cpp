@@ -19,6 +19,7 @@
 #include "engine/ui/ui_system.h"
 #include "src/game/gameplay/controllers/game_controller.h"
 #include "src/game/gameplay/models/stat_keys.h"
+#include "src/game/screens/elements/currency_element.h"
 #include "src/game/screens/elements/kilo_formatter.h"
 #include "src/game/screens/elements/moving_coin_animator.h"
 #include "tests/game/screens/game_over_fixture.h"
@@ -87,6 +88,30 @@ TEST_F(CurrencyElementTest, CountsToEveryNewBalanceInOneSecond) {
     PlayerData::Instance().SetCurrencyAmount(19000);
     app->StepSeconds(1.05);
     EXPECT_EQ(Shown(), "19K");
+}
+
+TEST_F(CurrencyElementTest, ACounterStartsFromTheSavedBalanceAndCountsOnFromIt) {
+    PlayerData::Instance().SetCurrencyAmount(15000);
+    app->StepSeconds(1.1);
+    // A counter that comes up on a saved balance, as the in-game panel's does on a later start.
+    auto source = engine::Resources::LoadTemplate(testing_game_over::kCounterPath);
+    ASSERT_TRUE(source) << engine::Resources::LastError();
+    CurrencyElement* fresh = engine::Instantiate(*source)->GetComponent<CurrencyElement>();
+    ASSERT_TRUE(fresh);
+    app->Step();
+    EXPECT_EQ(fresh->CurrencyText()->GetText(), "15K");
+    EXPECT_EQ(fresh->CurrentCoin(), 15000);
+    PlayerData::Instance().SetCurrencyAmount(25000);
+    app->StepSeconds(0.5);
+    const std::string midway = fresh->CurrencyText()->GetText();
+    ASSERT_FALSE(midway.empty());
+    ASSERT_EQ(midway.back(), 'K') << midway;
+    const double shown = std::stod(midway) * 1000;
+    EXPECT_GT(shown, 15000) << midway << ": the count runs from the saved balance, not from 0";
+    EXPECT_LT(shown, 25000) << midway;
+    app->StepSeconds(0.55);
+    EXPECT_EQ(fresh->CurrencyText()->GetText(), "25K");
+    EXPECT_EQ(fresh->CurrentCoin(), 25000);
 }
 
 TEST_F(CurrencyElementTest, AnUnchangedBalanceStartsNoCount) {

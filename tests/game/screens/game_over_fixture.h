@@ -81,7 +81,6 @@ protected:
     void TearDown() override {
         script.reset();
         app.reset();
-        GameOverPanel::EndPlatformMultiplier = nullptr;
         CoroutineController::ForgetAll();
         PlayerStats::Reset();
         engine::PlayerPrefs::Close();

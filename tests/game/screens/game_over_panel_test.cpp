@@ -18,6 +18,7 @@
 #include "src/game/screens/elements/moving_coin_animator.h"
 #include "src/game/screens/leaderboard/leaderboard_table_element.h"
 #include "tests/support/store_probe.h"
+#include "src/game/gameplay/behaviours/end_game_platform_behaviour.h"
 #include "tests/game/screens/game_over_fixture.h"
 
 namespace crayon {
@@ -214,8 +215,9 @@ TEST_F(GameOverPanelTest, ParametersOfTheWrongClassLeaveThePanelOff) {
     EXPECT_TRUE(log.Contains(engine::LogType::Warning, "[GameOverPanel] : Panel params required for opening the GameOverPanel."));
 }
 
-TEST_F(GameOverPanelTest, MinusOneAsksTheEndPlatformForItsMultiplier) {
-    GameOverPanel::EndPlatformMultiplier = [] { return 2; };
+TEST_F(GameOverPanelTest, MinusOneReadsTheMultiplierOfTheEndPlatformInTheScene) {
+    auto& platform = app->GetScene().CreateGameObject("EndPlatform").AddComponent<EndGamePlatformBehaviour>();
+    platform.Multiplier = 2;
     OpenPanel(true, -1);
     app->Step();
     const int amount = panel->ResultEarnedAmount();
@@ -223,6 +225,17 @@ TEST_F(GameOverPanelTest, MinusOneAsksTheEndPlatformForItsMultiplier) {
     EXPECT_GE(amount, 2000);
     EXPECT_LE(amount, 3980);
     EXPECT_EQ(panel->CurrentParams()->EarnedCoin, amount);
+    EXPECT_FALSE(log.Contains(engine::LogType::Warning, "no end platform multiplier"));
+}
+
+TEST_F(GameOverPanelTest, MinusOneWithNoEndPlatformWarnsAndUsesOne) {
+    OpenPanel(true, -1);
+    app->Step();
+    const int amount = panel->ResultEarnedAmount();
+    EXPECT_EQ(amount % 10, 0);
+    EXPECT_GE(amount, 1000);
+    EXPECT_LE(amount, 1990);
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "[GameOverPanel] no end platform multiplier is known; 1 is used"));
 }
 
 TEST_F(GameOverPanelTest, ARewardOnABalanceNearTheTopSaturatesInsteadOfWrapping) {

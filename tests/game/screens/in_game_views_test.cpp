@@ -19,6 +19,8 @@
 #include "src/game/gameplay/behaviours/progress_bar_behaviour.h"
 #include "src/game/gameplay/behaviours/upgrade_button_behaviour.h"
 #include "src/game/gameplay/controllers/text_ui_controller.h"
+#include "src/game/screens/panels/in_game_panel.h"
+#include "src/game/gameplay/models/game_content_types.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
 #include "src/game/gameplay/models/text_data.h"
@@ -103,6 +105,20 @@ TEST_F(InGameViewsTest, EverySubViewLoadsWithItsReferences) {
     EXPECT_EQ(PlayerData::Instance().PencilPieceLevel(), 2);
     EXPECT_EQ(buttons[0]->_levelText->GetText(), "LEVEL 2");
     EXPECT_EQ(buttons[0]->_costText->GetText(), "150");
+}
+
+TEST_F(InGameViewsTest, ThePanelNamesThePlayersLevelEachTimeItOpens) {
+    Start(testing_support::HeadlessTestConfig());
+    engine::GameObject* object = Add("scenes/Views/InGamePanel");
+    ASSERT_TRUE(object);
+    auto* inGame = object->GetComponent<InGamePanel>();
+    ASSERT_TRUE(inGame && inGame->LevelText());
+    app->Step();
+    for (int level : {7, 8, 12}) {
+        PlayerData::Instance().SetPlayerLevel(level);
+        inGame->Open(std::make_shared<PanelParams>(GameContentTypes::InGamePanel));
+        EXPECT_EQ(inGame->LevelText()->GetText(), "LEVEL " + std::to_string(level));
+    }
 }
 
 TEST_F(InGameViewsTest, PictureOfTheViewsOverASky) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/kit/gm/gm_fixture.h"
+#include "tests/support/store_probe.h"
 
 namespace gm_test {
 namespace {
@@ -346,6 +347,29 @@ std::vector<std::string> SentKeys(const gmdev::RecordedRequest& request) {
     for (const json& record : SentProgress(request))
         keys.push_back(record["stepName"].get<std::string>() + std::to_string(record["status"].get<int>()));
     return keys;
+}
+
+// A finished level's record is in the store's file, as a kill would leave it, from the moment
+// the level stops, through the send, until the service has taken it.
+TEST_F(ReportsTest, AFinishedRecordIsStoredBeforeItIsSentAndDroppedOnlyOnceTaken) {
+    engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
+    Launch([](gmdev::DevServerConfig& c) { c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Delay, 1000, 1}); });
+    WaitReady();
+    auto& progress = *TalGm::PlayerProgress;
+    progress.StartProgress(4);
+    app->StepSeconds(2);
+    const auto stored = [&] {
+        testing_support::StoreReader disk(StoreFile());
+        return disk.Text(TalGmPlayerProgress::PlayerProgressKey, "");
+    };
+    EXPECT_EQ(stored().find("\"L0041\""), std::string::npos) << "nothing finished yet";
+    progress.StopProgress(4, 1);
+    EXPECT_NE(stored().find("\"L0041\""), std::string::npos) << "stored when the level stops, before any send";
+    app->StepFrames(2);
+    ASSERT_TRUE(crayon::CoroutineController::IsCoroutineRunning(TalGmPlayerProgress::SendCoroutineKey));
+    EXPECT_NE(stored().find("\"L0041\""), std::string::npos) << "kept while the answer is on its way";
+    ASSERT_TRUE(StepUntil([&] { return stored().empty(); }));
+    EXPECT_THAT(SentKeys(RequestsTo("updatePlayerProgress").back()), ElementsAre("L0041"));
 }
 
 // A kill while a send is in flight, with a second level finished meanwhile: both are in the

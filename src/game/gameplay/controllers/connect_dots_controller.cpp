@@ -39,7 +39,8 @@ std::pair<float, bool> ConnectDotsController::OnADotCollected(DotBehaviour& dot)
     for (size_t i = 0; i < n; ++i)
         if (_connectDots[i].Get() == &dot) index = i;
     const bool last = n > 0 && index == n - 1;
-    if (index == n || dot.IsCollected || dot.IsMissed()) return {0.f, last};
+    // A dot counts once; one marked missed still counts when the crayon touches it later.
+    if (index == n || dot.IsCollected) return {0.f, last};
     dot.OnCollected(_fillMat.Shared());
     for (size_t i = index; i < n; ++i)
         if (DotBehaviour* behind = _connectDots[i].Get(); behind && !behind->IsCollected) behind->OnMissed(_missedMat.Shared());

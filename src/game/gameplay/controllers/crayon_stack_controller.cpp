@@ -319,7 +319,7 @@ void CrayonStackController::OnTriggerEnter(engine::Collider& other) {
         return;
     }
     if (DotBehaviour* dot = object.GetComponent<DotBehaviour>()) {
-        if (dot->IsCollected || dot->IsMissed()) return;
+        if (dot->IsCollected) return;
         if (ConnectDotsController* section = dot->ConnectDotsController.Get())
             UpdateBoostProgress(section->OnADotCollected(*dot));
         return;

@@ -37,7 +37,8 @@ void FakeCursor::Update() {
         if (engine::Input::GetKeyDown(engine::KeyCode::K)) {
             currentCursor = currentCursor <= 0 ? count - 1 : currentCursor - 1;
             ShowOnly(currentCursor);
-        } else if (engine::Input::GetKeyDown(engine::KeyCode::L)) {
+        }
+        if (engine::Input::GetKeyDown(engine::KeyCode::L)) {
             currentCursor = currentCursor >= count - 1 ? 0 : currentCursor + 1;
             ShowOnly(currentCursor);
         }

@@ -188,7 +188,7 @@ void TutorialController::Play(TutorialType type, std::function<void()> onComplet
 
 void TutorialController::StopActiveTutorial() {
     if (TutorialBase* active = _activeTutorial.Get()) active->OnFinish();
-    else engine::Debug::LogWarning("There is not an active tutorial!");
+    else engine::Debug::LogDeveloperWarning("There is not an active tutorial!");
 }
 
 }  // namespace crayon

@@ -10,6 +10,7 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_tweens.h"
+#include "src/game/gameplay/behaviours/end_game_platform_behaviour.h"
 #include "src/game/gameplay/models/level_stats.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
@@ -126,7 +127,7 @@ void GameOverPanel::Open(PanelParamsPtr panelParams) {
     engine::Debug::Log("EarnedCoin: " + std::to_string(params->EarnedCoin));
     int multiplier = 1;
     if (params->EarnedCoin == -1) {
-        if (EndPlatformMultiplier) multiplier = EndPlatformMultiplier();
+        if (const EndGamePlatformBehaviour* platform = EndGamePlatformBehaviour::FindInstance()) multiplier = platform->Multiplier;
         else engine::Debug::LogWarning("[GameOverPanel] no end platform multiplier is known; 1 is used");
     }
     _finalAmount = FinalAmount(params->EarnedCoin, data.IncomeLevel(), multiplier);

@@ -93,9 +93,6 @@ public:
     // precision and cut toward zero; −1 draws 100–199 x the end platform's multiplier x 10.
     // Amounts beyond the 32-bit range saturate.
     static int FinalAmount(int earnedCoin, int incomeLevel, int endMultiplier);
-    // The end platform's multiplier, asked for only when the game hands over −1. The game sets
-    // it; unset, the multiplier is 1.
-    static inline std::function<int()> EndPlatformMultiplier;
 
     crayon::LeaderboardTableElement* LeaderboardTableElement() const { return _leaderboardTableElement.Get(); }
     int ResultEarnedAmount() const { return _resultEarnedAmount; }

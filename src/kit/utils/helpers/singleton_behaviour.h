@@ -33,6 +33,11 @@ public:
     // Rebinds (null unbinds); OnAwake is not called.
     static void SetInstance(T* instance) { s_instance.Reset(instance); }
     static bool HasInstance() { return Bound() != nullptr; }
+    // The bound instance or the first live one in the scene, without logging when there is none.
+    static T* FindInstance() {
+        if (T* bound = Bound()) return bound;
+        return Search();
+    }
 
     void Awake() override {
         T* bound = Instance();
