@@ -14,8 +14,9 @@ export const outputDir = process.env.CRAYON_TEST_OUTPUT || join(root, 'build/web
 const devServer = process.env.CRAYON_GM_DEVSERVER || join(root, 'build/default/tools/gm-devserver/gm-devserver');
 const certs = join(root, 'build/certs');
 
-// The phone the tests play on: a 360x640 portrait touch screen at twice the pixels.
-export const phone = { width: 360, height: 640, deviceScaleFactor: 2 };
+// The phone the tests play on: a 360x640 portrait touch screen. One pixel per point: the
+// software renderer draws a level at only a few frames a second, and more pixels make fewer.
+export const phone = { width: 360, height: 640, deviceScaleFactor: 1 };
 
 function findChromium() {
   if (process.env.CRAYON_CHROMIUM) return process.env.CRAYON_CHROMIUM;
@@ -146,6 +147,15 @@ export class World {
     await this.touch('touchStart', x, y);
     await new Promise((r) => setTimeout(r, 120));
     await this.touch('touchEnd', x, y);
+  }
+
+  // The page as the browser shows it when the player switches away (hidden) and back.
+  async setHidden(hidden) {
+    await this.page.evaluate((value) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (value ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
   }
 
   async stop() {

@@ -56,19 +56,24 @@ export function readPng(buffer) {
   return { width, height, pixels };
 }
 
-// The share of pixels whose colour differs by more than `tolerance` in any channel.
-export function differingShare(a, b, tolerance = 48) {
+// The share of pixels whose colour differs by more than `tolerance` in any channel, over the
+// whole picture or a rectangle of it ({x, y, width, height} in its pixels).
+export function differingShare(a, b, tolerance = 48, rect = null) {
   if (a.width !== b.width || a.height !== b.height) return 1;
+  const r = rect || { x: 0, y: 0, width: a.width, height: a.height };
   let differing = 0;
-  for (let i = 0; i < a.pixels.length; i += 4) {
-    for (let k = 0; k < 3; ++k) {
-      if (Math.abs(a.pixels[i + k] - b.pixels[i + k]) > tolerance) {
-        ++differing;
-        break;
+  for (let y = r.y; y < r.y + r.height; ++y) {
+    for (let x = r.x; x < r.x + r.width; ++x) {
+      const i = (y * a.width + x) * 4;
+      for (let k = 0; k < 3; ++k) {
+        if (Math.abs(a.pixels[i + k] - b.pixels[i + k]) > tolerance) {
+          ++differing;
+          break;
+        }
       }
     }
   }
-  return differing / (a.width * a.height);
+  return differing / (r.width * r.height);
 }
 
 // Compares a screenshot with tests/reference/web/<name>; the screenshot is kept in the test

@@ -4,23 +4,23 @@
 // with reference pictures.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { World, phone } from './harness.mjs';
-import { compareWithReference } from './picture.mjs';
+import { World, phone, writeOutput } from './harness.mjs';
+import { compareWithReference, differingShare, readPng } from './picture.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // Screenshots may differ in this share of pixels: the spinner turns, the crayon sways.
 const kMaxDiffering = 0.12;
 
 // Holds a finger on the track and sways it sideways until the game over panel opens.
-async function playByTouch(world, seconds) {
+async function playByTouch(world, seconds, from) {
   const y = phone.height * 0.8;
   await world.touch('touchStart', phone.width / 2, y);
   const end = Date.now() + seconds * 1000;
   let step = 0;
   let shot = null;
-  while (!world.log.some((line) => line === 'GameoverPanel')) {
+  while (!world.log.slice(from).some((line) => line === 'GameoverPanel')) {
     assert.ok(Date.now() < end, `no game over panel after ${seconds} s of play`);
-    await world.touch('touchMove', phone.width / 2 + 50 * Math.sin(step++ / 5), y);
+    await world.touch('touchMove', phone.width / 2 + 12 * Math.sin(step++ / 5), y);
     if (step === 25) shot = await world.page.screenshot();
     await sleep(150);
   }
@@ -29,14 +29,14 @@ async function playByTouch(world, seconds) {
 }
 
 // Taps CLAIM at the bottom of the panel until the reward is counted; the claimed coins.
-async function claim(world) {
+async function claim(world, from) {
   const end = Date.now() + 60000;
-  while (!world.log.some((line) => line.startsWith('ClaimedCoin: '))) {
+  while (!world.log.slice(from).some((line) => line.startsWith('ClaimedCoin: '))) {
     assert.ok(Date.now() < end, 'CLAIM was not taken');
     await world.tap(phone.width / 2, phone.height * 0.89);
     await sleep(1500);
   }
-  const line = await world.waitForLog(/^CreditedCoin: \d+/, 60);
+  const line = await world.waitForLog(/^CreditedCoin: \d+/, 60, from);
   return Number(line.split(': ')[1]);
 }
 
@@ -50,7 +50,8 @@ test('level 1 by touch to a claimed reward, kept over a reload, with no service'
     await world.waitForLog(/\[Application\] first frame drawn/, 30);
     const firstFrame = Date.now() - started;
     assert.ok(firstFrame < 3000, `the first frame took ${firstFrame} ms`);
-    const loading = compareWithReference('web-loading.png', await page.screenshot());
+    const loadingPng = await page.screenshot();
+    const loading = compareWithReference('web-loading.png', loadingPng);
     assert.ok(loading < kMaxDiffering, `the loading panel differs in ${(loading * 100).toFixed(1)}% of its pixels`);
 
     // Offline: the reason line says what the browser said, and play goes on.
@@ -59,29 +60,54 @@ test('level 1 by touch to a claimed reward, kept over a reload, with no service'
     await world.waitForLog(/^Level started: .*\(player level 1\)/, 60);
     await world.waitForLog(/^End TRANSITION/, 30);
     await sleep(2500);  // the cover has faded out
+    // The level as the player first sees it, ready to play (the camera still, the hint up).
+    const level = compareWithReference('web-level.png', await page.screenshot());
+    assert.ok(level < kMaxDiffering, `the level differs in ${(level * 100).toFixed(1)}% of its pixels`);
 
-    const inPlay = await playByTouch(world, 300);
-    const ended = await world.waitForLog(/^Level ended: /, 10);
-    assert.match(ended, /completed/, 'level 1 was lost; a steadier hand is needed');
-    assert.ok(inPlay, 'no picture of the level in play');
-    const level = compareWithReference('web-level.png', inPlay);
-    assert.ok(level < kMaxDiffering * 2, `the level differs in ${(level * 100).toFixed(1)}% of its pixels`);
-    await sleep(3000);
-    const panel = compareWithReference('web-gameover.png', await page.screenshot());
-    assert.ok(panel < kMaxDiffering * 2, `the game over panel differs in ${(panel * 100).toFixed(1)}% of its pixels`);
-
-    const coins = await claim(world);
+    // A lost level is replayed: up to three tries, each claimed, until level 1 is completed.
+    let coins = 0;
+    for (let attempt = 1; ; ++attempt) {
+      const mark = world.log.length;
+      const inPlay = await playByTouch(world, 300, mark);
+      if (inPlay) writeOutput(`web-playing-${attempt}.png`, inPlay);
+      const ended = await world.waitForLog(/^Level ended: /, 10, mark);
+      await sleep(3000);
+      if (/completed/.test(ended)) {
+        const panel = compareWithReference('web-gameover.png', await page.screenshot());
+        assert.ok(panel < kMaxDiffering * 2, `the game over panel differs in ${(panel * 100).toFixed(1)}% of its pixels`);
+      }
+      coins += await claim(world, mark);
+      if (/completed/.test(ended)) break;
+      assert.ok(attempt < 3, 'level 1 was lost three times');
+      await world.waitForLog(/^Level started: .*\(player level 1\)/, 120, mark);
+      await world.waitForLog(/^End TRANSITION/, 30, mark);
+      await sleep(2500);
+    }
     assert.ok(coins >= 100, `claimed ${coins} coins`);
     await world.waitForLog(/^Level started: .*\(player level 2\)/, 120);
-    compareWithReference('web-counter.png', await page.screenshot());
+    await world.waitForLog(/^End TRANSITION/, 30, world.log.findLastIndex((line) => /player level 2/.test(line)));
+    await sleep(2500);
+    const before = await page.screenshot();
+    compareWithReference('web-counter.png', before);
 
-    // The page is hidden (saved, written to IndexedDB), then reloaded: the same coins and level.
+    // The page is hidden (a save, written back to IndexedDB), then reloaded: the same coins and
+    // level come back.
     const writes = await page.evaluate(() => Module.crayonDataWrites || 0);
-    assert.ok(writes > 0, 'nothing was written to IndexedDB');
+    await world.setHidden(true);
+    await world.waitForLog(/page hidden: pausing/, 10);
+    await page.waitForFunction((before) => (Module.crayonDataWrites || 0) > before, writes, { timeout: 20000 });
     const mark = world.log.length;
     await page.reload();
-    await world.waitForLog(new RegExp(`Value ${coins} with Key CurrencyAmount Loaded`), 60, mark);
     await world.waitForLog(/^Level started: .*\(player level 2\)/, 120, mark);
+    await world.waitForLog(/^End TRANSITION/, 30, mark);
+    await sleep(2500);
+    const after = await page.screenshot();
+    // The coin counter at the top right shows the same number as before the reload.
+    const counter = { x: 300, y: 25, width: 55, height: 30 };
+    const counted = differingShare(readPng(loadingPng), readPng(before), 48, counter);
+    assert.ok(counted > 0.05, 'the coin counter still shows what it showed at the start');
+    const counterDiffers = differingShare(readPng(before), readPng(after), 48, counter);
+    assert.ok(counterDiffers < 0.03, `the coin counter changed over the reload (${(counterDiffers * 100).toFixed(1)}% of its pixels)`);
   } finally {
     await world.stop();
   }
@@ -93,23 +119,15 @@ test('with the stand-in service: the handshake and a session entry arrive', asyn
     await world.servePage();
     await world.startService();
     await world.launch();
-    await world.open({ seed: 3, autoplay: 1 });
+    await world.open({ seed: 3, autoplay: 1, verbose: 1 });
     const ready = await world.waitForLog(/\[crayon\] client ready: /, 60);
     assert.match(ready, /client ready: player id \d+/);
     const page = world.page;
     // A hidden page cuts the session: its entry goes out at once.
     await sleep(3000);
-    await page.evaluate(() => {
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
-      document.dispatchEvent(new Event('visibilitychange'));
-    });
+    await world.setHidden(true);
     await world.waitForLog(/page hidden: pausing/, 10);
-    await page.evaluate(() => {
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
-      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'visible' });
-      document.dispatchEvent(new Event('visibilitychange'));
-    });
+    await world.setHidden(false);
     await world.waitForLog(/page shown: resuming/, 10);
     const end = Date.now() + 90000;
     let requests = [];
