@@ -86,6 +86,7 @@ std::string UsageText() {
            "  --verbose           also print the engine's developer lines on the terminal and turn the\n"
            "                      kit's debug lines on (the terminal otherwise shows the game's status\n"
            "                      lines, warnings and errors)\n"
+           "  --mute              play no sound (vibration follows its setting)\n"
            "  --help              show this text\n";
 }
 
@@ -103,6 +104,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--offscreen") o.mode = engine::AppMode::Offscreen;
         else if (a == "--fast") o.fast = true;
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--mute") o.mute = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--check-levels") o.checkLevels = true;
         else if (a == "--check-options") o.checkOptions = true;

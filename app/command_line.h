@@ -37,6 +37,7 @@ struct LaunchOptions {
     uint32_t seed = 0;           // the game's random seed (with hasSeed)
     bool checkLevels = false;    // check every level of the list and exit
     bool checkOptions = false;   // check the other options (and the files they name) and exit
+    bool mute = false;           // no sound device: the game plays silently
 };
 
 struct ParseResult {

@@ -12,6 +12,9 @@
 #include "app/main_scene.h"
 #include "engine/app/application.h"
 #include "engine/app/quit_signals.h"
+#include "engine/audio/audio_output.h"
+#include "engine/audio/haptics.h"
+#include "engine/audio/mixer.h"
 #include "engine/core/log.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/data_dir.h"
@@ -29,6 +32,7 @@
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
 #include "src/game/screens/panels/game_over_panel.h"
+#include "src/game/gameplay/sound/game_feedback.h"
 #include <memory>
 #include "src/kit/utils/log/tal_log.h"
 
@@ -184,7 +188,19 @@ int main(int argc, char** argv) {
                                " played: quitting");
             app.RequestQuit();
         });
+    // Sound and touch: the device's audio pulls from the mixer on its own thread; without a
+    // device (or with --mute) the game plays silently.
+    engine::Mixer mixer;
+    engine::AudioOutput audio;
+    if (!o.mute) {
+        if (audio.Open(mixer)) crayon::GameFeedback::AttachMixer(&mixer);
+        else engine::Debug::Log("[crayon] no sound device, playing silently (" + (audio.Error().empty() ? std::string("none found") : audio.Error()) + ")");
+    }
+    engine::Haptics::Open();
     int status = app.Run();
+    crayon::GameFeedback::AttachMixer(nullptr);
+    audio.Close();
+    engine::Haptics::Close();
     crayon::InGameController::GameEnded.Remove(levelsToken);
     bot.reset();
     recorder.Close();

@@ -5,6 +5,8 @@
 #include "engine/core/time.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/register_gameplay_components.h"
+#include "src/game/gameplay/sound/game_feedback.h"
+#include "src/kit/views/tal_button.h"
 #include "src/kit/views/register_kit_components.h"
 #include "src/kit/views/navigation_scene.h"
 
@@ -13,6 +15,10 @@ namespace crayon {
 bool LoadMainScene(engine::Scene& scene, std::string_view path) {
     RegisterKitComponents();
     RegisterGameplayComponents();
+    // Every button of the kit clicks.
+    static const engine::EventToken buttonSound =
+        TalButton::AnyPressed.Add([] { GameFeedback::Play(GameSound::ButtonPress); });
+    (void)buttonSound;
     NavigationScene loaded = LoadNavigationScene(scene, path);
     return loaded.root != nullptr && loaded.panels != nullptr;
 }

@@ -688,27 +688,11 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
 
         float now = static_cast<float>(Time::GameTime());
         for (const TrailRenderer* trail : RenderWorld::Instance().trails) {
-            const auto& pts = trail->Points();
-            size_t n = pts.size();
-            if (n < 2) continue;
-            const Material* mat = trail->material.get();
-            Color tint = mat ? mat->GetColor() : Color::White();
-            for (size_t i = 0; i < n; ++i) {
-                const auto& p = pts[i];
-                Vector3 dir = i + 1 < n ? pts[i + 1].position - p.position : p.position - pts[i - 1].position;
-                Vector3 normal = trail->alignment == TrailAlignment::View ? camPos - p.position : p.up;
-                Vector3 side = Vec::Normalized(glm::cross(normal, dir));
-                float t = trail->time > 0 ? Mathf::Clamp01((trail->Clock() - p.birth) / trail->time) : 0.f;
-                float w = Mathf::LerpUnclamped(trail->startWidth, trail->endWidth, t) * 0.5f;
-                Color c = Lerp(trail->startColor, trail->endColor, t) * tint;
-                if (mat && mat->shader == MaterialShader::Rainbow) c = Lerp(trail->startColor, trail->endColor, t) * RainbowColor(*mat, now, p.position.y + p.birth);
-                uint32_t base = static_cast<uint32_t>(m.spriteVertices.size());
-                float v = static_cast<float>(i) / static_cast<float>(n - 1);
-                m.spriteVertices.push_back({p.position - side * w, {0, v}, c});
-                m.spriteVertices.push_back({p.position + side * w, {1, v}, c});
-                if (i + 1 < n)
-                    for (uint32_t k : {0u, 2u, 3u, 0u, 3u, 1u}) m.spriteIndices.push_back(base + k);
-            }
+            const TrailRenderer::Ribbon& ribbon = trail->BuildRibbon(camPos, now);
+            if (ribbon.indices.empty()) continue;
+            const uint32_t base = static_cast<uint32_t>(m.spriteVertices.size());
+            for (const TrailRenderer::Vertex& v : ribbon.vertices) m.spriteVertices.push_back({v.position, v.uv, v.color});
+            for (uint32_t k : ribbon.indices) m.spriteIndices.push_back(base + k);
             flush(m.white, false);
         }
 

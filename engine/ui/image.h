@@ -41,7 +41,7 @@ public:
 
 private:
     // Sprite-less images are plain colour, opaque at full alpha; sprites may hold any alpha.
-    bool IsOpaque(const Color& finalColor) const { return finalColor.a >= 1 && !_sprite.IsSet(); }
+    bool IsOpaque(const Color& finalColor) const { return finalColor.a >= 1 && (!_sprite.IsSet() || _sprite.opaque); }
     void AddLocalQuad(DrawList2D& list, const Vector4& rect, const Vector4& uv, const Color& color) const;
     void AddSliced(DrawList2D& list, const Vector4& rect, const Sprite& sprite, const Color& color) const;
     void AddFilled(DrawList2D& list, const Vector4& rect, const Vector4& uv, const Color& color) const;

@@ -6,7 +6,7 @@
 namespace engine {
 
 namespace {
-constexpr std::string_view kShapeNames[] = {"", "RoundedRect", "Circle", "Coin", "Check", "Cross", "Arrow", "Star", "Lock", "Wifi"};
+constexpr std::string_view kShapeNames[] = {"", "RoundedRect", "Circle", "Coin", "Check", "Cross", "Arrow", "Star", "Lock", "Wifi", "Gear", "Speaker", "Vibrate"};
 }  // namespace
 
 std::string_view SpriteShapeName(SpriteShape shape) {
@@ -128,6 +128,39 @@ ShapeBitmap GenerateShape(SpriteShape shape) {
                     d = std::min(d, Arc(p, o, s * 0.45f, s * 0.055f, half));
                     d = std::min(d, Arc(p, o, s * 0.64f, s * 0.055f, half));
                     alpha = Coverage(d);
+                    break;
+                }
+                case SpriteShape::Gear: {
+                    // Fold the point into the sector of its nearest tooth, which lies along +x.
+                    const Vector2 d = p - c;
+                    const float sector = Mathf::PI / 4;
+                    const float a = std::round(std::atan2(d.y, d.x) / sector) * sector;
+                    const Vector2 q(std::cos(a) * d.x + std::sin(a) * d.y, -std::sin(a) * d.x + std::cos(a) * d.y);
+                    const float tooth = Box(q, {s * 0.37f, 0}, {s * 0.1f, s * 0.075f}, s * 0.025f);
+                    const float body = Circle(d, {0, 0}, s * 0.34f);
+                    const float hole = Circle(d, {0, 0}, s * 0.14f);
+                    alpha = Coverage(std::max(std::min(body, tooth), -hole));
+                    break;
+                }
+                case SpriteShape::Speaker: {
+                    const Vector2 cone[4] = {{s * 0.3f, s * 0.38f}, {s * 0.52f, s * 0.18f}, {s * 0.52f, s * 0.82f}, {s * 0.3f, s * 0.62f}};
+                    float d = std::min(Box(p, {s * 0.22f, s * 0.5f}, {s * 0.1f, s * 0.12f}, s * 0.02f), Polygon(p, cone, 4));
+                    // The waves: arcs about the +x axis (the arc helper measures from +y, so the
+                    // axes are swapped).
+                    const Vector2 swapped(p.y, p.x), origin(s * 0.5f, s * 0.5f);
+                    d = std::min(d, Arc(swapped, origin, s * 0.16f, s * 0.045f, Mathf::PI * 0.25f));
+                    d = std::min(d, Arc(swapped, origin, s * 0.32f, s * 0.045f, Mathf::PI * 0.28f));
+                    alpha = Coverage(d);
+                    break;
+                }
+                case SpriteShape::Vibrate: {
+                    float body = std::abs(Box(p, c, {s * 0.17f, s * 0.3f}, s * 0.06f)) - s * 0.045f;
+                    float button = Circle(p, {s * 0.5f, s * 0.29f}, s * 0.03f);
+                    float lines = std::min({Segment(p, {s * 0.17f, s * 0.38f}, {s * 0.17f, s * 0.62f}, s * 0.035f),
+                                            Segment(p, {s * 0.83f, s * 0.38f}, {s * 0.83f, s * 0.62f}, s * 0.035f),
+                                            Segment(p, {s * 0.06f, s * 0.44f}, {s * 0.06f, s * 0.56f}, s * 0.035f),
+                                            Segment(p, {s * 0.94f, s * 0.44f}, {s * 0.94f, s * 0.56f}, s * 0.035f)});
+                    alpha = Coverage(std::min({body, button, lines}));
                     break;
                 }
             }

@@ -20,6 +20,9 @@ enum class SpriteShape {
     Star,
     Lock,
     Wifi,
+    Gear,     // eight teeth round a hole: settings
+    Speaker,  // a speaker with two sound waves, facing right
+    Vibrate,  // a phone between short shake lines
 };
 
 // "RoundedRect", "Circle", ...; "" for None.
@@ -35,6 +38,8 @@ struct Sprite {
     Vector2 size{0};
     Vector4 border{0};
     SpriteShape shape = SpriteShape::None;  // generated on first use when set
+    // Every texel is fully opaque: an image of it in an opaque colour hides what lies below.
+    bool opaque = false;
 
     static Sprite FromShape(SpriteShape s) {
         Sprite sprite;

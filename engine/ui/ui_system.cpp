@@ -98,7 +98,7 @@ void UiSystem::SetTextureProvider(ITextureProvider* provider) {
 ResolvedSprite UiSystem::Resolve(const Sprite& sprite) {
     if (sprite.shape == SpriteShape::None) return {sprite.texture, sprite.uvRect, sprite.size, sprite.border};
     size_t index = static_cast<size_t>(sprite.shape);
-    if (_shapes.size() <= index) _shapes.resize(static_cast<size_t>(SpriteShape::Wifi) + 1);
+    if (_shapes.size() <= index) _shapes.resize(static_cast<size_t>(SpriteShape::Vibrate) + 1);
     ShapeSlot& slot = _shapes[index];
     if (!slot.made) {
         ShapeBitmap bitmap = GenerateShape(sprite.shape);

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -289,6 +291,57 @@ TEST_F(GameBinaryTest, ADrawnRunKeepsTheDevelopersLinesInItsLogFile) {
     EXPECT_NE(verbose.find("Begin TRANSITION"), std::string::npos) << verbose;
     EXPECT_EQ(read("crayon.old.log"), first);
     EXPECT_NE(read("crayon.log"), first);
+}
+
+}  // namespace
+
+namespace {
+
+// The sounds of a headless run with SDL's disk audio driver, which writes what the device would
+// play (32-bit float stereo) into a file; --mute opens no device at all.
+TEST_F(GameBinaryTest, AHeadlessRunWritesItsSoundsThroughTheDiskDriver) {
+    struct Case {
+        const char* name;
+        bool mute;
+    };
+    for (const Case c : {Case{"with sound", false}, Case{"muted", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = _data.Path() / (std::string(c.mute ? "muted" : "sound") + ".raw");
+        std::vector<std::string> args = Args("--headless");
+        for (const char* a : {"--autoplay", "--seconds", "6", "--seed", "6"}) args.push_back(a);
+        if (c.mute) args.push_back("--mute");
+        // The child inherits these; the test's own environment asks for the silent dummy driver.
+        const std::string oldDriver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        GameProcess game(args, true);
+        if (oldDriver.empty()) unsetenv("SDL_AUDIODRIVER");
+        else setenv("SDL_AUDIODRIVER", oldDriver.c_str(), 1);
+        unsetenv("SDL_DISKAUDIOFILE");
+        const int status = game.Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << game.Output();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << game.Output();
+        if (c.mute) {
+            EXPECT_FALSE(std::filesystem::exists(file));
+            continue;
+        }
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(in) << game.Output();
+        std::vector<float> samples;
+        float s = 0;
+        while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
+        // Seconds of audio, loud enough to hear and never clipped.
+        EXPECT_GT(samples.size(), 2u * 48000u * 3u);
+        float peak = 0;
+        size_t heard = 0;
+        for (float v : samples) {
+            peak = std::max(peak, std::abs(v));
+            if (std::abs(v) > 0.01f) ++heard;
+        }
+        EXPECT_GT(peak, 0.1f);
+        EXPECT_LE(peak, 0.89f + 1e-6f);
+        EXPECT_GT(heard, 48000u / 10) << "at least a tenth of a second of sound";
+    }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Pictures of the game as a player sees it, drawn offscreen through the real main scene and kept
 // in the test output folder: the loading panel, the crossfade half-way and a level in play.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,21 @@ protected:
 TEST_F(GameScreenshotTest, LoadingCrossfadeAndALevelInPlay) {
     app->StepSeconds(0.5);
     Shoot("game_loading_panel.png");
+    {
+        // The loading sky is one smooth gradient: down a column of sky at the left edge, from
+        // the top to just above the horizon, no row steps more than a couple of levels from
+        // the one above (a banded sky steps by a dozen at each band's edge).
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        ASSERT_TRUE(app->CaptureFrame(rgba, width, height));
+        const int x = width / 40;
+        int steepest = 0;
+        for (int y = height / 8; y + 1 < height * 6 / 10; ++y)  // rows from the top, below the coin counter
+            for (int c = 0; c < 3; ++c)
+                steepest = std::max(steepest, std::abs(int(rgba[(static_cast<size_t>(y) * width + x) * 4 + c]) -
+                                                       int(rgba[(static_cast<size_t>(y + 1) * width + x) * 4 + c])));
+        EXPECT_LE(steepest, 2) << "the sky shows bands";
+    }
 
     TalGmControllerBase::SetIsInitialized(true);
     app->StepSeconds(0.18);  // half of the 0.35 s fade-in

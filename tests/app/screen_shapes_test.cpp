@@ -29,6 +29,7 @@
 #include "src/game/gameplay/behaviours/crossfade_behaviour.h"
 #include "src/game/gameplay/controllers/in_game_controller.h"
 #include "src/game/gameplay/controllers/input_controller.h"
+#include "src/game/gameplay/models/game_content_types.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
 #include "src/kit/gm/gm_screen.h"
@@ -89,6 +90,7 @@ using K = SceneKind;
 const ScreenCase kScreens[] = {
     {"game_loading",  K::Game,       [](ScreenStage&) {}},
     {"game_in_play",  K::Game,       [](ScreenStage& s) { s.StartLevel(); }},
+    {"game_settings", K::Game,       [](ScreenStage& s) { s.StartLevel(); s.Popup(GameContentTypes::SettingsPopup); }},
     {"main_menu",     K::Navigation, [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); }},
     {"settings",      K::Navigation, [](ScreenStage& s) { s.Panel(DemoContentTypes::SettingsPanel); }},
     {"update_popup",  K::Navigation, [](ScreenStage& s) { s.Panel(CommonContentTypes::MainMenuPanel); s.Popup(CommonContentTypes::UpdateRequiredPopup); }},

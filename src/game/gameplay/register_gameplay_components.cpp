@@ -1,6 +1,7 @@
 #include "src/game/gameplay/register_gameplay_components.h"
 
 #include "engine/assets/component_registry.h"
+#include "src/game/gameplay/behaviours/camera_proximity_fade.h"
 #include "src/game/gameplay/behaviours/collectable_part_behaviour.h"
 #include "src/game/gameplay/behaviours/confetti_behaviour.h"
 #include "src/game/gameplay/behaviours/crayon_part_behaviour.h"
@@ -58,6 +59,7 @@ void RegisterGameplayComponents() {
     ENGINE_REGISTER_COMPONENT(crayon::ObstacleObject);
     ENGINE_REGISTER_COMPONENT(crayon::BlockerBehaviour);
     ENGINE_REGISTER_COMPONENT(crayon::CutterBehaviour);
+    ENGINE_REGISTER_COMPONENT(crayon::CameraProximityFade);
     ENGINE_REGISTER_COMPONENT(crayon::ObstacleBehaviour);
     ENGINE_REGISTER_COMPONENT(crayon::ConnectDotsController);
     ENGINE_REGISTER_COMPONENT(crayon::DotBehaviour);

@@ -30,6 +30,7 @@
 #include "src/game/screens/leaderboard/leaderboard_table_element.h"
 #include "src/game/screens/panels/game_over_panel.h"
 #include "src/game/screens/panels/in_game_panel.h"
+#include "src/game/screens/popups/settings_popup.h"
 #include "src/game/screens/panels/loading_panel.h"
 #include "src/kit/views/ad_ui_controller.h"
 #include "src/kit/views/ads_not_ready_overlay.h"
@@ -80,6 +81,8 @@ void RegisterKitComponents() {
     // The game's panels
     ENGINE_REGISTER_COMPONENT(crayon::LoadingPanel);
     ENGINE_REGISTER_COMPONENT(crayon::InGamePanel);
+    ENGINE_REGISTER_COMPONENT(crayon::SettingsPopup);
+    ENGINE_REGISTER_COMPONENT(crayon::SettingsToggle);
 
     // Screen elements
     ENGINE_REGISTER_COMPONENT(crayon::SuccessWordsElement);

@@ -7,6 +7,8 @@
 
 namespace crayon {
 
+engine::Event<>& TalButton::AnyPressed = *new engine::Event<>();
+
 void TalButton::Fields(engine::FieldVisitor& visitor) {
     engine::Button::Fields(visitor);
     visitor.Visit("isTargeted", isTargeted);
@@ -21,6 +23,7 @@ void TalButton::OnPointerDown(const engine::PointerEventData&) {
 
 void TalButton::OnPointerUp(const engine::PointerEventData&) {
     if (!isPressed || !isTargeted) return;
+    AnyPressed.Invoke();
     Press();
     EndInteraction();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
 
@@ -18,6 +19,10 @@ public:
 
     bool isTargeted = false;
     bool isPressed = false;
+
+    // Raised for every press of any such button, just before its click listeners run (the
+    // game plays its button sound on it).
+    static engine::Event<>& AnyPressed;
 
     void OnPointerDown(const engine::PointerEventData& eventData) override;
     void OnPointerUp(const engine::PointerEventData& eventData) override;

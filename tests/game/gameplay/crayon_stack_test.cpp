@@ -81,6 +81,35 @@ TEST_F(CrayonStackTest, AGroundTipIsPooledAndTheLineTakesTheNextColour) {
               CrayonColorData::Load()->GetTrailColorByColor(next->PartColor()));
 }
 
+TEST_F(CrayonStackTest, ANewColourGoesOnFromTheOldLineAndBlendsInFromItsColour) {
+    CrayonTrailParticleController& trail = *t.stack->_crayonTrailParticle.Get();
+    t.follower->SetSpeed(4);
+    Run(0.3);
+    engine::TrailRenderer* old = trail.CurrentStroke();
+    ASSERT_NE(old, nullptr);
+    const engine::Color oldColour = old->startColor;
+    const CrayonColors red = CrayonColors::Red;
+    const bool wasRed = oldColour == CrayonColorData::Load()->GetTrailColorByColor(red);
+    trail.ChangeParticleColor(wasRed ? CrayonColors::Green : red);
+    engine::TrailRenderer* fresh = trail.CurrentStroke();
+    ASSERT_NE(fresh, old);
+    EXPECT_FALSE(old->IsEmitting());
+    ASSERT_GT(fresh->PositionCount(), 0);
+    EXPECT_EQ(fresh->Points().front().position, old->Points().back().position);
+    Run(0.3);
+    const engine::TrailRenderer::Ribbon& ribbon = fresh->BuildRibbon({0, 5, -5}, 0);
+    ASSERT_GT(fresh->PositionCount(), 4);
+    // Oldest first: the join is in the old colour, the head in the new one.
+    const engine::Color join = ribbon.vertices.front().color;
+    const engine::Color head = ribbon.vertices[static_cast<size_t>(2 * fresh->PositionCount() - 1)].color;
+    EXPECT_NEAR(join.r, oldColour.r, 1e-3f);
+    EXPECT_NEAR(join.g, oldColour.g, 1e-3f);
+    EXPECT_NEAR(join.b, oldColour.b, 1e-3f);
+    EXPECT_NEAR(head.r, fresh->startColor.r, 1e-3f);
+    EXPECT_NEAR(head.g, fresh->startColor.g, 1e-3f);
+    EXPECT_NEAR(head.b, fresh->startColor.b, 1e-3f);
+}
+
 TEST_F(CrayonStackTest, ABlockerOfHeightOneTakesThreePartsOfPointFourTwo) {
     t.stack->OnBlockerObstacleHit(1.0f);
     EXPECT_EQ(Count(), 2u);

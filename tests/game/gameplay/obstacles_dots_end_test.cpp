@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "src/game/gameplay/behaviours/camera_proximity_fade.h"
 #include "src/game/gameplay/behaviours/crayon_part_behaviour.h"
 #include "src/game/gameplay/behaviours/dot_behaviour.h"
 #include "src/game/gameplay/behaviours/end_game_platform_behaviour.h"
@@ -147,6 +148,48 @@ TEST_F(TrackObjectsTest, ABoostHitShattersACutterInThePoseOfItsBlade) {
     EXPECT_FALSE(blade->_main->ActiveSelf());
     ASSERT_TRUE(blade->_shatter->ActiveSelf());
     EXPECT_LT(engine::Quat::Angle(blade->_shatter->GetTransform().GetRotation(), blade->_main->GetTransform().GetRotation()), 0.01f);
+}
+
+// The camera, close behind a short crayon, flies about as high as a cutter's crossbar: the gate
+// fades out as the camera comes near or the crayon has passed it, and is drawn again once the
+// camera has left it behind.
+TEST_F(TrackObjectsTest, ACuttersGateFadesOutAsTheCameraComesNearAndBackAsItLeaves) {
+    engine::GameObject* cutter = Place(t, "Prefabs/Cutter", 20.f);
+    t.vcam->SetEnabled(false);
+    engine::Transform& camera = engine::Camera::Main()->GetTransform();
+    engine::Transform* beamObject = cutter->GetTransform().Find("Gantry/Beam");
+    ASSERT_NE(beamObject, nullptr);
+    auto beam = [&]() -> engine::MeshRenderer& { return *beamObject->GetGameObject().GetComponent<engine::MeshRenderer>(); };
+    struct Case {
+        float z;
+        bool drawn;
+        float minAlpha, maxAlpha;
+    };
+    // The crossbar's box spans z 19.825 … 20.175 at heights 3.3 … 3.6.
+    for (const Case& c : {Case{12, true, 1, 1}, Case{17.5f, true, 0.2f, 0.8f}, Case{19.5f, false, 0, 0},
+                          Case{20.f, false, 0, 0}, Case{28, true, 1, 1}}) {
+        camera.SetPosition({0, 3.7f, c.z});
+        app->Step();
+        EXPECT_EQ(beam().IsEnabled(), c.drawn) << "camera at z " << c.z;
+        const float alpha = beam().DrawnMaterial()->GetColor().a;
+        if (c.drawn) {
+            EXPECT_GE(alpha, c.minAlpha - 1e-4f) << "camera at z " << c.z;
+            EXPECT_LE(alpha, c.maxAlpha + 1e-4f) << "camera at z " << c.z;
+        }
+    }
+    // Following the crayon, the camera lets the gate go as soon as the crayon has passed it:
+    // from then on the gate would stand between the camera and the crayon.
+    t.vcam->SetEnabled(true);
+    for (const Case& c : {Case{19.5f, true, 1, 1}, Case{21.5f, false, 0, 0}}) {
+        t.follower->SetDistance(c.z);
+        app->StepFrames(2);
+        EXPECT_EQ(beam().IsEnabled(), c.drawn) << "crayon at z " << c.z;
+        if (c.drawn) {
+            EXPECT_NEAR(beam().DrawnMaterial()->GetColor().a, c.minAlpha, 1e-4f) << "crayon at z " << c.z;
+        }
+    }
+    // The shared material stays as it is: each gate fades its own copies.
+    EXPECT_EQ(engine::Resources::Load<engine::Material>("Materials/Obstacles/Dark")->GetColor().a, 1.f);
 }
 
 TEST_F(TrackObjectsTest, PlacementPutsTheObstacleInItsLaneAtItsHeightAndYaw) {

@@ -215,6 +215,45 @@ TEST_F(LeaderboardTest, NamesAndFlagsOfTheCompetitorsAndThePlayer) {
     }
 }
 
+TEST_F(LeaderboardTest, RowsSeenTogetherNeverShareANameAsTheyScrollAndWrap) {
+    StartDefault();
+    OpenPanel(true, 150);
+    PlayClimb();
+    LeaderboardCompetitorsFrame& frame = *table->CompetitorsFrame();
+    int checks = 0;
+    auto expectDistinct = [&](int climb) {
+        std::vector<std::string> names;
+        for (int i = 0; i < 5; ++i) names.push_back(Row(i).Name());
+        std::sort(names.begin(), names.end());
+        ++checks;
+        return std::adjacent_find(names.begin(), names.end()) == names.end() ||
+               (ADD_FAILURE() << "climb " << climb << ": a name shows twice: " << ::testing::PrintToString(names), false);
+    };
+    // Long climbs: every row wraps to the top several times, taking a new name each time.
+    for (int climb = 0; climb < 8; ++climb) {
+        frame.Reset();
+        frame.UpdateProgress(90 - climb, 2.f, 17 + climb);
+        if (!expectDistinct(climb)) return;
+        frame.ReorderCompetitors();
+        for (int step = 0; step < 160; ++step) {
+            app->Step();
+            if (!expectDistinct(climb)) return;
+        }
+    }
+    EXPECT_GT(checks, 1000);
+}
+
+TEST(LeaderboardDatabaseTest, NoCompetitorIsNamedAfterACountry) {
+    // The English names of the countries whose flags the table shows, and a few more.
+    const std::vector<std::string> countries{
+        "Argentina", "Austria", "Belgium", "Brazil",  "Bulgaria", "Chad",      "Colombia", "Czechia",    "Denmark",
+        "Estonia",   "Finland", "France",  "Georgia", "Germany",  "Hungary",   "India",    "Indonesia",  "Ireland",
+        "Israel",    "Italy",   "Japan",   "Jordan",  "Lithuania", "Netherlands", "Nigeria", "Poland",   "Romania",
+        "Russia",    "Spain",   "Sweden",  "Switzerland", "Thailand", "Turkey", "Ukraine",  "Vietnam"};
+    for (const std::string& name : LeaderboardDatabase::names)
+        EXPECT_EQ(std::find(countries.begin(), countries.end(), name), countries.end()) << name;
+}
+
 TEST(CountryFlagsContainerTest, CodesInAnyCaseAnEmptyCodeAndAnUnknownOne) {
     RegisterKitComponents();
     auto flags = engine::Resources::Load<CountryFlagsContainer>("Leaderboard/CountryFlags");

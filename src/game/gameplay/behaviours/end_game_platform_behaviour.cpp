@@ -8,6 +8,7 @@
 #include "engine/render/material.h"
 #include "src/game/gameplay/behaviours/level_behaviour.h"
 #include "src/game/gameplay/models/level_stats.h"
+#include "src/game/gameplay/sound/game_feedback.h"
 
 namespace crayon {
 
@@ -63,9 +64,15 @@ void EndGamePlaneBehaviour::OnTriggerEnter(engine::Collider& other) {
     EndGamePlatformBehaviour* platform = GetGameObject().GetComponentInParent<EndGamePlatformBehaviour>();
     if (!platform) platform = EndGamePlatformBehaviour::Instance();
     if (!platform) return;
-    if (_endGameStarter) platform->Success = true;
-    else if (_forceEndGame) platform->ForceEnd();
-    else platform->Multiplier += 1;
+    if (_endGameStarter) {
+        platform->Success = true;
+        GameFeedback::Play(GameSound::Plane, 0);
+    } else if (_forceEndGame) {
+        platform->ForceEnd();
+    } else {
+        platform->Multiplier += 1;
+        GameFeedback::Play(GameSound::Plane, static_cast<int>(platform->Multiplier) - 1);
+    }
     if (platform->Success) LevelStats::Current().multiplier = static_cast<float>(platform->Multiplier);
 }
 

@@ -4,6 +4,7 @@
 #include "src/game/gameplay/behaviours/confetti_behaviour.h"
 #include "src/game/gameplay/tutorials/tutorial_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
+#include "src/game/gameplay/sound/game_feedback.h"
 
 namespace crayon {
 
@@ -26,6 +27,7 @@ void LevelBehaviour::OnLevelComplete(bool success, float delayTime) {
         cam->SetLookAt(nullptr);
     }
     OnComplete.Invoke();
+    GameFeedback::Play(success ? GameSound::Win : GameSound::Lose);
     if (success) ConfettiBehaviour::Launch();
     CoroutineController::DoAfterGivenTime(delayTime, [success] { Completed.Invoke(success); }, {}, false, true);
 }

@@ -11,6 +11,7 @@
 #include "src/game/gameplay/models/game_content_types.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
+#include "src/game/gameplay/sound/game_feedback.h"
 
 namespace crayon {
 
@@ -91,6 +92,7 @@ void UpgradeButtonBehaviour::OnButtonClick() {
     // The coins paid and the level bought are stored together, before the purchase is announced.
     PlayerStats::SaveDirtyStats();
     engine::Debug::Log("SpentCoin: " + std::to_string(paid));
+    GameFeedback::Play(GameSound::UpgradeBought);
     Upgraded.Invoke();
     UpdateUI();
     if (_type != UpgradeTypes::PencilPiece) return;

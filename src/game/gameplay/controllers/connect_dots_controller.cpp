@@ -47,6 +47,13 @@ std::pair<float, bool> ConnectDotsController::OnADotCollected(DotBehaviour& dot)
     return {1.f / static_cast<float>(n), last};
 }
 
+int ConnectDotsController::CollectedCount() const {
+    int collected = 0;
+    for (const auto& ref : _connectDots)
+        if (DotBehaviour* dot = ref.Get(); dot && dot->IsCollected) ++collected;
+    return collected;
+}
+
 float ConnectDotsController::CheckProgress() const {
     if (_connectDots.empty()) return 0;
     int collected = 0;

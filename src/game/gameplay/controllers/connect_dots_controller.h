@@ -31,6 +31,7 @@ public:
     std::pair<float, bool> OnADotCollected(DotBehaviour& dot);
     // The fraction of the dots collected.
     float CheckProgress() const;
+    int CollectedCount() const;
 
     void Start() override;
 

@@ -1,5 +1,7 @@
 #include "src/game/gameplay/controllers/crayon_stack_controller.h"
 
+#include "src/game/gameplay/sound/game_feedback.h"
+
 #include <algorithm>
 #include <string>
 
@@ -303,6 +305,7 @@ void CrayonStackController::OnTriggerEnter(engine::Collider& other) {
         if (collectable->IsCollected() || _crayonPartList.empty()) return;
         collectable->OnCollected();
         ++LevelStats::Current().pickupsTaken;
+        GameFeedback::Play(GameSound::PickUp);
         AddCrayonParts(*collectable);
         ShowText(_goodTextData);
         return;
@@ -310,9 +313,11 @@ void CrayonStackController::OnTriggerEnter(engine::Collider& other) {
     if (ObstacleObject* obstacle = object.GetComponentInParent<ObstacleObject>()) {
         if (IsBoostOn) {
             obstacle->OnObstacleHit(true);
+            GameFeedback::Play(GameSound::ObstacleSmash);
             Detonate();
         } else if (obstacle->Type == ObstacleType::Blocker) {
             obstacle->OnObstacleHit(false);
+            GameFeedback::Play(GameSound::BlockerHit);
             OnBlockerObstacleHit(obstacle->ObstacleHeight());
             ShowText(_badTextData);
         }
@@ -320,8 +325,11 @@ void CrayonStackController::OnTriggerEnter(engine::Collider& other) {
     }
     if (DotBehaviour* dot = object.GetComponent<DotBehaviour>()) {
         if (dot->IsCollected) return;
-        if (ConnectDotsController* section = dot->ConnectDotsController.Get())
-            UpdateBoostProgress(section->OnADotCollected(*dot));
+        if (ConnectDotsController* section = dot->ConnectDotsController.Get()) {
+            const std::pair<float, bool> collected = section->OnADotCollected(*dot);
+            if (collected.first > 0) GameFeedback::Play(GameSound::Dot, section->CollectedCount() - 1);
+            UpdateBoostProgress(collected);
+        }
         return;
     }
     if (object.GetComponent<ConnectDotsController>()) OnDotsSectionEnd();
@@ -351,12 +359,14 @@ void CrayonStackController::OnBlockerObstacleHit(float partHeight) {
 
 void CrayonStackController::OnCutterObstacleHit(CrayonPartBehaviour& hitPart) {
     if (IsBoostOn) {
+        GameFeedback::Play(GameSound::ObstacleSmash);
         Detonate();
         return;
     }
     const auto hit = std::find_if(_crayonPartList.begin(), _crayonPartList.end(),
                                   [&](const engine::ObjectRef<CrayonPartBehaviour>& p) { return p.Get() == &hitPart; });
     if (hit == _crayonPartList.end()) return;
+    GameFeedback::Play(GameSound::CutterSlice);
     _scratch.clear();
     for (auto it = hit; it + 1 < _crayonPartList.end(); ++it)
         if (CrayonPartBehaviour* part = it->Get()) _scratch.push_back(part);
@@ -418,6 +428,7 @@ void CrayonStackController::StartBoostMode() {
     _remainedBoostTime = _boostDuration;
     if (!IsBoostOn && !_levelEnded && !_isGameOver) {
         ++LevelStats::Current().boosts;
+        GameFeedback::Play(GameSound::Boost);
         _boostRoutine = StartCoroutine(BoostCountDown());
     }
 }

@@ -2,6 +2,13 @@
 
 namespace crayon {
 
+namespace {
+
+// How far along the ground a new colour takes to come in over the old one.
+constexpr float kColourBlendLength = 0.35f;
+
+}  // namespace
+
 void CrayonTrailParticleController::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_particles", _particles);
     visitor.Visit("_strokes", _strokes);
@@ -49,15 +56,17 @@ void CrayonTrailParticleController::BeginStroke() {
     // The next renderer of the pool takes over where the current one ends (its old stretch has
     // faded by now), so the line goes on without a gap in the new colour.
     engine::TrailRenderer* previous = CurrentStroke();
-    if (previous) previous->SetEmitting(false);
     _currentStroke = (_currentStroke + 1) % _strokes.size();
     _drawing = true;
     engine::TrailRenderer* next = _strokes[_currentStroke].Get();
-    if (!next) return;
+    if (!next) {
+        if (previous) previous->SetEmitting(false);
+        return;
+    }
     next->Clear();
     next->startColor = _color;
     next->endColor = _color.WithAlpha(0);
-    if (previous && previous->PositionCount() > 0) next->AddPoint(previous->Points().back().position);
+    if (previous) next->TakeOverFrom(*previous, kColourBlendLength);
     next->SetEmitting(true);
 }
 

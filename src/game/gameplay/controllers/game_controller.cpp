@@ -8,6 +8,7 @@
 #include "src/game/gameplay/models/game_content_types.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
+#include "src/game/gameplay/sound/game_feedback.h"
 #include "src/kit/gm/tal_gm.h"
 #include "src/kit/gm/tal_gm_controller_base.h"
 #include "src/kit/gm/tal_gm_player_progress.h"
@@ -24,6 +25,7 @@ void GameController::SetIsInitialized(bool value) {
 
 void GameController::OnAwake() {
     PlayerStats::Initialize(PlayerData::Instance().Stats);
+    GameFeedback::ApplyStoredSettings();
     engine::Input::SetMultiTouchEnabled(false);
     if (PanelManager* panels = Nav::Panel()) panels->Open(GameContentTypes::LoadingPanel);
     engine::ObjectRef<GameController> self(this);

@@ -7,6 +7,8 @@ struct GameContentTypes {
     static constexpr const char* GameOverPanel = "GameOverPanel";
     static constexpr const char* InGamePanel = "InGamePanel";
     static constexpr const char* LoadingPanel = "LoadingPanel";
+    // The Sound and Vibration switches, opened from the in-game panel.
+    static constexpr const char* SettingsPopup = "SettingsPopup";
 };
 
 struct GameConfig {

@@ -29,6 +29,7 @@ StatTable PlayerData::DefaultStats() {
     t.Add(StatKeys::LeaderboardPosition, std::make_shared<IntStat>(1, kIntMax));
     t.Add(StatKeys::PencilPieceLevel, std::make_shared<IntStat>(1, kIntMax));
     t.Add(StatKeys::IncomeLevel, std::make_shared<IntStat>(1, kIntMax));
+    t.Add(StatKeys::Sound, std::make_shared<BoolStat>(true));
     return t;
 }
 
@@ -40,6 +41,8 @@ bool PlayerData::FirstLevelCompleted() const { return PlayerStats::Get<bool>(Sta
 void PlayerData::SetFirstLevelCompleted(bool value) { PlayerStats::Set<bool>(StatKeys::FirstLevelCompleted, value); }
 bool PlayerData::Vibration() const { return PlayerStats::Get<bool>(StatKeys::Vibration); }
 void PlayerData::SetVibration(bool value) { PlayerStats::Set<bool>(StatKeys::Vibration, value); }
+bool PlayerData::Sound() const { return PlayerStats::Get<bool>(StatKeys::Sound); }
+void PlayerData::SetSound(bool value) { PlayerStats::Set<bool>(StatKeys::Sound, value); }
 int PlayerData::LeaderboardLeagueIndex() const { return PlayerStats::Get<int>(StatKeys::LeaderboardLeagueTypeIndex); }
 void PlayerData::SetLeaderboardLeagueIndex(int value) {
     PlayerStats::Set<int>(StatKeys::LeaderboardLeagueTypeIndex, value);

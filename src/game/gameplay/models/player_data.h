@@ -21,6 +21,8 @@ public:
     void SetFirstLevelCompleted(bool value);
     bool Vibration() const;
     void SetVibration(bool value);
+    bool Sound() const;
+    void SetSound(bool value);
     int LeaderboardLeagueIndex() const;
     void SetLeaderboardLeagueIndex(int value);
     int LeaderboardPosition() const;

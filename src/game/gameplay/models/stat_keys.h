@@ -12,6 +12,8 @@ struct StatKeys {
     static constexpr const char* LeaderboardPosition = "LeaderboardPosition";
     static constexpr const char* PencilPieceLevel = "PencilPieceLevel";
     static constexpr const char* IncomeLevel = "IncomeLevel";
+    // Whether the game plays its sounds (the settings popup); beside "Vibration".
+    static constexpr const char* Sound = "Sound";
 };
 
 }  // namespace crayon

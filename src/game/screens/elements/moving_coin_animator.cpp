@@ -1,5 +1,6 @@
 #include "src/game/screens/elements/moving_coin_animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/random.h"
@@ -7,6 +8,7 @@
 #include "engine/tween/ease.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween.h"
+#include "src/game/gameplay/sound/game_feedback.h"
 
 namespace crayon {
 
@@ -123,6 +125,8 @@ void MovingCoinAnimator::Fly(int index) {
 }
 
 void MovingCoinAnimator::Land(int index) {
+    // A quick run of ticks, each a little higher, starting again every five coins.
+    GameFeedback::Play(GameSound::CoinLanded, std::max(0, index - _firstIndex) % 5);
     if (engine::GameObject* go = _coins[static_cast<size_t>(index)].Get()) {
         go->SetActive(false);
         StopCoin(*go);

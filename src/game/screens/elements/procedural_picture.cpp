@@ -397,6 +397,32 @@ PictureBitmap DrawCoin(const PictureData& picture) {
     return paint.Finish();
 }
 
+PictureBitmap DrawGradient(const PictureData& picture) {
+    PictureBitmap out;
+    out.width = picture.Width;
+    out.height = picture.Height;
+    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+    const size_t stops = std::max<size_t>(1, picture.Colors.size());
+    // A 4 x 4 ordered dither of less than one step of 8 bits: the rounding turns into a fine
+    // pattern instead of steps.
+    static constexpr float kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    for (int y = 0; y < out.height; ++y) {
+        const float t = (static_cast<float>(y) + 0.5f) / static_cast<float>(out.height) * static_cast<float>(stops - 1);
+        const size_t low = std::min(static_cast<size_t>(t), stops - 1);
+        const size_t high = std::min(low + 1, stops - 1);
+        const Color c = engine::Lerp(ColorAt(picture, low, Color::White()), ColorAt(picture, high, Color::White()),
+                                     t - static_cast<float>(low));
+        for (int x = 0; x < out.width; ++x) {
+            const float offset = (kBayer[y % 4][x % 4] + 0.5f) / 16.f - 0.5f;
+            uint8_t* px = &out.rgba[(static_cast<size_t>(y) * out.width + x) * 4];
+            const float channels[4] = {c.r, c.g, c.b, c.a};
+            for (int k = 0; k < 4; ++k)
+                px[k] = static_cast<uint8_t>(std::clamp(std::floor(engine::Mathf::Clamp01(channels[k]) * 255.f + 0.5f + offset), 0.f, 255.f));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 PictureBitmap DrawPicture(const PictureData& picture) {
@@ -411,6 +437,7 @@ PictureBitmap DrawPicture(const PictureData& picture) {
         case PictureKind::Rays: return DrawRays(safe);
         case PictureKind::Frame: return DrawFrame(safe);
         case PictureKind::Coin: return DrawCoin(safe);
+        case PictureKind::Gradient: return DrawGradient(safe);
     }
     engine::Debug::LogError("[ProceduralPicture] unknown picture kind " + std::to_string(safe.Kind) + "; drawn as stripes");
     safe.Kind = static_cast<int>(PictureKind::Stripes);
@@ -446,6 +473,12 @@ engine::Sprite PictureTextures::Acquire(const PictureData& picture) {
     uint32_t texture = engine::UiSystem::Instance().TextureProvider().CreateTexture(
         engine::TextureFormat::Rgba8, bitmap.width, bitmap.height, bitmap.rgba.data());
     entry->sprite = engine::Sprite::FromTexture(texture, Vector2(bitmap.width, bitmap.height), engine::Vector4(0, 0, 1, 1), bitmap.border);
+    entry->sprite.opaque = true;
+    for (size_t i = 3; i < bitmap.rgba.size(); i += 4)
+        if (bitmap.rgba[i] != 255) {
+            entry->sprite.opaque = false;
+            break;
+        }
     entry->users = 1;
     entries.push_back(std::move(entry));
     return entries.back()->sprite;

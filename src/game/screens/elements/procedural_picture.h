@@ -22,6 +22,8 @@ enum class PictureKind {
     Rays = 4,       // a sunburst in Colors[0], fading outwards
     Frame = 5,      // a rounded ring in Colors[0], sliced when drawn larger
     Coin = 6,       // a gold coin with a star
+    Gradient = 7,   // a vertical gradient through Colors from the bottom up, worked out per
+                    // pixel and dithered, so no bands show when it is stretched over a screen
 };
 
 // A figure on a flag, in EmblemColor.

@@ -69,6 +69,7 @@ void LeaderboardCompetitorElement::SetContentVisible(bool visible) {
 void LeaderboardCompetitorElement::SetData(const std::string& competitorName, int competitorPosition,
                                            const engine::Sprite& competitorFlag) {
     Position = competitorPosition;
+    _name = competitorName;
     if (engine::Text* text = _playerNameText.Get()) text->SetText(competitorName);
     if (engine::Image* flag = _countryFlag.Get()) flag->SetSprite(competitorFlag);
     ShowRank(competitorPosition);

@@ -34,6 +34,8 @@ public:
     bool IsPlayer = false;
 
     void SetData(const std::string& competitorName, int competitorPosition, const engine::Sprite& competitorFlag);
+    // The name the row shows.
+    const std::string& Name() const { return _name; }
     // Competitors are clipped by the window; the player's row is not, so it can grow over it.
     void SetIsPlayer(bool isPlayer);
     void SetElementMask(bool isOpen);
@@ -72,6 +74,7 @@ private:
     void ShowRank(int rank);
     void SetContentVisible(bool visible);
 
+    std::string _name;
     engine::Vector2 _initialAnchorPosition{0};
     bool _isMoving = false;
     float _lowerBoundYAxisPosition = 0;

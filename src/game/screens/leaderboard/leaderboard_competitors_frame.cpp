@@ -22,6 +22,7 @@ void LeaderboardCompetitorsFrame::Awake() {
             });
             _sentToTopTokens.emplace_back(ref, token);
         }
+    _takenNames.reserve(_competitorElements.size());
 }
 
 void LeaderboardCompetitorsFrame::OnDestroy() {
@@ -47,6 +48,7 @@ void LeaderboardCompetitorsFrame::SetCompetitors(int playerCurrentPosition, int 
     // The player ends on the second row when reaching rank 1 or 2, else on the third.
     _playerArrayPosition = engine::Mathf::Clamp(_playerNewPosition, 2, 3) - 1;
     LeaderboardDatabase* database = _database.Get();
+    _takenNames.clear();
     for (size_t i = 0; i < _competitorElements.size(); ++i) {
         LeaderboardCompetitorElement* row = _competitorElements[i].Get();
         if (!row) continue;
@@ -58,9 +60,10 @@ void LeaderboardCompetitorsFrame::SetCompetitors(int playerCurrentPosition, int 
         row->SetIsPlayer(isPlayer);
         row->SetOuterFrame(_playerNewPosition == 1);
         static const std::string nobody;
-        const std::string& name = database ? database->GetName(isPlayer) : nobody;
+        const std::string& name = database ? database->GetName(isPlayer, _takenNames) : nobody;
         const engine::Sprite flag = database ? database->GetFlag(isPlayer) : engine::Sprite{};
         row->SetData(name, playerCurrentPosition + static_cast<int>(i) - _playerArrayPosition, flag);
+        _takenNames.push_back(&row->Name());
     }
 }
 
@@ -116,7 +119,11 @@ void LeaderboardCompetitorsFrame::OnSentToTop(LeaderboardCompetitorElement& row)
     LeaderboardDatabase* database = _database.Get();
     static const std::string nobody;
     const int rows = static_cast<int>(_competitorElements.size());
-    row.SetData(database ? database->GetName(false) : nobody, row.Position - rows,
+    // The newcomer at the top takes a name none of the rows in the window shows.
+    _takenNames.clear();
+    for (auto& ref : _competitorElements)
+        if (LeaderboardCompetitorElement* other = ref.Get(); other && other != &row) _takenNames.push_back(&other->Name());
+    row.SetData(database ? database->GetName(false, _takenNames) : nobody, row.Position - rows,
                 database ? database->GetFlag(false) : engine::Sprite{});
 }
 

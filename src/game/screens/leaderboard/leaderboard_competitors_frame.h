@@ -70,6 +70,8 @@ private:
     int _playerArrayPosition = 0;
     engine::Sequence _sequence;
     std::vector<std::pair<engine::ObjectRef<LeaderboardCompetitorElement>, engine::EventToken>> _sentToTopTokens;
+    // The names a new competitor must not take (room for every row, kept between uses).
+    std::vector<const std::string*> _takenNames;
 };
 
 }  // namespace crayon

@@ -1,22 +1,35 @@
 #include "src/game/screens/leaderboard/leaderboard_database.h"
 
+#include <algorithm>
+
 #include "engine/core/random.h"
 
 namespace crayon {
 
 const std::array<std::string, 20> LeaderboardDatabase::names = {
     "Luke",   "Marianna", "Wilson",  "Annabel", "Marshall", "Dawson", "Anderson", "Jake",    "Ainsley", "Jacqueline",
-    "Pierre", "Princess", "Ireland", "Sam",     "Maximo",   "David",  "Hannah",   "Kristin", "Lia",     "Christine"};
+    "Pierre", "Princess", "Irene",   "Sam",     "Maximo",   "David",  "Hannah",   "Kristin", "Lia",     "Christine"};
 
 void LeaderboardDatabase::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_countryFlagsContainer", _countryFlagsContainer);
     visitor.Visit("_playerCountryCode", _playerCountryCode);
 }
 
-const std::string& LeaderboardDatabase::GetName(bool isPlayer) const {
+const std::string& LeaderboardDatabase::GetName(bool isPlayer) const { return GetName(isPlayer, {}); }
+
+const std::string& LeaderboardDatabase::GetName(bool isPlayer, std::span<const std::string* const> shown) const {
     static const std::string player = PlayerName;
     if (isPlayer) return player;
-    return names[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(names.size())))];
+    auto isShown = [&](const std::string& name) {
+        return std::any_of(shown.begin(), shown.end(), [&](const std::string* s) { return s && *s == name; });
+    };
+    const int free = static_cast<int>(std::count_if(names.begin(), names.end(), [&](const std::string& n) { return !isShown(n); }));
+    if (free == 0) return names[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(names.size())))];
+    // One draw among the free names, in list order.
+    int pick = engine::Random::Range(0, free);
+    for (const std::string& name : names)
+        if (!isShown(name) && pick-- == 0) return name;
+    return names.front();
 }
 
 engine::Sprite LeaderboardDatabase::GetFlag(bool isPlayer) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,11 @@ public:
     static constexpr const char* PlayerFlagCode = "row";
     static const std::array<std::string, 20> names;
 
-    // "YOU" for the player, else a uniformly random name (names may repeat).
+    // "YOU" for the player, else a uniformly random name.
     const std::string& GetName(bool isPlayer) const;
+    // The same, drawn among the names not in `shown`, so that rows seen together never share a
+    // name (any name when every one is shown).
+    const std::string& GetName(bool isPlayer, std::span<const std::string* const> shown) const;
     // The flag of "row" for the player, else the flag of a random code of the table.
     engine::Sprite GetFlag(bool isPlayer);
     // The drawn flag of a code (see CountryFlagsContainer::GetFlag).

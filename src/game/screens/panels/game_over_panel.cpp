@@ -18,6 +18,7 @@
 #include "src/kit/navigation/panel_manager.h"
 #include "src/game/screens/elements/kilo_formatter.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
+#include "src/game/gameplay/sound/game_feedback.h"
 
 namespace crayon {
 
@@ -365,6 +366,7 @@ void GameOverPanel::OnPopupExit(std::function<void()> eventToTrigger) {
     engine::ObjectRef<GameOverPanel> self(this);
     const int reward = _resultEarnedAmount;
     engine::Debug::Log("ClaimedCoin: " + std::to_string(reward));
+    GameFeedback::Play(GameSound::Claim);
     auto credit = [reward] {
         PlayerData& data = PlayerData::Instance();
         // Summed wide: a balance near the top of the 32-bit range saturates instead of wrapping.

@@ -5,14 +5,16 @@
 #include "engine/core/event.h"
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "src/game/gameplay/models/in_game_hud.h"
 #include "src/kit/navigation/models/panel_view.h"
 
 namespace crayon {
 
-// The panel of a level in play: "LEVEL n", the boost bar, the floating texts, and the upgrade
-// buttons until the level's opening hint is done.
+// The panel of a level in play: "LEVEL n", the boost bar, the floating texts, the upgrade
+// buttons until the level's opening hint is done, and the settings button (top left) that opens
+// the settings popup.
 class InGamePanel : public PanelView, public InGameHud {
 public:
     std::string_view TypeName() const override { return "InGamePanel"; }
@@ -21,6 +23,9 @@ public:
     void Open(PanelParamsPtr panelParams) override;
     void Close() override;
     void OpenUpgradePanel();
+    // Opens the settings popup through the popup manager; a second press while it is shown or
+    // waiting does nothing.
+    void OpenSettings();
     void CloseUpgradePanel();
     void UnregisterEvents() {}
     void DisposeElements() {}
@@ -32,9 +37,12 @@ public:
 
     engine::ObjectRef<engine::Text> _levelText;
     engine::ObjectRef<engine::GameObject> _upgradeUI;
+    engine::ObjectRef<engine::Button> _settingsButton;
     // A ProgressBarBehaviour and a TextUIController, checked by their registered names.
     engine::ObjectRef<engine::Component> _boostProgress;
     engine::ObjectRef<engine::Component> TextUIController;
+
+    void Awake() override;
 
 protected:
     void OnDestroy() override;
@@ -43,7 +51,7 @@ private:
     // The level handlers are attached once, not at every opening, so the lists do not grow
     // with every level played.
     bool _subscribed = false;
-    engine::EventToken _startedToken, _tutorialToken;
+    engine::EventToken _startedToken, _tutorialToken, _settingsToken;
 };
 
 }  // namespace crayon
