@@ -1,6 +1,7 @@
 #include "engine/core/number_text.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -203,21 +204,65 @@ bool ParseWhole(std::string_view text, T& out) {
 
 }  // namespace
 
-std::string ShortestText(double value) {
+std::string PortableShortestText(double value) {
     std::string out;
     AppendShortest(out, value);
+    return out;
+}
+
+std::string PortableShortestText(float value) {
+    std::string out;
+    AppendShortest(out, value);
+    return out;
+}
+
+bool PortableParseWholeNumber(std::string_view text, double& out) { return ParseWhole(text, out); }
+bool PortableParseWholeNumber(std::string_view text, float& out) { return ParseWhole(text, out); }
+
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+
+namespace {
+template <class T>
+void AppendStd(std::string& out, T value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+template <class T>
+bool ParseStd(std::string_view text, T& out) {
+    T value;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    out = value;
+    return true;
+}
+}  // namespace
+
+std::string ShortestText(double value) {
+    std::string out;
+    AppendStd(out, value);
     return out;
 }
 
 std::string ShortestText(float value) {
     std::string out;
-    AppendShortest(out, value);
+    AppendStd(out, value);
     return out;
 }
 
-void AppendShortestText(std::string& out, double value) { AppendShortest(out, value); }
+void AppendShortestText(std::string& out, double value) { AppendStd(out, value); }
+bool ParseWholeNumber(std::string_view text, double& out) { return ParseStd(text, out); }
+bool ParseWholeNumber(std::string_view text, float& out) { return ParseStd(text, out); }
 
+#else
+
+std::string ShortestText(double value) { return PortableShortestText(value); }
+std::string ShortestText(float value) { return PortableShortestText(value); }
+void AppendShortestText(std::string& out, double value) { AppendShortest(out, value); }
 bool ParseWholeNumber(std::string_view text, double& out) { return ParseWhole(text, out); }
 bool ParseWholeNumber(std::string_view text, float& out) { return ParseWhole(text, out); }
+
+#endif
 
 }  // namespace engine

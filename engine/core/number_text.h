@@ -8,8 +8,9 @@
 
 namespace engine {
 
-// Number texts that do not depend on the standard library's floating-point <charconv>, which not
-// every standard library the game is built with provides.
+// Number texts for every standard library the game is built with: where the library has
+// floating-point <charconv> (libstdc++), these are std::to_chars and std::from_chars; where it
+// has not (libc++ 13, the web build's), the portable forms below give the same texts.
 //
 // ShortestText gives the shortest text that reads back as the same value, in plain or
 // exponent notation, whichever is shorter (plain on a tie): 0.1, 100, 1e+20, 1.5e-07, -0. It is
@@ -26,6 +27,14 @@ void AppendShortestText(std::string& out, double value);
 // when the text is anything else or the value is out of the type's range.
 bool ParseWholeNumber(std::string_view text, double& out);
 bool ParseWholeNumber(std::string_view text, float& out);
+
+// The portable forms, built from printf and strtod; what the functions above are where the
+// standard library has no floating-point charconv. Public so that tests hold them to the
+// standard library's texts.
+std::string PortableShortestText(double value);
+std::string PortableShortestText(float value);
+bool PortableParseWholeNumber(std::string_view text, double& out);
+bool PortableParseWholeNumber(std::string_view text, float& out);
 
 // The bits of a value as another type of the same size (std::bit_cast where there is none).
 template <class To, class From>

@@ -19,6 +19,8 @@ std::string StdShortest(T value) {
     return std::string(buffer, result.ptr);
 }
 
+// The portable forms are what the web build uses; here they are held to the standard library's
+// texts, which ShortestText and ParseWholeNumber are on this platform.
 TEST(NumberText, ShortestTextOfKnownValues) {
     struct Case {
         double value;
@@ -31,16 +33,17 @@ TEST(NumberText, ShortestTextOfKnownValues) {
         {1e100, "1e+100"},   {5e-324, "5e-324"},  {1.7976931348623157e308, "1.7976931348623157e+308"},
         {0.3, "0.3"},        {1.0 / 3, "0.3333333333333333"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ShortestText(c.value), c.text) << c.text;
-    EXPECT_EQ(ShortestText(0.1f), "0.1");
-    EXPECT_EQ(ShortestText(16777216.0f), "16777216");
+    for (const Case& c : cases) EXPECT_EQ(PortableShortestText(c.value), c.text) << c.text;
+    EXPECT_EQ(PortableShortestText(0.1f), "0.1");
+    EXPECT_EQ(PortableShortestText(16777216.0f), "16777216");
     // A whole number in plain notation keeps every digit of its value.
-    EXPECT_EQ(ShortestText(6367626240.0f), "6367626240");
-    EXPECT_EQ(ShortestText(36028797018963968.0), "36028797018963968");
-    EXPECT_EQ(ShortestText(3.4028235e38f), "3.4028235e+38");
-    EXPECT_EQ(ShortestText(std::numeric_limits<double>::infinity()), "inf");
-    EXPECT_EQ(ShortestText(-std::numeric_limits<float>::infinity()), "-inf");
-    EXPECT_EQ(ShortestText(std::numeric_limits<double>::quiet_NaN()), "nan");
+    EXPECT_EQ(PortableShortestText(6367626240.0f), "6367626240");
+    EXPECT_EQ(PortableShortestText(36028797018963968.0), "36028797018963968");
+    EXPECT_EQ(PortableShortestText(3.4028235e38f), "3.4028235e+38");
+    EXPECT_EQ(PortableShortestText(std::numeric_limits<double>::infinity()), "inf");
+    EXPECT_EQ(PortableShortestText(-std::numeric_limits<float>::infinity()), "-inf");
+    EXPECT_EQ(PortableShortestText(std::numeric_limits<double>::quiet_NaN()), "nan");
+    for (const Case& c : cases) EXPECT_EQ(ShortestText(c.value), c.text) << c.text;
 }
 
 // The same texts as the standard library's shortest form, over random bit patterns and the
@@ -51,29 +54,29 @@ TEST(NumberText, ShortestTextMatchesTheStandardLibrary) {
     for (int i = 0; i < 200000 && mismatches < 5; ++i) {
         const double d = BitCast<double>(random());
         const float f = BitCast<float>(static_cast<uint32_t>(random()));
-        if (std::isfinite(d) && ShortestText(d) != StdShortest(d)) {
+        if (std::isfinite(d) && PortableShortestText(d) != StdShortest(d)) {
             ++mismatches;
-            ADD_FAILURE() << StdShortest(d) << " came out as " << ShortestText(d);
+            ADD_FAILURE() << StdShortest(d) << " came out as " << PortableShortestText(d);
         }
-        if (std::isfinite(f) && ShortestText(f) != StdShortest(f)) {
+        if (std::isfinite(f) && PortableShortestText(f) != StdShortest(f)) {
             ++mismatches;
-            ADD_FAILURE() << StdShortest(f) << " came out as " << ShortestText(f);
+            ADD_FAILURE() << StdShortest(f) << " came out as " << PortableShortestText(f);
         }
     }
     for (int e = -1074; e <= 1023; ++e) {
         const double d = std::ldexp(1.0, e);
-        EXPECT_EQ(ShortestText(d), StdShortest(d)) << e;
+        EXPECT_EQ(PortableShortestText(d), StdShortest(d)) << e;
     }
     for (int e = -149; e <= 127; ++e) {
         const float f = std::ldexp(1.0f, e);
-        EXPECT_EQ(ShortestText(f), StdShortest(f)) << e;
+        EXPECT_EQ(PortableShortestText(f), StdShortest(f)) << e;
     }
     // Game-sized values: cents, coins and positions.
     for (int i = -100000; i <= 100000; i += 7) {
         const double d = i / 100.0;
         const float f = static_cast<float>(i) / 100.0f;
-        EXPECT_EQ(ShortestText(d), StdShortest(d));
-        EXPECT_EQ(ShortestText(f), StdShortest(f));
+        EXPECT_EQ(PortableShortestText(d), StdShortest(d));
+        EXPECT_EQ(PortableShortestText(f), StdShortest(f));
     }
 }
 
@@ -88,7 +91,7 @@ TEST(NumberText, ParseWholeNumberAgreesWithTheStandardLibrary) {
         double expected = 7, actual = 7;
         auto result = std::from_chars(view.data(), view.data() + view.size(), expected);
         const bool stdOk = result.ec == std::errc() && result.ptr == view.data() + view.size();
-        EXPECT_EQ(ParseWholeNumber(view, actual), stdOk) << '"' << text << '"';
+        EXPECT_EQ(PortableParseWholeNumber(view, actual), stdOk) << '"' << text << '"';
         if (stdOk && !std::isnan(expected)) {
             EXPECT_EQ(actual, expected) << text;
         }
@@ -99,7 +102,7 @@ TEST(NumberText, ParseWholeNumberAgreesWithTheStandardLibrary) {
         float expectedF = 7, actualF = 7;
         auto resultF = std::from_chars(view.data(), view.data() + view.size(), expectedF);
         const bool stdOkF = resultF.ec == std::errc() && resultF.ptr == view.data() + view.size();
-        EXPECT_EQ(ParseWholeNumber(view, actualF), stdOkF) << "float \"" << text << '"';
+        EXPECT_EQ(PortableParseWholeNumber(view, actualF), stdOkF) << "float \"" << text << '"';
         if (stdOkF && !std::isnan(expectedF)) {
             EXPECT_EQ(actualF, expectedF) << text;
         }
@@ -110,7 +113,7 @@ TEST(NumberText, ParseWholeNumberAgreesWithTheStandardLibrary) {
         const double d = BitCast<double>(random());
         if (!std::isfinite(d)) continue;
         double back = 0;
-        ASSERT_TRUE(ParseWholeNumber(ShortestText(d), back)) << ShortestText(d);
+        ASSERT_TRUE(PortableParseWholeNumber(PortableShortestText(d), back)) << PortableShortestText(d);
         EXPECT_EQ(back, d);
     }
 }
