@@ -14,6 +14,7 @@
 #include "engine/core/scene.h"
 #include "engine/render/material.h"
 #include "engine/spline/spline.h"
+#include "src/game/gameplay/models/crayon_color_data.h"
 #include "src/game/gameplay/register_gameplay_components.h"
 #include "src/kit/views/register_kit_components.h"
 
@@ -98,7 +99,10 @@ std::vector<LevelProblem> CheckLevel(const std::string& name) {
     };
     std::shared_ptr<const engine::Template> level = engine::Resources::LoadTemplate("Levels/" + levelName);
     if (!level) {
-        problem(levelName, "", "does not load: " + engine::Resources::LastError());
+        // Every reason the load gave, each naming its file, object, component and field.
+        for (const std::string& error : engine::Resources::LastErrors()) problem(levelName, "", "does not load: " + error);
+        if (engine::Resources::LastErrors().empty())
+            problem(levelName, "", "does not load: " + engine::Resources::LastError());
         return problems;
     }
     const engine::TemplateNode& root = level->Root();
@@ -125,6 +129,9 @@ std::vector<LevelProblem> CheckLevel(const std::string& name) {
     // One track.
     std::vector<Found> splines = FindAll(root, rootPath, kSpline);
     float length = 0;
+    // Placements are measured against the one track; without it there is nothing true to say
+    // about them.
+    bool trackSound = false;
     if (splines.size() != 1) {
         problem(rootPath, kSpline, "a level needs exactly one track spline, found " + std::to_string(splines.size()));
     } else {
@@ -133,8 +140,11 @@ std::vector<LevelProblem> CheckLevel(const std::string& name) {
         engine::Spline& spline = scratch.CreateGameObject("Track").AddComponent<engine::Spline>();
         engine::JsonFieldReader reader(splines[0].component->fields, engine::JsonFieldReader::Missing::Keep);
         spline.Fields(reader);
+        std::string why;
         if (spline.PointCount() < 2) problem(splines[0].path, "Spline._points", "a track needs at least two points");
+        else if (!spline.IsSound(why)) problem(splines[0].path, "Spline._points", why);
         length = spline.Length();
+        trackSound = spline.PointCount() >= 2 && why.empty() && std::isfinite(length) && length > 0;
         if (!HasComponent(*splines[0].node, "SplineRefHolder"))
             problem(splines[0].path, "SplineRefHolder", "the track has no SplineRefHolder");
     }
@@ -178,7 +188,7 @@ std::vector<LevelProblem> CheckLevel(const std::string& name) {
     }
 
     // Everything placed on the track lies on it.
-    for (const Found& p : FindAll(root, rootPath, kPositioner)) {
+    for (const Found& p : trackSound ? FindAll(root, rootPath, kPositioner) : std::vector<Found>{}) {
         if (FieldString(*p.component, "_spline").empty()) {
             problem(p.path, "SplinePositioner._spline", "placed on no spline");
             continue;
@@ -204,6 +214,22 @@ std::vector<LevelProblem> CheckLevel(const std::string& name) {
         problem(rootPath, "CrayonColors", "the palette \"CrayonColors\" does not load: " + engine::Resources::LastError());
     } else if (CountPaletteColors() < 2) {
         problem(rootPath, "CrayonColors.ColorMaterialList", "the palette needs at least two colours");
+    } else {
+        // Every colour a piece or a part of the level is given is one the palette has.
+        std::set<int> colours;
+        for (const auto& entry : static_cast<const CrayonColorData*>(palette.get())->ColorMaterialList)
+            colours.insert(static_cast<int>(entry.MatColor));
+        auto inPalette = [&](const engine::Json& value, const std::string& path, const std::string& field) {
+            if (!value.is_number_integer() || colours.count(value.get<int>())) return;
+            problem(path, field, "colour " + value.dump() + " is not in the palette \"CrayonColors\"");
+        };
+        for (const Found& c : FindAll(root, rootPath, "CollectablePartBehaviour"))
+            if (const engine::Json* list = Field(*c.component, "_colorsList"); list && list->is_array())
+                for (size_t i = 0; i < list->size(); ++i)
+                    inPalette((*list)[i], c.path, "CollectablePartBehaviour._colorsList[" + std::to_string(i) + "]");
+        for (const Found& c : FindAll(root, rootPath, "CrayonPartBehaviour"))
+            if (const engine::Json* colour = Field(*c.component, "_partColor"))
+                inPalette(*colour, c.path, "CrayonPartBehaviour._partColor");
     }
     return problems;
 }

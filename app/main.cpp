@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -188,6 +189,11 @@ int main(int argc, char** argv) {
                                " played: quitting");
             app.RequestQuit();
         });
+    // A level that does not load is passed over in a running game; the run still says so in
+    // its exit status, so that a script never takes it for a sound one.
+    int levelsFailed = 0;
+    engine::EventToken failedToken = crayon::InGameController::LevelLoadFailed.Add(
+        [&levelsFailed](const std::string&, const std::string&) { ++levelsFailed; });
     // Sound and touch: the device's audio pulls from the mixer on its own thread; without a
     // device (or with --mute) the game plays silently.
     engine::Mixer mixer;
@@ -202,6 +208,12 @@ int main(int argc, char** argv) {
     audio.Close();
     engine::Haptics::Close();
     crayon::InGameController::GameEnded.Remove(levelsToken);
+    crayon::InGameController::LevelLoadFailed.Remove(failedToken);
+    if (levelsFailed > 0) {
+        engine::Debug::LogError("[crayon] " + std::to_string(levelsFailed) + (levelsFailed == 1 ? " level" : " levels") +
+                                " did not load in this run");
+        status = std::max(status, crayon::InGameController::kCannotGoOnExitStatus);
+    }
     bot.reset();
     recorder.Close();
     std::puts(crayon::GameSummary(app.FramesRun()).c_str());

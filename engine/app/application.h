@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -82,12 +83,19 @@ public:
     void StepSeconds(double seconds);
     // Runs frames until quit is asked for or the configured seconds have passed; then quits.
     // Returns the process exit status: 1 when a screenshot that was asked for was not written
-    // (not drawing, its time never came, or the file could not be written), else 0.
+    // (not drawing, its time never came, or the file could not be written), else 0; a higher
+    // status given to RequestQuit wins.
     int Run();
     // The screenshots Run has written so far.
     const std::vector<std::string>& ScreenshotsWritten() const { return _screenshotsWritten; }
 
     void RequestQuit() { _quitRequested = true; }
+    // Quits with an exit status for Run to return (the highest one asked for wins over 0).
+    void RequestQuit(int exitStatus) {
+        _quitRequested = true;
+        _exitStatus = std::max(_exitStatus, exitStatus);
+    }
+    int RequestedExitStatus() const { return _exitStatus; }
     bool QuitRequested() const { return _quitRequested; }
     // Pause/quit notice to all, OnDisable, then OnDestroy. Runs once.
     void Shutdown();
@@ -130,6 +138,7 @@ private:
     std::array<std::vector<std::function<void()>>, static_cast<size_t>(FrameStage::Count)> _hooks;
     double _fixedAccumulator = 0;
     bool _quitRequested = false;
+    int _exitStatus = 0;
     bool _shutDown = false;
     int _framesRun = 0;
     std::unique_ptr<PlatformWindow> _window;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -74,7 +75,7 @@ int Application::Run() {
         if (_screenshotFailed) status = 1;
     }
     Shutdown();
-    return status;
+    return std::max(status, _exitStatus);
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/content_check.h"
 #include "engine/core/fields.h"
 #include "engine/core/game_object.h"
 
@@ -28,6 +29,8 @@ struct DataAssetRegistration {
     std::type_index type;
     std::shared_ptr<void> (*create)() = nullptr;
     void (*fields)(void* asset, FieldVisitor& visitor) = nullptr;
+    // Range checks of the values read (a type's CheckContent(ContentCheck&) const); may be null.
+    void (*check)(const void* asset, ContentCheck& check) = nullptr;
 };
 
 // The process-wide table of component and data-asset types. Registration is explicit (see
@@ -80,6 +83,8 @@ void ComponentRegistry::RegisterDataAsset(std::string_view name) {
     DataAssetRegistration r{std::string(name), std::type_index(typeid(T))};
     r.create = []() -> std::shared_ptr<void> { return std::make_shared<T>(); };
     r.fields = [](void* asset, FieldVisitor& visitor) { static_cast<T*>(asset)->Fields(visitor); };
+    if constexpr (requires(const T& t, ContentCheck& c) { t.CheckContent(c); })
+        r.check = [](const void* asset, ContentCheck& check) { static_cast<const T*>(asset)->CheckContent(check); };
     AddDataAsset(std::move(r));
 }
 

@@ -192,7 +192,7 @@ GameObject* Instantiate(const Template& source, Transform* parent) {
         fill.component->Fields(reader);
         for (const FieldError& e : reader.Errors()) {
             auto origin = fill.node->origins.find(e.field.substr(0, e.field.find_first_of(".[")));
-            Debug::LogError(AssetErrorText(origin == fill.node->origins.end() ? source.File() : origin->second.file,
+            Debug::LogError(AssetErrorText(origin == fill.node->origins.end() || !origin->second.file ? source.File() : *origin->second.file,
                                            PathOf(*fill.object), fill.node->type, e.field, e.message));
         }
     }

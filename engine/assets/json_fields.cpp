@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
@@ -61,6 +62,14 @@ std::string DumpCompact(const Json& value) {
     std::string out;
     Dump(value, out);
     return out;
+}
+
+std::string JsonNumberText(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "infinity" : "-infinity";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", value);
+    return buffer;
 }
 
 std::string_view JsonKindName(const Json& value) {
@@ -358,6 +367,37 @@ bool Read(const Json& j, AnimationCurve& out, std::string& error) {
     return true;
 }
 
+// The first number of a float-holding value that is not finite or lies beyond ±limit.
+bool OutOfLimit(double v, double limit, double& bad) {
+    if (std::isfinite(v) && std::fabs(v) <= limit) return false;
+    bad = v;
+    return true;
+}
+template <class T>
+bool NumbersOutOfLimit(const T& value, double limit, double& bad) {
+    if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+        return OutOfLimit(static_cast<double>(value), limit, bad);
+    } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
+        for (int i = 0; i < T::length(); ++i)
+            if (OutOfLimit(value[i], limit, bad)) return true;
+        return false;
+    } else if constexpr (std::is_same_v<T, Quaternion>) {
+        return OutOfLimit(value.x, limit, bad) || OutOfLimit(value.y, limit, bad) || OutOfLimit(value.z, limit, bad) ||
+               OutOfLimit(value.w, limit, bad);
+    } else if constexpr (std::is_same_v<T, Color>) {
+        return OutOfLimit(value.r, limit, bad) || OutOfLimit(value.g, limit, bad) || OutOfLimit(value.b, limit, bad) ||
+               OutOfLimit(value.a, limit, bad);
+    } else if constexpr (std::is_same_v<T, AnimationCurve>) {
+        for (const Keyframe& k : value.Keys())
+            if (OutOfLimit(k.time, limit, bad) || OutOfLimit(k.value, limit, bad) || OutOfLimit(k.inTangent, limit, bad) ||
+                OutOfLimit(k.outTangent, limit, bad))
+                return true;
+        return false;
+    } else {
+        return false;
+    }
+}
+
 template <class T>
 T ZeroOf() {
     if constexpr (std::is_same_v<T, Color>) return Color(0, 0, 0, 0);
@@ -416,7 +456,27 @@ void JsonFieldReader::Leaf(std::string_view name, T& value) {
         return;
     }
     std::string error;
-    if (!Read(*j, value, error)) Fail(name, std::move(error));
+    if (_maxMagnitude <= 0) {
+        if (!Read(*j, value, error)) Fail(name, std::move(error));
+        return;
+    }
+    // Read into a copy, so that a refused number leaves the field as it was.
+    T read = value;
+    if (!Read(*j, read, error)) {
+        Fail(name, std::move(error));
+        return;
+    }
+    double bad = 0;
+    if (NumbersOutOfLimit(read, _maxMagnitude, bad)) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", _maxMagnitude);
+        Fail(name, std::isfinite(bad) ? "the number " + JsonNumberText(bad) + " is out of range (at most " + limit +
+                                            " either side of 0)"
+                                      : std::string("the number is not finite (") + JsonNumberText(bad) +
+                                            "); a value must be a finite number");
+        return;
+    }
+    value = std::move(read);
 }
 
 void JsonFieldReader::Visit(std::string_view name, bool& value) { Leaf(name, value); }

@@ -95,6 +95,11 @@ public:
     JsonFieldReader(const Json& object, Missing missing, ReferenceResolver* resolver = nullptr);
     JsonFieldReader(Json&&, Missing, ReferenceResolver* = nullptr) = delete;  // keeps a pointer to the object
 
+    // Content: a number read into a float field (scalars, vectors, colours, curve keys) must be
+    // finite and at most `maxMagnitude` either side of 0 once it is held in its field's type; a
+    // null there (the writer's form of NaN) is refused too. 0 (the default) accepts any number.
+    void LimitNumbers(double maxMagnitude) { _maxMagnitude = maxMagnitude; }
+
     const std::vector<FieldError>& Errors() const { return _errors; }
     // Top-level keys of the object that no visited field used.
     std::vector<std::string> UnusedKeys() const;
@@ -138,7 +143,15 @@ private:
     std::vector<FieldError> _errors;
     std::vector<std::string> _usedKeys;
     std::string _topField;
+    double _maxMagnitude = 0;
 };
+
+// The largest number content may give a float field: no distance, speed, duration or colour a
+// game can use comes near it, and sums and squares of such numbers stay far from overflowing.
+inline constexpr double kMaxContentNumber = 1e6;
+
+// A number as messages show it: 3e+38, -5, NaN, infinity.
+std::string JsonNumberText(double value);
 
 // Names the JSON kind of a value for messages ("a string", "an array").
 std::string_view JsonKindName(const Json& value);

@@ -25,6 +25,7 @@ struct State {
     std::map<std::string, DataEntry, std::less<>> data;
     std::vector<std::string> loading;  // asset paths being loaded, outermost first
     std::string lastError;
+    std::vector<std::string> lastErrors;
 };
 
 State& S() {
@@ -56,6 +57,7 @@ std::string FileOf(std::string_view path) { return (S().root / (std::string(path
 void Fail(std::string_view path, const AssetErrors& errors) {
     for (const std::string& line : errors.lines) Debug::LogError(line);
     S().lastError = errors.lines.empty() ? "Asset \"" + std::string(path) + "\" could not be loaded" : errors.lines.front();
+    S().lastErrors = errors.lines.empty() ? std::vector<std::string>{S().lastError} : errors.lines;
 }
 
 void Fail(std::string_view file, std::string message) {
@@ -205,6 +207,14 @@ bool ReadJson(std::string_view path, std::string& file, Json& out) {
         Fail(file, "no such asset (\"" + std::string(path) + "\")");
         return false;
     }
+    // The size is judged before anything is read, so that an oversized file costs no memory.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > Resources::kMaxAssetFileBytes) {
+        Fail(file, "the file is " + std::to_string(size) + " bytes, more than the " +
+                       std::to_string(Resources::kMaxAssetFileBytes / (1024 * 1024)) + " MB an asset file may have");
+        return false;
+    }
     std::stringstream text;
     text << in.rdbuf();
     LocatingParser parser(out, StemOf(path));
@@ -237,13 +247,35 @@ std::string Join(const std::string& parent, const std::string& name) { return pa
 struct ParseContext {
     std::string file;
     AssetErrors& errors;
+    std::shared_ptr<const std::string> fileName = std::make_shared<const std::string>(file);
+    size_t objects = 0;   // objects of the tree so far, nested templates' included
+    bool overCap = false;  // the tree passed the cap: nothing more is read
 };
+
+size_t CountObjects(const TemplateNode& node) {
+    size_t n = 1;
+    for (const TemplateNode& child : node.children) n += CountObjects(child);
+    return n;
+}
+
+// Adds `count` objects to the tree; false (once, with the error) when that passes the cap.
+bool CountIn(ParseContext& ctx, size_t count, const std::string& objectPath) {
+    if (ctx.overCap) return false;
+    ctx.objects += count;
+    if (ctx.objects <= Resources::kMaxTemplateObjects) return true;
+    ctx.overCap = true;
+    ctx.errors.Add(ctx.file, objectPath, {}, {},
+                   "the asset places more than " + std::to_string(Resources::kMaxTemplateObjects) +
+                       " objects (nested templates counted), the most one asset may place");
+    return false;
+}
 
 bool ReadEuler(const Json& value, Quaternion& out, std::string& error) {
     Json holder = Json::object();
     holder["e"] = value;
     Vector3 euler{0};
     JsonFieldReader reader(holder, JsonFieldReader::Missing::Keep);
+    reader.LimitNumbers(kMaxContentNumber);
     reader.Visit("e", euler);
     if (!reader.Errors().empty()) {
         error = reader.Errors().front().message;
@@ -293,7 +325,7 @@ void ParseNodeValues(const Json& j, const std::string& objectPath, TemplateNode&
     }
 }
 
-void SetFields(ComponentNode& component, const Json& fields, const std::string& file, int scopeUp) {
+void SetFields(ComponentNode& component, const Json& fields, const std::shared_ptr<const std::string>& file, int scopeUp) {
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         component.fields[it.key()] = it.value();
         component.origins[it.key()] = FieldOrigin{file, scopeUp};
@@ -347,7 +379,7 @@ void ParseComponents(const Json& list, const std::string& objectPath, int depth,
                                "expected an object, found " + std::string(JsonKindName(*fields)));
                 continue;
             }
-            SetFields(component, *fields, ctx.file, depth);
+            SetFields(component, *fields, ctx.fileName, depth);
         }
         node.components.push_back(std::move(component));
     }
@@ -399,7 +431,7 @@ void ParseOverrides(const Json& list, const std::string& objectPath, int depth, 
             ctx.errors.Add(ctx.file, targetPath, type->get<std::string>(), {}, "the override names no such component");
             continue;
         }
-        SetFields(*component, *fields, ctx.file, depth + Segments(path));
+        SetFields(*component, *fields, ctx.fileName, depth + Segments(path));
     }
 }
 
@@ -422,7 +454,10 @@ bool ParseNode(const Json& j, const std::string& parentPath, int depth, std::str
                            "template \"" + t->get<std::string>() + "\" could not be loaded: " + Resources::LastError());
             return false;
         }
+        if (!CountIn(ctx, CountObjects(nested->Root()), Join(parentPath, nested->Root().name))) return false;
         node = nested->Root();
+    } else if (!CountIn(ctx, 1, Join(parentPath, node.name))) {
+        return false;
     }
     std::string objectPath = Join(parentPath, node.name);
     ParseNodeValues(j, objectPath, node, ctx);
@@ -434,6 +469,7 @@ bool ParseNode(const Json& j, const std::string& parentPath, int depth, std::str
             ctx.errors.Add(ctx.file, objectPath, {}, "children", "expected an array, found " + std::string(JsonKindName(*c)));
         } else {
             for (const Json& child : *c) {
+                if (ctx.overCap) break;
                 TemplateNode childNode;
                 if (ParseNode(child, objectPath, depth + 1, "GameObject", childNode, ctx))
                     node.children.push_back(std::move(childNode));
@@ -531,6 +567,7 @@ void CheckProto(Proto& proto, AssetErrors& errors) {
     const TemplateNode& node = *proto.node;
     {
         JsonFieldReader reader(node.transform, JsonFieldReader::Missing::Keep);
+        reader.LimitNumbers(kMaxContentNumber);
         proto.transform->Fields(reader);
         for (const FieldError& e : reader.Errors()) errors.Add(node.file, proto.path, "Transform", e.field, e.message);
         for (const std::string& key : reader.UnusedKeys())
@@ -540,12 +577,20 @@ void CheckProto(Proto& proto, AssetErrors& errors) {
         const ComponentNode& c = node.components[i];
         CheckResolver resolver(proto, c);
         JsonFieldReader reader(c.fields, JsonFieldReader::Missing::Keep, &resolver);
+        reader.LimitNumbers(kMaxContentNumber);
         proto.components[i]->Fields(reader);
         auto fileOf = [&](const std::string& field) {
             auto it = c.origins.find(TopField(field));
-            return it == c.origins.end() ? node.file : it->second.file;
+            return it == c.origins.end() || !it->second.file ? node.file : *it->second.file;
         };
         for (const FieldError& e : reader.Errors()) errors.Add(fileOf(e.field), proto.path, c.type, e.field, e.message);
+        // Ranges are judged on values that read cleanly.
+        if (reader.Errors().empty()) {
+            ContentCheck check;
+            proto.components[i]->CheckContent(check);
+            for (const ContentCheck::Problem& p : check.Problems())
+                errors.Add(fileOf(p.field), proto.path, c.type, p.field, p.message);
+        }
         // A key that names no field is most likely a typo in the content: worth a warning, not a
         // failed level.
         for (const std::string& key : reader.UnusedKeys())
@@ -656,8 +701,14 @@ std::shared_ptr<void> LoadData(std::string_view path, std::type_index type) {
     }
     DataResolver resolver;
     JsonFieldReader reader(fields == j.end() ? empty : *fields, JsonFieldReader::Missing::Keep, &resolver);
+    reader.LimitNumbers(kMaxContentNumber);
     registration->fields(asset.get(), reader);
     for (const FieldError& e : reader.Errors()) errors.Add(file, {}, registration->name, e.field, e.message);
+    if (errors.Empty() && registration->check) {
+        ContentCheck check;
+        registration->check(asset.get(), check);
+        for (const ContentCheck::Problem& p : check.Problems()) errors.Add(file, {}, registration->name, p.field, p.message);
+    }
     if (!errors.Empty()) {
         Fail(path, errors);
         return nullptr;
@@ -666,6 +717,7 @@ std::shared_ptr<void> LoadData(std::string_view path, std::type_index type) {
         Debug::LogWarning(AssetErrorText(file, {}, registration->name, key, "no such field (ignored)"));
     s.data.emplace(std::string(path), DataEntry{type, asset});
     s.lastError.clear();
+    s.lastErrors.clear();
     return asset;
 }
 
@@ -704,6 +756,7 @@ void Resources::UnloadAll() {
 }
 
 const std::string& Resources::LastError() { return S().lastError; }
+const std::vector<std::string>& Resources::LastErrors() { return S().lastErrors; }
 
 std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
     State& s = S();
@@ -735,6 +788,7 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
     auto loaded = std::make_shared<const Template>(std::string(path), file, std::move(root));
     s.templates.emplace(std::string(path), loaded);
     s.lastError.clear();
+    s.lastErrors.clear();
     return loaded;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +19,12 @@ namespace engine {
 // asset in a folder load).
 class Resources {
 public:
+    // Caps on content, so that a damaged or hostile asset fails its load instead of exhausting
+    // memory: the size of one asset file, and the objects one template tree may hold (its own
+    // and those of the templates it nests).
+    static constexpr std::uintmax_t kMaxAssetFileBytes = 8u * 1024 * 1024;
+    static constexpr size_t kMaxTemplateObjects = 10000;
+
     // The root folder; default CRAYON_SOURCE_DIR "/assets". Changing it unloads everything.
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
@@ -51,6 +58,8 @@ public:
 
     // The first error of the most recent failed load ("" when the last load succeeded).
     static const std::string& LastError();
+    // Every error of that load, in the order found.
+    static const std::vector<std::string>& LastErrors();
 };
 
 }  // namespace engine

@@ -15,7 +15,8 @@ struct ComponentRegistration;
 // component's object the tree lies that the value's reference paths start from. A template's own
 // fields start at its root; an outer template's override starts at the outer root.
 struct FieldOrigin {
-    std::string file;
+    // Shared by every field written in that file (a level holds thousands of them).
+    std::shared_ptr<const std::string> file;
     int scopeUp = 0;
 };
 

@@ -10,6 +10,7 @@ class GameObject;
 class Transform;
 class Collider;
 class FieldVisitor;
+class ContentCheck;
 class Routine;
 struct RoutineHandle;
 
@@ -23,6 +24,9 @@ public:
     virtual std::string_view TypeName() const { return "Component"; }
     // Declares the serialized fields, in order (see FieldVisitor).
     virtual void Fields(FieldVisitor&) {}
+    // Tests the values just read from content against the ranges they can take (a duration
+    // above 0, an index within its table...); what it records fails the asset's load.
+    virtual void CheckContent(ContentCheck&) const {}
 
 protected:
     Component() = default;

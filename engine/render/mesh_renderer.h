@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/fields.h"
 
@@ -30,7 +31,12 @@ struct MeshShape {
     void Fields(FieldVisitor& visitor);
     bool operator==(const MeshShape&) const = default;
     // The mesh it describes; null (and an error) for an unknown kind, null for the empty kind.
+    // Renderers of equal shapes share one mesh: it must not be changed.
     std::shared_ptr<Mesh> Build() const;
+    // A mesh of its own, built now.
+    std::shared_ptr<Mesh> BuildUnshared() const;
+    // Content: a known kind and a bounded number of segments, rings and cells.
+    void CheckContent(ContentCheck& check, std::string_view field) const;
 };
 
 // Draws a mesh with a material at its object's transform while enabled and active.
@@ -43,6 +49,7 @@ public:
     std::string_view TypeName() const override { return "MeshRenderer"; }
     // "mesh": a MeshShape; "material": a Material asset path.
     void Fields(FieldVisitor& visitor) override;
+    void CheckContent(ContentCheck& check) const override;
 
     const std::shared_ptr<Mesh>& GetMesh() const { return _mesh; }
     // A mesh from code: the renderer no longer describes it as a procedural shape.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/content_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/render/render_world.h"
@@ -37,6 +38,19 @@ void ParticleSystem::Fields(FieldVisitor& visitor) {
     visitor.Visit("endSizeMultiplier", endSizeMultiplier);
     visitor.Visit("endAlpha", endAlpha);
     visitor.Visit("look", look);
+}
+
+void ParticleSystem::CheckContent(ContentCheck& check) const {
+    check.Positive("duration", duration);
+    check.Within("maxParticles", maxParticles, 0, kMaxParticlesCap);
+    check.NotNegative("startLifetime.min", startLifetime.min);
+    check.AtLeast("startLifetime.max", startLifetime.max, startLifetime.min);
+    check.NotNegative("rateOverTime", rateOverTime);
+    check.NotNegative("rateOverDistance", rateOverDistance);
+    for (size_t i = 0; i < bursts.size(); ++i) {
+        check.NotNegative("bursts[" + std::to_string(i) + "].time", bursts[i].time);
+        check.Within("bursts[" + std::to_string(i) + "].count", bursts[i].count, 0, kMaxParticlesCap);
+    }
 }
 
 float ParticleSystem::Random01() {

@@ -57,6 +57,9 @@ public:
     ParticleSystem();
     std::string_view TypeName() const override { return "ParticleSystem"; }
     void Fields(FieldVisitor& visitor) override;
+    void CheckContent(ContentCheck& check) const override;
+    // The most particles one system may hold at once (content is checked against it).
+    static constexpr int kMaxParticlesCap = 10000;
 
     // Main settings
     float duration = 5;

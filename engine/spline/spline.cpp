@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/core/content_check.h"
 #include "engine/core/fields.h"
 #include "engine/core/game_object.h"
 
@@ -37,9 +38,66 @@ void Spline::Fields(FieldVisitor& visitor) {
     visitor.Visit("_type", _type);
     visitor.Visit("_upHint", _upHint);
     visitor.Visit("_samplesPerSegment", _samplesPerSegment);
-    // A visitor may have written any of them (loading, instantiation, the console).
-    if (_samplesPerSegment < 1) _samplesPerSegment = 1;
+    // A visitor may have written any of them (loading, instantiation, the console); the table
+    // is built with the sample count clamped to its range, content is checked against it.
     MarkDirty();
+}
+
+float Spline::LocalLength() const {
+    const int segments = SegmentCount();
+    if (segments == 0) return 0;
+    const int samples = std::clamp(_samplesPerSegment, 1, kMaxSamplesPerSegment);
+    double length = 0;
+    Vector3 previous = LocalPointAt(0);
+    for (int k = 1; k <= segments * samples; ++k) {
+        Vector3 p = LocalPointAt(static_cast<float>(k) / static_cast<float>(samples));
+        length += glm::length(p - previous);
+        previous = p;
+    }
+    return static_cast<float>(length);
+}
+
+bool Spline::IsSound(std::string& why) const {
+    for (size_t i = 0; i < _points.size(); ++i) {
+        const Vector3& p = _points[i];
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) continue;
+        why = "point " + std::to_string(i) + " is not finite";
+        return false;
+    }
+    if (PointCount() < 2) {
+        why = "a spline needs at least two points, found " + std::to_string(PointCount());
+        return false;
+    }
+    const float length = LocalLength();
+    if (!std::isfinite(length)) {
+        why = "the spline's length is not finite";
+        return false;
+    }
+    if (!(length > 1e-4f)) {
+        why = "the spline has no length (its points coincide)";
+        return false;
+    }
+    return true;
+}
+
+void Spline::CheckContent(ContentCheck& check) const {
+    check.Within("_type", static_cast<int>(_type), 0, 2);
+    check.Within("_samplesPerSegment", _samplesPerSegment, 1, kMaxSamplesPerSegment);
+    if (PointCount() > kMaxPoints) {
+        check.Fail("_points", std::to_string(PointCount()) + " points, more than the " + std::to_string(kMaxPoints) +
+                                  " a spline may have");
+        return;
+    }
+    if (!check.Empty()) return;
+    std::string why;
+    if (!IsSound(why)) {
+        check.Fail("_points", why);
+        return;
+    }
+    const float length = LocalLength();
+    if (length > kMaxLength)
+        check.Fail("_points", "the spline is " + ContentCheck::Text(length) + " units long, more than the " +
+                                  ContentCheck::Text(kMaxLength) + " a spline may be");
 }
 
 void Spline::SetPoints(std::vector<Vector3> points) {
@@ -75,7 +133,7 @@ void Spline::SetUpHint(const Vector3& up) {
 
 void Spline::SetSamplesPerSegment(int samples) {
     assert(samples >= 1 && "Spline::SetSamplesPerSegment: at least one sample per segment");
-    _samplesPerSegment = std::max(1, samples);
+    _samplesPerSegment = std::clamp(samples, 1, kMaxSamplesPerSegment);
     MarkDirty();
 }
 
@@ -96,6 +154,8 @@ Vector3 Spline::ControlPoint(int index) const {
 Vector3 Spline::LocalPointAt(float u) const {
     int segments = SegmentCount();
     if (segments == 0) return _points.empty() ? Vector3(0) : _points[0];
+    // A parameter that is not a number (from a curve that is not finite) has no segment.
+    if (!std::isfinite(u)) u = 0;
     u = Mathf::Clamp(u, 0.f, static_cast<float>(segments));
     int i = std::min(static_cast<int>(std::floor(u)), segments - 1);
     float s = u - static_cast<float>(i);
@@ -127,9 +187,10 @@ void Spline::EnsureTable() const {
     _table.clear();
     int segments = SegmentCount();
     if (segments == 0) return;
-    size_t count = static_cast<size_t>(segments * _samplesPerSegment) + 1;
+    const int samples = std::clamp(_samplesPerSegment, 1, kMaxSamplesPerSegment);
+    size_t count = static_cast<size_t>(segments) * static_cast<size_t>(samples) + 1;
     _table.reserve(count);
-    float step = 1.f / static_cast<float>(_samplesPerSegment);
+    float step = 1.f / static_cast<float>(samples);
     Vector3 prevUp = Vec::Normalized(_upHint);
     if (prevUp == Vector3(0)) prevUp = kVectorUp;
     Vector3 hint = prevUp;
@@ -308,8 +369,9 @@ void Spline::SamplePath(float spacing, std::vector<Vector3>& out, Space space) c
     assert(spacing > 0 && "Spline::SamplePath: spacing must be positive");
     out.clear();
     float length = Length();
-    if (length <= 0 || spacing <= 0) return;
-    int steps = std::max(1, static_cast<int>(std::ceil(length / spacing)));
+    if (!(length > 0) || !std::isfinite(length) || !(spacing > 0)) return;
+    const double wanted = std::ceil(static_cast<double>(length) / spacing);
+    int steps = wanted >= kMaxPathPoints ? kMaxPathPoints : std::max(1, static_cast<int>(wanted));
     out.reserve(static_cast<size_t>(steps) + 1);
     const Transform& t = GetTransform();
     for (int i = 0; i <= steps; ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,21 @@ class Spline : public Component {
 public:
     std::string_view TypeName() const override { return "Spline"; }
     void Fields(FieldVisitor& visitor) override;
+    // Content: at least two finite points, a length above 0 and within kMaxLength, the
+    // settings within their ranges.
+    void CheckContent(ContentCheck& check) const override;
+
+    // Limits of what one spline may hold (content is checked against them; the code clamps).
+    static constexpr int kMaxPoints = 4096;
+    static constexpr int kMaxSamplesPerSegment = 256;
+    static constexpr float kMaxLength = 100000.f;
+    static constexpr int kMaxPathPoints = 1 << 20;
+
+    // Whether the curve can be evaluated: every point finite, at least two of them, and a
+    // length in its own space that is finite and above 0. False with the reason.
+    bool IsSound(std::string& why) const;
+    // The curve's length in the object's own space (no transform), measured without the table.
+    float LocalLength() const;
 
     // Control points (local space)
     const std::vector<Vector3>& Points() const { return _points; }

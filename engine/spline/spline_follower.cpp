@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/content_check.h"
 #include "engine/core/fields.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -39,6 +40,11 @@ void SplineFollower::Fields(FieldVisitor& visitor) {
     visitor.Visit("_distance", _distance);
     visitor.Visit("_wrapMode", _wrapMode);
     _placement.Fields(visitor);
+}
+
+void SplineFollower::CheckContent(ContentCheck& check) const {
+    check.NotNegative("_distance", _distance);
+    check.Within("_wrapMode", static_cast<int>(_wrapMode), 0, 2);
 }
 
 void SplineFollower::SetSpline(Spline* spline) {
@@ -147,6 +153,8 @@ void SplinePositioner::Fields(FieldVisitor& visitor) {
     visitor.Visit("_distance", _distance);
     _placement.Fields(visitor);
 }
+
+void SplinePositioner::CheckContent(ContentCheck& check) const { check.NotNegative("_distance", _distance); }
 
 void SplinePositioner::SetSpline(Spline* spline) {
     _spline.Reset(spline);

@@ -44,6 +44,7 @@ class SplineFollower : public Behaviour {
 public:
     std::string_view TypeName() const override { return "SplineFollower"; }
     void Fields(FieldVisitor& visitor) override;
+    void CheckContent(ContentCheck& check) const override;
 
     Spline* GetSpline() const { return _spline.Get(); }
     void SetSpline(Spline* spline);
@@ -95,6 +96,7 @@ class SplinePositioner : public Behaviour {
 public:
     std::string_view TypeName() const override { return "SplinePositioner"; }
     void Fields(FieldVisitor& visitor) override;
+    void CheckContent(ContentCheck& check) const override;
 
     Spline* GetSpline() const { return _spline.Get(); }
     void SetSpline(Spline* spline);

@@ -69,6 +69,10 @@ TEST(LevelCheckTest, EachBrokenLevelFailsWithItsOwnMessage) {
         }
         EXPECT_TRUE(found) << c.level << ": expected \"" << c.message << "\" at " << c.path << " " << c.field << " in\n" << all;
     }
+    // With two tracks there is no one track to measure the placements against: nothing is said
+    // about them.
+    for (const LevelProblem& p : CheckLevel("TwoTracks"))
+        EXPECT_EQ(p.field.rfind("SplinePositioner", 0), std::string::npos) << p.ToString();
     engine::Resources::SetRoot(std::filesystem::path(CRAYON_SOURCE_DIR) / "assets");
 }
 

@@ -289,7 +289,7 @@ engine::Routine TalGmPlayerProgress::SendRoutine(std::weak_ptr<TalGmPlayerProgre
 
         std::optional<JsonMap> result;
         TalGmHelper::GetServerResult(request->Body(), result);
-        bool rejected = !result;
+        bool rejected = false;
         if (result) {
             auto code = result->find("ServerReturnCode");
             if (code != result->end() && TalGmText::Of(code->second) == "-1") rejected = true;
@@ -297,6 +297,13 @@ engine::Routine TalGmPlayerProgress::SendRoutine(std::weak_ptr<TalGmPlayerProgre
         // An answer other than 200 (a proxy's or an overloaded service's) did not store
         // anything, whatever its body says: keep the measurements and try again.
         if (request->StatusCode() != 200) rejected = true;
+        // A 200 says the service has processed the steps; a body that cannot be read (broken
+        // or empty) does not undo that. Sending them again would count them twice, and again
+        // every ten seconds for as long as the answers stay unreadable.
+        if (request->StatusCode() == 200 && !result)
+            progress->Log.Error("UpdatePlayerProgress answer could not be read (responseCode: 200): the steps count as "
+                                "received and are not sent again. text: " +
+                                TalGmHelper::Excerpt(request->Body()));
 
         const std::string rejectedText = "UpdatePlayerProgress REJECTED! responseCode: " +
                                          std::to_string(request->StatusCode()) + " errorCode: " + TalGmHelper::Excerpt(request->Body());

@@ -126,7 +126,15 @@ engine::Routine TalGmReporting::UpdatePushTokenRoutine(std::weak_ptr<TalGmReport
         reporting = Lock(self);
         if (!reporting) co_return;
         std::optional<JsonMap> result;
-        if (request->StatusCode() == 200 && TalGmHelper::GetServerResult(request->Body(), result)) {
+        const bool understood = TalGmHelper::GetServerResult(request->Body(), result);
+        // A 200 whose body cannot be read (broken or empty) still says the service has the
+        // token: nothing is needed from the answer, so it is not sent again every ten seconds.
+        const bool unreadable200 = request->StatusCode() == 200 && !result;
+        if (unreadable200)
+            reporting->Log.Error("Push Attributes answer could not be read (responseCode: 200): the token counts as "
+                                 "updated. text: " +
+                                 TalGmHelper::Excerpt(request->Body()));
+        if (request->StatusCode() == 200 && (understood || unreadable200)) {
             reporting->Log.Debug("Push Token is updated successfully");
             if (TalGm::Config()) TalGm::Config()->SetIsPushTokenSent(true);
         } else {

@@ -30,6 +30,7 @@
 #include "src/game/screens/leaderboard/leaderboard_table_element.h"
 #include "src/game/screens/panels/game_over_panel.h"
 #include "src/game/screens/panels/in_game_panel.h"
+#include "src/game/screens/panels/level_load_error_overlay.h"
 #include "src/game/screens/popups/settings_popup.h"
 #include "src/game/screens/panels/loading_panel.h"
 #include "src/kit/views/ad_ui_controller.h"
@@ -81,6 +82,7 @@ void RegisterKitComponents() {
     // The game's panels
     ENGINE_REGISTER_COMPONENT(crayon::LoadingPanel);
     ENGINE_REGISTER_COMPONENT(crayon::InGamePanel);
+    ENGINE_REGISTER_COMPONENT(crayon::LevelLoadErrorOverlay);
     ENGINE_REGISTER_COMPONENT(crayon::SettingsPopup);
     ENGINE_REGISTER_COMPONENT(crayon::SettingsToggle);
 

@@ -118,6 +118,21 @@ TEST(MeshTest, ShapesHaveOutwardNormalsAndValidIndices) {
     EXPECT_EQ(MeshShape{.kind = "RoundedCylinder"}.Build()->name, "RoundedCylinder");
 }
 
+TEST(MeshTest, EqualShapesShareOneMeshWhileItIsHeld) {
+    // Every crayon part of every pick-up describes the same cylinder: one mesh serves them all.
+    const MeshShape cylinder{.kind = "Cylinder", .radius = 0.3f};
+    const MeshShape wider{.kind = "Cylinder", .radius = 0.31f};
+    std::shared_ptr<Mesh> a = cylinder.Build();
+    EXPECT_EQ(cylinder.Build(), a);
+    EXPECT_NE(wider.Build(), a);
+    EXPECT_NE(cylinder.BuildUnshared(), a);
+    // Once nobody holds it, the next one is built afresh (and is sound).
+    a.reset();
+    std::shared_ptr<Mesh> b = cylinder.Build();
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(b->Vertices().empty());
+}
+
 class ParticleTest : public HeadlessRenderTest {
 protected:
     ParticleSystem& Make(bool playOnAwake = false) {

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,36 @@ TEST_F(SplineTest, LengthMatchesKnownShapes) {
         SplineSample s = ring.EvaluateAtPercent(i / 24.f);
         EXPECT_NEAR(glm::length(s.position - circle[i]), 0.f, 0.05f) << i;
     }
+}
+
+TEST_F(SplineTest, ACurveThatCannotBeEvaluatedSaysWhyAndEvaluatesWithoutCasting) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        std::vector<Vector3> points;
+        const char* why;
+    } cases[] = {
+        {{{0, 0, 0}, {0, 0, inf}, {0, 0, 20}}, "point 1 is not finite"},
+        {{{0, 0, 0}, {0, 0, std::nanf("")}}, "point 1 is not finite"},
+        {{{0, 0, 0}, {3e38f, 0, 10}, {-3e38f, 0, 20}}, "length is not finite"},
+        {{{1, 0, 1}, {1, 0, 1}, {1, 0, 1}}, "has no length"},
+        {{{1, 0, 1}}, "at least two points"},
+    };
+    for (const auto& c : cases) {
+        Spline& s = MakeSpline(c.points);
+        std::string why;
+        EXPECT_FALSE(s.IsSound(why));
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        // Evaluating such a curve gives some point, never undefined behaviour; a path of it is empty.
+        (void)s.EvaluateAtDistance(5);
+        (void)s.EvaluateAtDistance(std::nanf(""));
+        std::vector<Vector3> path;
+        s.SamplePath(0.5f, path);
+        if (!std::isfinite(s.Length())) {
+            EXPECT_TRUE(path.empty());
+        }
+    }
+    std::string why;
+    EXPECT_TRUE(MakeSpline(kWinding).IsSound(why)) << why;
 }
 
 TEST_F(SplineTest, EqualDistanceStepsAreEqualStepsAlongTheCurve) {

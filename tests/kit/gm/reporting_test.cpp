@@ -256,11 +256,53 @@ TEST_P(ProgressFailureTest, RejectedSendIsStoredAndRetriedTenSecondsLater) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ProgressFailureTest,
     ::testing::Values(ProgressFailure{"returnCodeMinusOne", {"updatePlayerProgress", gmdev::FailureMode::ReturnCode, -1, 1}},
-                      ProgressFailure{"malformed", {"updatePlayerProgress", gmdev::FailureMode::Malformed, 0, 1}},
                       ProgressFailure{"status500", {"updatePlayerProgress", gmdev::FailureMode::Status, 500, 1}},
                       ProgressFailure{"drop", {"updatePlayerProgress", gmdev::FailureMode::Drop, 0, 1}},
                       ProgressFailure{"timeout", {"updatePlayerProgress", gmdev::FailureMode::Delay, 2500, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A 200 whose body cannot be read: the service has what was sent, so it is not sent again.
+class UnreadableAnswerTest : public ReportsTest, public ::testing::WithParamInterface<gmdev::FailureMode> {};
+
+TEST_P(UnreadableAnswerTest, ProgressStepsAndThePushTokenAreSentOnce) {
+    engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
+    Launch([](gmdev::DevServerConfig& c) {
+        // Every answer of the two paths, for the whole test.
+        c.failures.push_back({"updatePlayerProgress", GetParam(), 0, 0});
+        c.failures.push_back({"updatePlayerPushAttributes", GetParam(), 0, 0});
+    });
+    WaitReady();
+    TalGm::Reporting->UpdatePushToken("tok-1", "");
+    TalGm::PlayerProgress->StartProgress(3);
+    app->StepSeconds(2);
+    TalGm::PlayerProgress->StopProgress(3, 0);
+    ASSERT_TRUE(StepUntilRequests("updatePlayerProgress", 1));
+    ASSERT_TRUE(StepUntilRequests("updatePlayerPushAttributes", 1));
+    app->StepFrames(2);
+    EXPECT_TRUE(log.Contains("UpdatePlayerProgress answer could not be read (responseCode: 200)"));
+    EXPECT_FALSE(log.Contains("UpdatePlayerProgress REJECTED!"));
+    EXPECT_FALSE(crayon::CoroutineController::IsCoroutineRunning(TalGmPlayerProgress::RetryCoroutineKey));
+    EXPECT_EQ(TalGm::PlayerProgress->Finalized().Count(), 0u);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(TalGmPlayerProgress::PlayerProgressKey));
+    EXPECT_TRUE(TalGm::Config()->IsPushTokenSent());
+
+    // Well past two retry intervals: nothing goes out again.
+    app->StepSeconds(25);
+    EXPECT_EQ(CountTo("updatePlayerProgress"), 1u);
+    EXPECT_EQ(CountTo("updatePlayerPushAttributes"), 1u);
+
+    // The next step goes out on its own, without the earlier one.
+    TalGm::PlayerProgress->StartProgress(4);
+    TalGm::PlayerProgress->StopProgress(4, 1);
+    ASSERT_TRUE(StepUntilRequests("updatePlayerProgress", 2));
+    json sent = SentProgress(RequestsTo("updatePlayerProgress")[1]);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["stepName"], "L004");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableAnswerTest,
+                         ::testing::Values(gmdev::FailureMode::Malformed, gmdev::FailureMode::Empty),
+                         [](const auto& info) { return std::string(info.param == gmdev::FailureMode::Malformed ? "malformed" : "empty"); });
 
 TEST_F(ReportsTest, ANewerProgressFailureRestartsTheRetryWait) {
     engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);

@@ -1,5 +1,6 @@
 #include "src/game/gameplay/behaviours/collectable_part_behaviour.h"
 
+#include "engine/core/content_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/tween/transform_tweens.h"
@@ -13,6 +14,10 @@ void CollectablePartBehaviour::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_crayonTip", _crayonTip);
     visitor.Visit("_collectedParticle", _collectedParticle);
     visitor.Visit("CrayonPartList", CrayonPartList);
+}
+
+void CollectablePartBehaviour::CheckContent(engine::ContentCheck& check) const {
+    check.Indexes("_colorsList", _colorsList, kCrayonColorCount, "colour");
 }
 
 void CollectablePartBehaviour::Start() {

@@ -21,6 +21,7 @@ class CollectablePartBehaviour : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "CollectablePartBehaviour"; }
     void Fields(engine::FieldVisitor& visitor) override;
+    void CheckContent(engine::ContentCheck& check) const override;
 
     // Switches the piece off (collider, tip) and plays its burst; the crayon then takes the
     // parts out of CrayonPartList one by one.

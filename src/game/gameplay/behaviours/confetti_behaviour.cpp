@@ -1,5 +1,6 @@
 #include "src/game/gameplay/behaviours/confetti_behaviour.h"
 
+#include "engine/core/content_check.h"
 #include "engine/routines/routine_scheduler.h"
 
 namespace crayon {
@@ -7,6 +8,12 @@ namespace crayon {
 void ConfettiBehaviour::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_batches", _batches);
     visitor.Visit("_delayAfterSequence", _delayAfterSequence);
+}
+
+void ConfettiBehaviour::CheckContent(engine::ContentCheck& check) const {
+    for (size_t i = 0; i < _batches.size(); ++i)
+        check.NotNegative("_batches[" + std::to_string(i) + "].Delay", _batches[i].Delay);
+    check.NotNegative("_delayAfterSequence", _delayAfterSequence);
 }
 
 bool ConfettiBehaviour::IsLaunching() const {

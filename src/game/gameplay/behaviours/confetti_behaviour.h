@@ -27,6 +27,7 @@ class ConfettiBehaviour : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "ConfettiBehaviour"; }
     void Fields(engine::FieldVisitor& visitor) override;
+    void CheckContent(engine::ContentCheck& check) const override;
 
     static inline engine::Event<>& LaunchBegin = *new engine::Event<>();
     static inline engine::Event<>& LaunchEnd = *new engine::Event<>();

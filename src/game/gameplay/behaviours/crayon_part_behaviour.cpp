@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/content_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -22,6 +23,11 @@ void CrayonPartBehaviour::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_badTextData", _badTextData);
     visitor.Visit("_jointRenderer", _jointRenderer);
     visitor.Visit("_jointShade", _jointShade);
+}
+
+void CrayonPartBehaviour::CheckContent(engine::ContentCheck& check) const {
+    check.Indexes("_partColor", std::vector<int>{static_cast<int>(_partColor)}, kCrayonColorCount, "colour");
+    check.Positive("_partHeight", _partHeight);
 }
 
 bool CrayonPartBehaviour::LoadPalette() {

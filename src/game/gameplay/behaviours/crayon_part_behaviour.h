@@ -23,6 +23,7 @@ class CrayonPartBehaviour : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "CrayonPartBehaviour"; }
     void Fields(engine::FieldVisitor& visitor) override;
+    void CheckContent(engine::ContentCheck& check) const override;
 
     CrayonColors PartColor() const { return _partColor; }
     float PartHeight() const { return _partHeight; }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/content_check.h"
 #include "engine/assets/resources.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -18,6 +19,11 @@ void EndGamePlatformBehaviour::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("Multiplier", Multiplier);
     visitor.Visit("Success", Success);
     visitor.Visit("LevelBehaviour", LevelBehaviour);
+}
+
+void EndGamePlatformBehaviour::CheckContent(engine::ContentCheck& check) const {
+    // The multiplier pays out the earned coins: 1 is the plain reward.
+    check.Within("Multiplier", Multiplier, 1, 1000);
 }
 
 void EndGamePlatformBehaviour::Set() {

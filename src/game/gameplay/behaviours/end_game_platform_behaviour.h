@@ -21,6 +21,7 @@ class EndGamePlatformBehaviour : public SingletonBehaviour<EndGamePlatformBehavi
 public:
     std::string_view TypeName() const override { return "EndGamePlatformBehaviour"; }
     void Fields(engine::FieldVisitor& visitor) override;
+    void CheckContent(engine::ContentCheck& check) const override;
 
     static constexpr const char* MaterialsFolder = "EndGame";
 

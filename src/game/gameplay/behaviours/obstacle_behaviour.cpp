@@ -1,5 +1,6 @@
 #include "src/game/gameplay/behaviours/obstacle_behaviour.h"
 
+#include "engine/core/content_check.h"
 #include "src/game/gameplay/behaviours/obstacle_object.h"
 
 namespace crayon {
@@ -12,6 +13,11 @@ void ObstacleBehaviour::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_laneX", _laneX);
     visitor.Visit("_height", _height);
     visitor.Visit("_rotY", _rotY);
+}
+
+void ObstacleBehaviour::CheckContent(engine::ContentCheck& check) const {
+    check.NotNegative("_position", _position);
+    check.Positive("_height", _height);
 }
 
 void ObstacleBehaviour::Start() { Place(); }

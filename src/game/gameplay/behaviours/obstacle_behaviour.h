@@ -18,6 +18,7 @@ class ObstacleBehaviour : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "ObstacleBehaviour"; }
     void Fields(engine::FieldVisitor& visitor) override;
+    void CheckContent(engine::ContentCheck& check) const override;
 
     void Place();
     void Start() override;

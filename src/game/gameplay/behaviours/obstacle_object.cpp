@@ -1,5 +1,6 @@
 #include "src/game/gameplay/behaviours/obstacle_object.h"
 
+#include "engine/core/content_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -15,6 +16,10 @@ void ObstacleObject::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_main", _main);
     visitor.Visit("_collider", _collider);
     visitor.Visit("Type", Type);
+}
+
+void ObstacleObject::CheckContent(engine::ContentCheck& check) const {
+    check.Within("Type", static_cast<int>(Type), 0, 1);
 }
 
 float ObstacleObject::ObstacleHeight() const { return GetTransform().GetLocalScale().y * 2.f; }

@@ -21,6 +21,7 @@ class ObstacleObject : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "ObstacleObject"; }
     void Fields(engine::FieldVisitor& visitor) override;
+    void CheckContent(engine::ContentCheck& check) const override;
 
     // Twice the local scale's y: the full height of a mesh two units high. Setting it to v
     // sets the scale's y and the position's y to v, so the obstacle stands on the ground.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/content_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/tween/transform_tweens.h"
@@ -17,6 +18,10 @@ void ProgressBarBehaviour::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_comboColors", _comboColors);
     visitor.Visit("_boostIcon", _boostIcon);
     visitor.Visit("_comboWaitDuration", _comboWaitDuration);
+}
+
+void ProgressBarBehaviour::CheckContent(engine::ContentCheck& check) const {
+    check.NotNegative("_comboWaitDuration", _comboWaitDuration);
 }
 
 void ProgressBarBehaviour::Start() {

@@ -22,6 +22,7 @@ class ProgressBarBehaviour : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "ProgressBarBehaviour"; }
     void Fields(engine::FieldVisitor& visitor) override;
+    void CheckContent(engine::ContentCheck& check) const override;
 
     // Tweens the fill to `amount` (0.1 s, linear); a dot (isCombo) also counts up the combo.
     void UpdateFillAmount(float amount, bool isCombo);

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/content_check.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/spline/spline.h"
 
 namespace crayon {
 
@@ -23,6 +26,17 @@ void TrackRenderer::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_edgeColor", _edgeColor);
     visitor.Visit("_groundColor", _groundColor);
     visitor.Visit("_groundTileColor", _groundTileColor);
+}
+
+void TrackRenderer::CheckContent(engine::ContentCheck& check) const {
+    check.Within("_width", _width, 0.1, 100);
+    check.Within("_edgeWidth", _edgeWidth, 0, 10);
+    check.Within("_stripeSpacing", _stripeSpacing, 0.1, 1000);
+    if (check.Positive("_stripeLength", _stripeLength) && _stripeLength >= _stripeSpacing)
+        check.Fail("_stripeLength", "must be shorter than _stripeSpacing (" + engine::ContentCheck::Text(_stripeSpacing) +
+                                        "), found " + engine::ContentCheck::Text(_stripeLength));
+    check.Within("_groundMargin", _groundMargin, 0, 1000);
+    check.Within("_groundTile", _groundTile, 0.5, 1000);
 }
 
 void TrackRenderer::Awake() { Build(); }
@@ -70,6 +84,12 @@ void TrackRenderer::Build() {
     engine::Spline* spline = GetGameObject().GetComponent<engine::Spline>();
     if (!spline || spline->PointCount() < 2) return;
     const float length = spline->Length();
+    std::string why;
+    if (!spline->IsSound(why) || !std::isfinite(length) || length > engine::Spline::kMaxLength) {
+        engine::Debug::LogError("TrackRenderer: the track of \"" + GetGameObject().GetName() + "\" is not drawn: " +
+                                (why.empty() ? "its length " + std::to_string(length) + " is out of range" : why));
+        return;
+    }
     const float half = _width * 0.5f;
     const float step = 0.5f;
     // Meshes are built in world space; the part objects sit at the world origin.
@@ -86,7 +106,7 @@ void TrackRenderer::Build() {
     AddStrip(*band, *spline, -half, half, 0.02f, from, to, step);
     auto stripes = std::make_shared<engine::Mesh>();
     stripes->name = "TrackStripes";
-    for (float d = _stripeSpacing * 0.5f; d + _stripeLength < length; d += _stripeSpacing)
+    for (float d = _stripeSpacing * 0.5f; _stripeSpacing > 0.05f && d + _stripeLength < length; d += _stripeSpacing)
         AddStrip(*stripes, *spline, -half + _edgeWidth, half - _edgeWidth, 0.03f, d, d + _stripeLength, _stripeLength);
     auto edges = std::make_shared<engine::Mesh>();
     edges->name = "TrackEdges";
@@ -105,7 +125,13 @@ void TrackRenderer::Build() {
         hi = glm::max(hi, p);
     }
     const float y = lo.y - 0.01f;
-    const float tile = std::max(0.5f, _groundTile);
+    float tile = std::max(0.5f, _groundTile);
+    // A bounded number of squares, however far the track winds: larger squares on a huge field.
+    constexpr double kMaxGroundSquares = 250000;
+    const double area = static_cast<double>(hi.x - lo.x + 2 * _groundMargin + 2 * tile) *
+                        static_cast<double>(hi.z - lo.z + 3 * _groundMargin + 2 * tile);
+    if (area / (static_cast<double>(tile) * tile) > kMaxGroundSquares)
+        tile = static_cast<float>(std::sqrt(area / kMaxGroundSquares));
     const float x0 = std::floor((lo.x - _groundMargin) / tile) * tile, x1 = std::ceil((hi.x + _groundMargin) / tile) * tile;
     const float z0 = std::floor((lo.z - _groundMargin) / tile) * tile, z1 = std::ceil((hi.z + _groundMargin * 2) / tile) * tile;
     // The checker's squares of both colours side by side, so that every pixel of the ground is

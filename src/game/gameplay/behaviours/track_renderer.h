@@ -18,6 +18,7 @@ class TrackRenderer : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "TrackRenderer"; }
     void Fields(engine::FieldVisitor& visitor) override;
+    void CheckContent(engine::ContentCheck& check) const override;
 
     float _width = 5.6f;          // full width of the band
     float _edgeWidth = 0.28f;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/content_check.h"
 #include "engine/assets/instantiate.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -57,6 +58,15 @@ void CrayonStackController::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_smoothTime", _smoothTime);
     visitor.Visit("_boostDuration", _boostDuration);
     visitor.Visit("_rainbowRotationOffset", _rainbowRotationOffset);
+}
+
+void CrayonStackController::CheckContent(engine::ContentCheck& check) const {
+    check.Positive("_grindRate", _grindRate);
+    check.Positive("_boostDuration", _boostDuration);
+    check.NotNegative("_smoothTime", _smoothTime);
+    check.Positive("_playerCamMinDistance", _playerCamMinDistance);
+    check.AtLeast("_playerCamMaxDistance", _playerCamMaxDistance, _playerCamMinDistance);
+    check.NotNegative("_playerCamCurrentDistance", _playerCamCurrentDistance);
 }
 
 // ---- Life cycle ----

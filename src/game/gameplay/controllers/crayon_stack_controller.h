@@ -39,6 +39,7 @@ class CrayonStackController : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "CrayonStackController"; }
     void Fields(engine::FieldVisitor& visitor) override;
+    void CheckContent(engine::ContentCheck& check) const override;
 
     // Parts
     // One new plain part, inserted under the cap.

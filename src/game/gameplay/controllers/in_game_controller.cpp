@@ -1,5 +1,8 @@
 #include "src/game/gameplay/controllers/in_game_controller.h"
 
+#include <algorithm>
+
+#include "engine/app/application.h"
 #include "engine/assets/instantiate.h"
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
@@ -8,10 +11,12 @@
 #include "src/game/gameplay/behaviours/level_behaviour.h"
 #include "src/game/gameplay/models/game_content_types.h"
 #include "src/game/gameplay/models/game_over_panel_params.h"
+#include "src/game/gameplay/models/level_load_error_params.h"
 #include "src/game/gameplay/models/level_stats.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/tutorials/tutorial_controller.h"
 #include "src/kit/navigation/nav.h"
+#include "src/kit/navigation/overlay_manager.h"
 #include "src/kit/navigation/panel_manager.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
 
@@ -28,7 +33,7 @@ std::string InGameController::LevelPathFor(const std::vector<std::string>& level
 }
 
 std::shared_ptr<const engine::Template> InGameController::GetLevelToLoad(int playerLevel) const {
-    const std::string path = LevelPathFor(_levelList, playerLevel);
+    const std::string path = LevelPathFor(_levelList, playerLevel + _levelsSkipped);
     if (path.empty()) {
         engine::Debug::LogError("InGameController: the level list is empty");
         return nullptr;
@@ -37,19 +42,23 @@ std::shared_ptr<const engine::Template> InGameController::GetLevelToLoad(int pla
 }
 
 void InGameController::Initialize(std::function<void()> callback) {
-    auto level = GetLevelToLoad(PlayerData::Instance().PlayerLevel());
+    const int playerLevel = PlayerData::Instance().PlayerLevel();
+    const std::string path = LevelPathFor(_levelList, playerLevel + _levelsSkipped);
+    auto level = GetLevelToLoad(playerLevel);
     if (!level) {
-        engine::Debug::LogError("InGameController: the level for player level " +
-                                std::to_string(PlayerData::Instance().PlayerLevel()) + " did not load");
+        OnLevelLoadFailed(path.empty() ? std::string("Levels") : path,
+                          path.empty() ? "the level list is empty" : engine::Resources::LastError(), std::move(callback));
         return;
     }
     engine::GameObject* object = engine::Instantiate(*level);
     LevelBehaviour* behaviour = object ? object->GetComponent<LevelBehaviour>() : nullptr;
     if (!behaviour) {
-        engine::Debug::LogError("InGameController: " + level->Path() + " has no LevelBehaviour on its root");
         if (object) engine::Destroy(*object);
+        OnLevelLoadFailed(level->Path(), object ? "the level has no LevelBehaviour on its root" : "the level could not be created",
+                          std::move(callback));
         return;
     }
+    _failuresInARow = 0;
     _currentLevel.Reset(behaviour);
     _currentPath = level->Path();
     LevelStats::Current().Reset(_currentPath);
@@ -61,6 +70,43 @@ void InGameController::Initialize(std::function<void()> callback) {
         c->StartGame();
         if (callback) callback();
     });
+}
+
+void InGameController::OnLevelLoadFailed(const std::string& path, const std::string& reason,
+                                         std::function<void()> callback) {
+    ++_failuresInARow;
+    const int listSize = static_cast<int>(_levelList.size());
+    const bool cannotGoOn = listSize == 0 || _failuresInARow >= std::min(kMaxFailuresInARow, listSize);
+    engine::Debug::LogError("InGameController: the level " + path + " did not load: " + reason);
+    if (cannotGoOn)
+        engine::Debug::LogError("InGameController: " + std::to_string(_failuresInARow) +
+                                (_failuresInARow == 1 ? " level" : " levels") +
+                                " in a row did not load; the game cannot go on and quits");
+    else
+        engine::Debug::LogWarning("InGameController: going on with the next level of the list");
+    LevelLoadFailed.Invoke(path, reason);
+    if (OverlayManager* overlays = Nav::Overlay())
+        overlays->Open(std::make_shared<LevelLoadErrorParams>(path, reason, cannotGoOn));
+    // The next level (or the quit) comes after the notice has been up a while; the cover of the
+    // crossfade stays meanwhile, the notice is drawn above it.
+    engine::ObjectRef<InGameController> self(this);
+    CoroutineController::DoAfterGivenTime(
+        kFailureNoticeSeconds,
+        [self, cannotGoOn, callback = std::move(callback)]() mutable {
+            if (OverlayManager* overlays = Nav::Overlay()) {
+                OverlayView* shown = overlays->ActiveOverlayView();
+                if (shown && shown->ContentType == GameContentTypes::LevelLoadErrorOverlay) overlays->Close();
+            }
+            InGameController* c = self.Get();
+            if (!c) return;
+            if (cannotGoOn) {
+                if (engine::Application* app = engine::Application::Current()) app->RequestQuit(kCannotGoOnExitStatus);
+                return;
+            }
+            ++c->_levelsSkipped;
+            c->Initialize(std::move(callback));
+        },
+        {}, false, true);
 }
 
 void InGameController::StartGame() {

@@ -1,5 +1,6 @@
 #include "src/game/gameplay/controllers/movement_controller.h"
 
+#include "engine/core/content_check.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/render/screen.h"
@@ -16,6 +17,13 @@ void MovementController::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_boostSpeed", _boostSpeed);
     visitor.Visit("_playerCam", _playerCam);
     visitor.Visit("_moveRange", _moveRange);
+}
+
+void MovementController::CheckContent(engine::ContentCheck& check) const {
+    check.NotNegative("_inputSensitivity", _inputSensitivity);
+    check.Positive("_normalSpeed", _normalSpeed);
+    check.Positive("_boostSpeed", _boostSpeed);
+    check.Positive("_moveRange", _moveRange);
 }
 
 void MovementController::Start() {

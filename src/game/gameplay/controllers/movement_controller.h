@@ -20,6 +20,7 @@ class MovementController : public engine::Behaviour {
 public:
     std::string_view TypeName() const override { return "MovementController"; }
     void Fields(engine::FieldVisitor& visitor) override;
+    void CheckContent(engine::ContentCheck& check) const override;
 
     // World z of the crayon, refreshed every frame (cutters retire behind it).
     static inline float Position = 0;

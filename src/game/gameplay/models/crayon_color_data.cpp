@@ -21,6 +21,12 @@ void CrayonColorData::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("RainbowBackMat", RainbowBackMat);
 }
 
+void CrayonColorData::CheckContent(engine::ContentCheck& check) const {
+    for (size_t i = 0; i < ColorMaterialList.size(); ++i)
+        check.Indexes("ColorMaterialList[" + std::to_string(i) + "].MatColor",
+                      std::vector<int>{static_cast<int>(ColorMaterialList[i].MatColor)}, kCrayonColorCount, "colour");
+}
+
 std::shared_ptr<CrayonColorData> CrayonColorData::Load() {
     return engine::Resources::Load<CrayonColorData>(ResourceName);
 }

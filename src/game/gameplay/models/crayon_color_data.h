@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/content_check.h"
 #include "engine/core/fields.h"
 #include "engine/core/mathf.h"
 #include "engine/render/material.h"
@@ -12,6 +13,8 @@ namespace crayon {
 
 // The palette's colour names.
 enum class CrayonColors { Red = 0, Green = 1, Blue = 2, Yellow = 3, Purple = 4, Pink = 5, Cyan = 6 };
+// How many colours there are (CrayonColors runs 0 .. kCrayonColorCount - 1).
+inline constexpr int kCrayonColorCount = 7;
 
 // One colour of the palette: its part material and the colour of its ground trail.
 struct ColorMaterialIndex {
@@ -38,6 +41,8 @@ public:
     engine::AssetRef<engine::Material> RainbowBackMat;
 
     void Fields(engine::FieldVisitor& visitor);
+    // Every entry names a colour of CrayonColors.
+    void CheckContent(engine::ContentCheck& check) const;
 
     // Draws from the bag; the bag is refilled with every colour but the one drawn last. With a
     // single colour in the palette that colour is drawn again; with none, the last colour

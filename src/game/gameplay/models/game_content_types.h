@@ -2,11 +2,13 @@
 
 namespace crayon {
 
-// The game's panels as registered with the navigation.
+// The game's panels and overlays as registered with the navigation.
 struct GameContentTypes {
     static constexpr const char* GameOverPanel = "GameOverPanel";
     static constexpr const char* InGamePanel = "InGamePanel";
     static constexpr const char* LoadingPanel = "LoadingPanel";
+    // The notice shown when a level does not load.
+    static constexpr const char* LevelLoadErrorOverlay = "LevelLoadErrorOverlay";
     // The Sound and Vibration switches, opened from the in-game panel.
     static constexpr const char* SettingsPopup = "SettingsPopup";
 };
