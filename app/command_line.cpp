@@ -70,7 +70,10 @@ std::string UsageText() {
            "                      config.json, else the system's trust store)\n"
            "  --game-id N         the game's id on the service (else $CRAYON_GM_GAME_ID, else config.json)\n"
            "                      The secret key comes only from $CRAYON_GM_SECRET_KEY or config.json.\n"
-           "  --autoplay          a bot plays: it holds the finger, steers and claims, as a player would\n"
+           "  --autoplay          a bot plays: it holds the finger, steers, buys upgrades and claims, as a\n"
+           "                      player would\n"
+           "  --bot KIND          --autoplay with this kind of player: good (the default) or novice (reacts\n"
+           "                      about 250 ms late and steers unsteadily, as a first-time player)\n"
            "  --level N           start at player level N (sets the saved player level first)\n"
            "  --seed N            the game's random seed (default: a new one each run; a replay's own)\n"
            "  --record FILE       write the run's input events with their frames, and the seed\n"
@@ -107,6 +110,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--mute") o.mute = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--check-levels") o.checkLevels = true;
+        else if (a == "--bot") {
+            std::string v;
+            if (!value(v) || (v != "good" && v != "novice")) return fail("--bot needs a kind of player: good or novice");
+            o.autoplay = true;
+            o.noviceBot = v == "novice";
+        }
         else if (a == "--check-options") o.checkOptions = true;
         else if (a == "--record") {
             if (!value(o.recordFile) || o.recordFile.empty()) return fail("--record needs a file name");

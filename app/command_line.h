@@ -28,6 +28,7 @@ struct LaunchOptions {
     double screenshotAt = -1;    // negative: the last frame before exit
     double screenshotEvery = 0;  // > 0: a numbered series, one every this many seconds
     bool autoplay = false;       // a bot plays the game through the input layer
+    bool noviceBot = false;      // with autoplay: the bot reacts late and steers unsteadily
     int level = 0;               // > 0: start at this player level
     std::string recordFile;      // write the run's input (and seed) here
     std::string replayFile;      // play this recorded input back

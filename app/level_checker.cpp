@@ -11,11 +11,12 @@
 #include "engine/assets/json_fields.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/render/material.h"
 #include "engine/spline/spline.h"
 #include "src/game/gameplay/models/crayon_color_data.h"
-#include "src/game/gameplay/register_gameplay_components.h"
+#include "src/game/screens/register_game_components.h"
 #include "src/kit/views/register_kit_components.h"
 
 namespace crayon {
@@ -89,9 +90,11 @@ std::string LevelProblem::ToString() const {
     return out + ": " + message;
 }
 
-std::vector<LevelProblem> CheckLevel(const std::string& name) {
+namespace {
+
+std::vector<LevelProblem> CheckLevelContent(const std::string& name) {
     RegisterKitComponents();
-    RegisterGameplayComponents();
+    RegisterGameComponents();
     std::vector<LevelProblem> problems;
     const std::string levelName = "Level_" + name;
     auto problem = [&](const std::string& path, const std::string& field, const std::string& message) {
@@ -234,10 +237,48 @@ std::vector<LevelProblem> CheckLevel(const std::string& name) {
     return problems;
 }
 
+// A key that no field reads is only a warning while loading (the game still runs), but in
+// shipped content it is a renamed or misspelt field whose value is silently dropped: the check
+// counts it as a problem. Each asset is read once per run, so a shared prefab's key is reported
+// with the first level that uses it.
+class UnreadKeys {
+public:
+    UnreadKeys() {
+        _listener = engine::Debug::AddListener([this](engine::LogType type, std::string_view line) {
+            if (type == engine::LogType::Warning && line.find("no such field") != std::string_view::npos)
+                _lines.emplace_back(line);
+        });
+    }
+    ~UnreadKeys() { engine::Debug::RemoveListener(_listener); }
+    UnreadKeys(const UnreadKeys&) = delete;
+    UnreadKeys& operator=(const UnreadKeys&) = delete;
+    void AddTo(std::vector<LevelProblem>& problems, const std::string& level, const std::string& path) const {
+        for (const std::string& line : _lines) problems.push_back({level, path, "", "a key no field reads: " + line});
+    }
+
+private:
+    std::vector<std::string> _lines;
+    int _listener = 0;
+};
+
+}  // namespace
+
+std::vector<LevelProblem> CheckLevel(const std::string& name) {
+    UnreadKeys unread;
+    std::vector<LevelProblem> problems = CheckLevelContent(name);
+    unread.AddTo(problems, "Level_" + name, "Level_" + name);
+    return problems;
+}
+
 std::vector<std::string> MainSceneLevelList(std::vector<LevelProblem>& problems) {
     RegisterKitComponents();
-    RegisterGameplayComponents();
-    std::shared_ptr<const engine::Template> scene = engine::Resources::LoadTemplate("scenes/Main");
+    RegisterGameComponents();
+    std::shared_ptr<const engine::Template> scene;
+    {
+        UnreadKeys unread;
+        scene = engine::Resources::LoadTemplate("scenes/Main");
+        unread.AddTo(problems, "scenes/Main", "Main");
+    }
     if (!scene) {
         problems.push_back({"scenes/Main", "Main", "", "does not load: " + engine::Resources::LastError()});
         return {};

@@ -26,12 +26,14 @@
 #include "src/game/gameplay/bot/crayon_planner.h"
 #include "src/game/gameplay/bot/input_replay.h"
 #include "src/game/gameplay/bot/play_report.h"
+#include "src/game/gameplay/bot/upgrade_choice.h"
 #include "src/game/gameplay/controllers/in_game_controller.h"
 #include "engine/core/random.h"
 #include <random>
 #include <utility>
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
+#include "src/game/screens/game_debug_options.h"
 #include "src/game/screens/panels/game_over_panel.h"
 #include "src/game/gameplay/sound/game_feedback.h"
 #include <memory>
@@ -169,6 +171,8 @@ int main(int argc, char** argv) {
             return planner->ShouldWait(level, movement);
         });
         bot->AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
+        bot->SetUpgradeFinder([&app](engine::Vector2& at) { return crayon::FindUpgradeToBuy(app.GetScene(), at); });
+        if (o.noviceBot) bot->SetHandicap(crayon::AutoplayBot::Novice(seed));
     }
     if (!crayon::LoadMainScene(app.GetScene())) {
         std::fprintf(stderr, "crayon: the main scene did not load (see the log above)\n");
@@ -177,6 +181,7 @@ int main(int argc, char** argv) {
     }
     crayon::AddGmController(app.GetScene(), engine::GmSettings::Current());
     crayon::AddAnalyticsController(app.GetScene());
+    crayon::GameDebugOptions::Install();
     crayon::DebugOptions::Register();
     // A level counts once the player has left its game over panel; the quit comes at the end of
     // that frame, after the game has stored the finished level.

@@ -4,7 +4,7 @@
 
 #include "engine/core/time.h"
 #include "src/game/gameplay/models/player_data.h"
-#include "src/game/gameplay/register_gameplay_components.h"
+#include "src/game/screens/register_game_components.h"
 #include "src/game/gameplay/sound/game_feedback.h"
 #include "src/kit/views/tal_button.h"
 #include "src/kit/views/register_kit_components.h"
@@ -14,7 +14,7 @@ namespace crayon {
 
 bool LoadMainScene(engine::Scene& scene, std::string_view path) {
     RegisterKitComponents();
-    RegisterGameplayComponents();
+    RegisterGameComponents();
     // Every button of the kit clicks.
     static const engine::EventToken buttonSound =
         TalButton::AnyPressed.Add([] { GameFeedback::Play(GameSound::ButtonPress); });

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/time.h"
 #include "engine/render/font.h"
 #include "engine/render/window.h"
@@ -482,6 +483,10 @@ void DebugConsole::DrawOption(const DebugOption& option) {
         }
     }
     ImGui::PopID();
+}
+
+ENGINE_PROCESS_STATE_RESET(DebugConsole, ProcessState::kDefault) {
+    DebugConsole::Instance().ClearContainers();
 }
 
 }  // namespace engine

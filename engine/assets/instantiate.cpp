@@ -44,11 +44,7 @@ public:
     }
     bool ResolveAsset(std::string_view, const Json& value, std::type_index type, AssetRefBase& out,
                       std::string& error) override {
-        if (value.is_null()) {
-            out.Reset();
-            return true;
-        }
-        return Resources::LoadReference(value, type, out, error);
+        return Resources::AssignReference(value, type, out, error);
     }
 
 private:

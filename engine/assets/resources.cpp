@@ -7,7 +7,9 @@
 
 #include "engine/assets/asset_errors.h"
 #include "engine/assets/component_registry.h"
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -20,7 +22,7 @@ struct DataEntry {
 };
 
 struct State {
-    std::filesystem::path root = std::filesystem::path(CRAYON_SOURCE_DIR) / "assets";
+    std::filesystem::path root = AssetRoot();
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates;
     std::map<std::string, DataEntry, std::less<>> data;
     std::vector<std::string> loading;  // asset paths being loaded, outermost first
@@ -612,11 +614,7 @@ public:
     }
     bool ResolveAsset(std::string_view, const Json& value, std::type_index type, AssetRefBase& out,
                       std::string& error) override {
-        if (value.is_null()) {
-            out.Reset();
-            return true;
-        }
-        return Resources::LoadReference(value, type, out, error);
+        return Resources::AssignReference(value, type, out, error);
     }
 
 private:
@@ -792,6 +790,14 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
     return loaded;
 }
 
+bool Resources::AssignReference(const Json& value, std::type_index type, AssetRefBase& out, std::string& error) {
+    if (value.is_null()) {
+        out.Reset();
+        return true;
+    }
+    return LoadReference(value, type, out, error);
+}
+
 bool Resources::LoadReference(const Json& value, std::type_index type, AssetRefBase& out, std::string& error) {
     if (!value.is_string()) {
         error = "expected an asset path, found " + std::string(JsonKindName(value));
@@ -868,6 +874,11 @@ std::vector<std::shared_ptr<void>> Resources::LoadAllAssets(std::string_view fol
         if (auto asset = LoadData(path, type)) out.push_back(std::move(asset));
     }
     return out;
+}
+
+ENGINE_PROCESS_STATE_RESET(Resources, ProcessState::kDefault) {
+    // Loaded assets are a cache and stay; a root a test moved goes back.
+    if (Resources::Root() != AssetRoot()) Resources::SetRoot(AssetRoot());
 }
 
 }  // namespace engine

@@ -25,7 +25,8 @@ public:
     static constexpr std::uintmax_t kMaxAssetFileBytes = 8u * 1024 * 1024;
     static constexpr size_t kMaxTemplateObjects = 10000;
 
-    // The root folder; default CRAYON_SOURCE_DIR "/assets". Changing it unloads everything.
+    // The root folder; default AssetRoot() (engine/core/asset_root.h). Changing it unloads
+    // everything.
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
     static void UnloadAll();
@@ -55,6 +56,8 @@ public:
     // False with the reason when the value is not a path or the asset does not load. The caller
     // decides what a null value means.
     static bool LoadReference(const Json& value, std::type_index type, AssetRefBase& out, std::string& error);
+    // The same for a field being filled in (an instance, a data asset): null clears it.
+    static bool AssignReference(const Json& value, std::type_index type, AssetRefBase& out, std::string& error);
 
     // The first error of the most recent failed load ("" when the last load succeeded).
     static const std::string& LastError();

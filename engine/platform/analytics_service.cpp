@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/number_text.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/data_dir.h"
 
 namespace engine {
@@ -115,6 +116,10 @@ bool AnalyticsService::CustomEvent(std::string_view eventName, const std::option
 void AnalyticsService::ResetForTests() {
     Close();
     State() = ServiceState{};
+}
+
+ENGINE_PROCESS_STATE_RESET(AnalyticsService, ProcessState::kDefault) {
+    AnalyticsService::ResetForTests();
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
 #include "engine/routines/routine.h"
@@ -447,6 +448,10 @@ bool DeviceInfo::OpenURL(const std::string& url) {
         return false;
     }
     return true;
+}
+
+ENGINE_PROCESS_STATE_RESET(DeviceInfo, ProcessState::kDefault) {
+    DeviceInfo::SetReachabilityOverride(std::nullopt);
 }
 
 }  // namespace engine

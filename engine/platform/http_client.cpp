@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/core/process_state.h"
+
 namespace engine {
 
 namespace {
@@ -272,6 +274,11 @@ void HttpClient::CancelAll() {
         transfer->request->_cancelled = true;
     }
     if (!_polling) _finished.clear();
+}
+
+ENGINE_PROCESS_STATE_RESET(HttpClient, ProcessState::kFirst) {
+    HttpClient::Shared().CancelAll();
+    HttpClient::Shared().SetSettings({});
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/number_text.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/data_dir.h"
 
 namespace engine {
@@ -542,5 +543,9 @@ bool PlayerPrefs::IsOpen() { return S().db != nullptr; }
 const std::string& PlayerPrefs::FilePath() { return S().path; }
 
 const std::string& PlayerPrefs::LastError() { return S().lastError; }
+
+ENGINE_PROCESS_STATE_RESET(PlayerPrefs, ProcessState::kLast) {
+    PlayerPrefs::ResetForTests();
+}
 
 }  // namespace engine

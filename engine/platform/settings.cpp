@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 
 // Build defaults; a build for another service passes its own with -D.
 #ifndef CRAYON_GM_DEFAULT_URL
@@ -342,5 +343,9 @@ std::vector<std::string> GmSettings::Refusals() const {
 const GmSettings& GmSettings::Current() { return CurrentSettings(); }
 
 void GmSettings::SetCurrent(GmSettings settings) { CurrentSettings() = std::move(settings); }
+
+ENGINE_PROCESS_STATE_RESET(GmSettings, ProcessState::kDefault) {
+    GmSettings::SetCurrent(GmSettings());
+}
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/asset_root.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -45,9 +46,7 @@ uint32_t DecodeUtf8(std::string_view s, size_t& i) {
 }
 
 std::string Font::DefaultFontPath(bool bold) {
-    const char* env = std::getenv("CRAYON_ASSETS_DIR");
-    std::string root = env && *env ? env : std::string(CRAYON_SOURCE_DIR) + "/assets";
-    return root + (bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf");
+    return (AssetRoot() / "fonts" / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf")).string();
 }
 
 std::shared_ptr<Font> Font::Default() {

@@ -45,7 +45,7 @@ public:
     // DejaVu Sans (or Bold) from the shipped assets, loaded on first use.
     static std::shared_ptr<Font> Default();
     static std::shared_ptr<Font> DefaultBold();
-    // $CRAYON_ASSETS_DIR/fonts/... when set, else the source tree's assets folder.
+    // <AssetRoot()>/fonts/... (engine/core/asset_root.h).
     static std::string DefaultFontPath(bool bold = false);
 
     ~Font();

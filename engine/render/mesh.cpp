@@ -47,6 +47,24 @@ void AddQuad(Mesh& m, const Vector3& a, const Vector3& b, const Vector3& c, cons
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + i);
 }
 
+// A flat disc at height y facing up (top) or down.
+void AddDisc(Mesh& m, float radius, float y, bool top, int segments) {
+    auto& v = m.Vertices();
+    auto& idx = m.Indices();
+    Vector3 n{0, top ? 1.f : -1.f, 0};
+    uint32_t centre = static_cast<uint32_t>(v.size());
+    v.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
+    for (int i = 0; i <= segments; ++i) {
+        float a = static_cast<float>(i) / segments * 2 * Mathf::PI;
+        v.push_back({{std::sin(a) * radius, y, std::cos(a) * radius}, n, {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)}});
+    }
+    for (int i = 0; i < segments; ++i) {
+        uint32_t a = centre + 1 + i, b = centre + 2 + i;
+        if (top) idx.insert(idx.end(), {centre, a, b});
+        else idx.insert(idx.end(), {centre, b, a});
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<Mesh> Mesh::Box(const Vector3& size) {
@@ -94,25 +112,8 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
         uint32_t b = static_cast<uint32_t>(i * 2);
         for (uint32_t k : {0u, 3u, 1u, 0u, 2u, 3u}) idx.push_back(b + k);
     }
-    // Caps as fans.
-    for (int cap = 0; cap < 2; ++cap) {
-        float y = cap ? hy : -hy;
-        Vector3 n{0, cap ? 1.f : -1.f, 0};
-        uint32_t centre = static_cast<uint32_t>(v.size());
-        v.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
-        for (int i = 0; i <= segments; ++i) {
-            float a = static_cast<float>(i) / segments * 2 * Mathf::PI;
-            v.push_back({{std::sin(a) * radius, y, std::cos(a) * radius}, n, {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)}});
-        }
-        for (int i = 0; i < segments; ++i) {
-            uint32_t a = centre + 1 + i, b = centre + 2 + i;
-            if (cap) {
-                idx.insert(idx.end(), {centre, a, b});
-            } else {
-                idx.insert(idx.end(), {centre, b, a});
-            }
-        }
-    }
+    AddDisc(*m, radius, -hy, false, segments);
+    AddDisc(*m, radius, hy, true, segments);
     return m;
 }
 
@@ -235,24 +236,6 @@ void AddLathe(Mesh& m, const LathePoint* profile, size_t count, int segments) {
             uint32_t lower = first + static_cast<uint32_t>(j) * row + i, upper = lower + row;
             idx.insert(idx.end(), {lower, upper + 1, upper, lower, lower + 1, upper + 1});
         }
-    }
-}
-
-// A flat disc at height y facing up (top) or down.
-void AddDisc(Mesh& m, float radius, float y, bool top, int segments) {
-    auto& v = m.Vertices();
-    auto& idx = m.Indices();
-    Vector3 n{0, top ? 1.f : -1.f, 0};
-    uint32_t centre = static_cast<uint32_t>(v.size());
-    v.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
-    for (int i = 0; i <= segments; ++i) {
-        float a = static_cast<float>(i) / segments * 2 * Mathf::PI;
-        v.push_back({{std::sin(a) * radius, y, std::cos(a) * radius}, n, {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)}});
-    }
-    for (int i = 0; i < segments; ++i) {
-        uint32_t a = centre + 1 + i, b = centre + 2 + i;
-        if (top) idx.insert(idx.end(), {centre, a, b});
-        else idx.insert(idx.end(), {centre, b, a});
     }
 }
 

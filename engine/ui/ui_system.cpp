@@ -5,18 +5,16 @@
 #include <cassert>
 #include <filesystem>
 
+#include "engine/core/asset_root.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/render/font.h"
 #include "engine/render/glyph_atlas.h"
 #include "engine/ui/procedural_sprites.h"
 #include "engine/ui/rect_transform.h"
-
-#ifndef CRAYON_SOURCE_DIR
-#define CRAYON_SOURCE_DIR "."
-#endif
 
 namespace engine {
 
@@ -58,7 +56,7 @@ UiSystem& UiSystem::Instance() {
     return instance;
 }
 
-UiSystem::UiSystem() : _fontDirectory(CRAYON_SOURCE_DIR "/assets/fonts") {
+UiSystem::UiSystem() : _fontDirectory((AssetRoot() / "fonts").string()) {
     _canvases.reserve(32);
     _sorted.reserve(32);
 }
@@ -332,6 +330,10 @@ Graphic* UiSystem::Raycast(const Vector2& screenPoint) {
         if (graphic.Raycast(screenPoint)) hit = &graphic;
     });
     return hit;
+}
+
+ENGINE_PROCESS_STATE_RESET(UiSystem, ProcessState::kDefault) {
+    UiSystem::Instance().Reset();
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "app/analytics_setup.h"
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/player_prefs.h"
 #include "src/kit/analytics/facebook_sdk.h"
@@ -17,9 +18,9 @@ namespace {
 // The start-up wiring: the controller's GameAnalytics identity comes from the real client.
 TEST(AnalyticsSetup, ControllerUsesTheClientsPlayerIdAndTheBridgeActivates) {
     testing_support::TempDir dir;
+    engine::ResetProcessState();
     ASSERT_TRUE(engine::PlayerPrefs::Open(dir.Str()));
     ASSERT_TRUE(engine::AnalyticsService::Open(dir.Str()));
-    crayon::TalGm::ResetForTests();
     {
         engine::Application app(testing_support::HeadlessTestConfig());
         // The client counts as initialised once it holds a player id.
@@ -30,14 +31,7 @@ TEST(AnalyticsSetup, ControllerUsesTheClientsPlayerIdAndTheBridgeActivates) {
         EXPECT_EQ(crayon::FacebookSdk::Calls().back(), crayon::FacebookSdk::Call{crayon::FacebookSdk::Call::Kind::ActivateApp});
         EXPECT_NE(app.GetScene().FindObjectOfType<crayon::TalAnalyticsController>(), nullptr);
     }
-    crayon::TalGm::ResetForTests();
-    crayon::TalAnalyticsController::ResetForTests();
-    crayon::TalAnalyticsGmLink::Reset();
-    crayon::TalFacebookController::ResetForTests();
-    crayon::GameAnalyticsSdk::ResetForTests();
-    crayon::FacebookSdk::ResetForTests();
-    engine::AnalyticsService::ResetForTests();
-    engine::PlayerPrefs::ResetForTests();
+    engine::ResetProcessState();
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "src/kit/navigation/overlay_manager.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
+#include "tests/app/main_scene_fixture.h"
 #include "tests/support/test_app.h"
 
 namespace crayon {
@@ -230,42 +231,25 @@ TEST_P(BrokenContentTest, TheCheckerRefusesItWithItsMessage) {
 }
 
 // The real main scene, headless on the test clock, over a damaged copy of the content.
-class BrokenGameTest : public ::testing::Test {
+class BrokenGameTest : public testing_main_scene::MainSceneFixture<> {
 protected:
     void Start(const BrokenContent& content, int playerLevel = 1) {
+        Prepare();
         engine::Resources::SetRoot(content.Root());
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
-        ASSERT_TRUE(engine::PlayerPrefs::Open(data.Str()));
         engine::PlayerPrefs::SetInt(StatKeys::PlayerLevel, playerLevel);
-        PlayerData::Instance().Stats = PlayerData::DefaultStats();
-        engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
         engine::Random::InitState(5);
         engine::AppConfig config = testing_support::HeadlessTestConfig();
         config.seconds = 120;  // a safety net for Run: the game must end long before
-        app = std::make_unique<engine::Application>(config);
+        Launch(config);
         failedToken = InGameController::LevelLoadFailed.Add(
             [this](const std::string& path, const std::string& reason) { failures.push_back(path + ": " + reason); });
-        ASSERT_TRUE(LoadMainScene(app->GetScene()));
-        app->Step();
+        LoadScene();
         TalGmControllerBase::SetIsInitialized(true);
     }
+    // The resource root goes back to the shipped content with the rest of the process state.
     void TearDown() override {
         InGameController::LevelLoadFailed.Remove(failedToken);
-        engine::HttpClient::Shared().CancelAll();
-        app.reset();
-        PlayerStats::Reset();
-        CoroutineController::ForgetAll();
-        TalGmControllerBase::ResetForTests();
-        TalGm::ResetForTests();
-        InternetConnectionController::ResetForTests();
-        GmScreen::ResetForTests();
-        Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
-        engine::PlayerPrefs::ResetForTests();
-        engine::Resources::SetRoot(fs::path(CRAYON_SOURCE_DIR) / "assets");
-        InputController::IsPressed = false;
+        MainSceneFixture::TearDown();
     }
     bool StepUntil(const std::function<bool()>& done, double seconds) {
         for (int i = 0; i < static_cast<int>(seconds / 0.02) && !app->QuitRequested(); ++i) {
@@ -283,8 +267,6 @@ protected:
                    : nullptr;
     }
 
-    testing_support::TempDir data;
-    std::unique_ptr<engine::Application> app;
     engine::LogCapture log;
     std::vector<std::string> failures;
     engine::EventToken failedToken;

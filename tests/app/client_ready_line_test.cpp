@@ -7,6 +7,7 @@
 #include "app/gm_setup.h"
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
 #include "engine/platform/player_prefs.h"
@@ -39,14 +40,7 @@ TEST(ClientReadyLine, GoesToTheLogFile) {
         engine::HttpClient::Shared().CancelAll();
     }
     engine::Debug::CloseLogFile();
-    CoroutineController::ForgetAll();
-    TalGmControllerBase::ResetForTests();
-    TalGm::ResetForTests();
-    InternetConnectionController::ResetForTests();
-    GmScreen::ResetForTests();
-    engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
-    engine::PlayerPrefs::ResetForTests();
-    engine::GmSettings::SetCurrent(engine::GmSettings());
+    engine::ResetProcessState();
 
     std::ifstream in(logPath);
     std::stringstream log;

@@ -10,6 +10,7 @@
 
 #include "app/analytics_setup.h"
 #include "app/gm_setup.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/ui/ui_system.h"
 #include "src/kit/analytics/facebook_sdk.h"
@@ -34,16 +35,9 @@ class ClientWiringTest : public gm_test::GmTest {
 protected:
     void SetUp() override {
         GmTest::SetUp();
-        ResetAnalytics();
         ASSERT_TRUE(engine::AnalyticsService::Open(_data.Str()));
     }
-    void TearDown() override {
-        GmTest::TearDown();
-        ResetAnalytics();
-        engine::AnalyticsService::ResetForTests();
-        crayon::Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-    }
+    // The analytics side of a restart: its statics go, the stored preferences stay.
     static void ResetAnalytics() {
         crayon::TalAnalyticsController::ResetForTests();
         crayon::TalAnalyticsGmLink::Reset();

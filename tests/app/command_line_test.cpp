@@ -38,6 +38,23 @@ TEST(CommandLine, PlayLevelsTakesANumberOfLevelsFromOne) {
     }
 }
 
+TEST(CommandLine, BotKindIsGoodOrNoviceAndImpliesAutoplay) {
+    auto novice = ParseCommandLine({"--headless", "--bot", "novice"});
+    ASSERT_TRUE(novice.options) << novice.error;
+    EXPECT_TRUE(novice.options->autoplay);
+    EXPECT_TRUE(novice.options->noviceBot);
+    auto good = ParseCommandLine({"--bot", "good"});
+    ASSERT_TRUE(good.options) << good.error;
+    EXPECT_TRUE(good.options->autoplay);
+    EXPECT_FALSE(good.options->noviceBot);
+    for (const Args& bad : {Args{"--bot"}, Args{"--bot", "expert"}, Args{"--bot", "--fast"}}) {
+        auto refused = ParseCommandLine(bad);
+        EXPECT_FALSE(refused.options) << bad.back();
+        EXPECT_NE(refused.error.find("good or novice"), std::string::npos) << refused.error;
+    }
+    EXPECT_FALSE(ParseCommandLine({"--bot", "novice", "--replay", "run.jsonl"}).options) << "a replay plays recorded input";
+}
+
 TEST(CommandLine, PicturesThatCouldNeverBeTakenAreRefused) {
     struct Case {
         const char* name;
@@ -81,7 +98,7 @@ TEST(CommandLine, AScreenshotTargetMustBeWritable) {
 
 TEST(CommandLine, HelpNamesThePictureAndBotOptions) {
     const std::string usage = crayon::UsageText();
-    for (const char* option : {"--autoplay", "--play-levels", "--screenshot-every", "--screenshot-at", "non-zero exit status"})
+    for (const char* option : {"--autoplay", "--bot", "--play-levels", "--screenshot-every", "--screenshot-at", "non-zero exit status"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

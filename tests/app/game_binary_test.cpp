@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/process_state.h"
 #include "engine/platform/player_prefs.h"
 #include "tests/support/test_app.h"
 
@@ -105,7 +106,7 @@ private:
 
 class GameBinaryTest : public ::testing::Test {
 protected:
-    void TearDown() override { engine::PlayerPrefs::ResetForTests(); }
+    void TearDown() override { engine::ResetProcessState(); }
 
     // A run on its own data folder whose service refuses at once, so the client is ready
     // (offline) within a few frames.

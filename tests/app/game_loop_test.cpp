@@ -10,6 +10,7 @@
 #include "app/main_scene.h"
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/input/input.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -33,6 +34,7 @@
 #include "src/game/screens/panels/in_game_panel.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
+#include "tests/app/main_scene_fixture.h"
 #include "tests/support/store_probe.h"
 #include "tests/support/test_app.h"
 
@@ -50,36 +52,19 @@ TEST(LevelSelectionTest, TheListRepeatsFromItsFirstName) {
     EXPECT_EQ(InGameController::LevelPathFor({"7"}, 5), "Levels/Level_7");
 }
 
-class GameLoopTest : public ::testing::Test {
+class GameLoopTest : public testing_main_scene::MainSceneFixture<> {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
-        ASSERT_TRUE(engine::PlayerPrefs::Open(data.Str()));
-        PlayerData::Instance().Stats = PlayerData::DefaultStats();
-        engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
-        app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
+        Prepare();
+        Launch();
         startedToken = InGameController::GameStarted.Add([this] { ++started; });
         endedToken = InGameController::GameEnded.Add([this](bool) { ++ended; });
-        ASSERT_TRUE(LoadMainScene(app->GetScene()));
-        app->Step();
+        LoadScene();
     }
     void TearDown() override {
         InGameController::GameStarted.Remove(startedToken);
         InGameController::GameEnded.Remove(endedToken);
-        engine::HttpClient::Shared().CancelAll();
-        app.reset();
-        PlayerStats::Reset();
-        CoroutineController::ForgetAll();
-        TalGmControllerBase::ResetForTests();
-        TalGm::ResetForTests();
-        InternetConnectionController::ResetForTests();
-        GmScreen::ResetForTests();
-        Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
-        engine::PlayerPrefs::ResetForTests();
-        InputController::IsPressed = false;
+        MainSceneFixture::TearDown();
     }
     std::string ActivePanel() {
         PanelManager* panels = Nav::Panel();
@@ -97,8 +82,6 @@ protected:
     }
     LevelBehaviour* Level() { return InGameController::Instance()->CurrentLevel(); }
 
-    testing_support::TempDir data;
-    std::unique_ptr<engine::Application> app;
     engine::LogCapture log;
     int started = 0, ended = 0;
     engine::EventToken startedToken, endedToken;

@@ -11,6 +11,7 @@
 
 #include "app/main_scene.h"
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -27,47 +28,25 @@
 #include "src/kit/navigation/nav.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
+#include "tests/app/main_scene_fixture.h"
 #include "tests/support/test_app.h"
 
 namespace crayon {
 namespace {
 
-class GameScreenshotTest : public ::testing::Test {
+class GameScreenshotTest : public testing_main_scene::MainSceneFixture<> {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
-        ASSERT_TRUE(engine::PlayerPrefs::Open(data.Str()));
-        PlayerData::Instance().Stats = PlayerData::DefaultStats();
-        engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
-        app = std::make_unique<engine::Application>(testing_support::OffscreenTestConfig(720, 1280));
+        Prepare();
+        Launch(testing_support::OffscreenTestConfig(720, 1280));
         if (!app->IsDrawing()) GTEST_SKIP() << "no offscreen GL here";
-        ASSERT_TRUE(LoadMainScene(app->GetScene()));
-        app->Step();
-    }
-    void TearDown() override {
-        engine::HttpClient::Shared().CancelAll();
-        app.reset();
-        PlayerStats::Reset();
-        CoroutineController::ForgetAll();
-        TalGmControllerBase::ResetForTests();
-        TalGm::ResetForTests();
-        InternetConnectionController::ResetForTests();
-        GmScreen::ResetForTests();
-        Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
-        engine::PlayerPrefs::ResetForTests();
-        InputController::IsPressed = false;
+        LoadScene();
     }
     void Shoot(const char* name) {
         const std::filesystem::path path = testing_support::TestOutputDir() / name;
         ASSERT_TRUE(app->SaveScreenshot(path.string())) << path;
         EXPECT_GT(std::filesystem::file_size(path), 10000u) << "a picture with content";
     }
-
-    testing_support::TempDir data;
-    std::unique_ptr<engine::Application> app;
 };
 
 TEST_F(GameScreenshotTest, LoadingCrossfadeAndALevelInPlay) {

@@ -36,7 +36,7 @@ TEST(LevelCheckTest, TheShippedLevelsAreSound) {
     testing_support::TempDir dir;
     EXPECT_EQ(RunGame("--check-levels", dir.Path() / "out.txt"), 0) << ReadAll(dir.Path() / "out.txt");
     const std::string out = ReadAll(dir.Path() / "out.txt");
-    EXPECT_NE(out.find("check-levels: 12 level(s), 0 problem(s)"), std::string::npos) << out;
+    EXPECT_NE(out.find("check-levels: 30 level(s), 0 problem(s)"), std::string::npos) << out;
 }
 
 TEST(LevelCheckTest, EachBrokenLevelFailsWithItsOwnMessage) {
@@ -58,6 +58,7 @@ TEST(LevelCheckTest, EachBrokenLevelFailsWithItsOwnMessage) {
         {"NoEnd", "Level_NoEnd/EndPlatform", "EndGamePlaneBehaviour", "no multiplier planes"},
         {"NoEnd", "Level_NoEnd/Player", "CrayonStackController", "exactly one CrayonStackController"},
         {"NoEnd", "Level_NoEnd", "CrayonColors.ColorMaterialList", "at least two colours"},
+        {"Misspelt", "Level_Misspelt", "", "object \"Level_Misspelt/Obstacles/Wall\", component \"SplinePositioner\", field \"_distanse\": no such field"},
     };
     for (const Case& c : cases) {
         const std::vector<LevelProblem> problems = CheckLevel(c.level);
@@ -116,9 +117,28 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameReportLines) {
     EXPECT_EQ(first, second);
 }
 
+// The novice bot reacts late and wanders, but from its own seed: the same seed plays the same
+// run, event for event, and its finger moves differently from the good bot's.
+TEST(NoviceBotTest, TheSameSeedPlaysTheSameRunAndNotTheGoodBotsOne) {
+    testing_support::TempDir dir;
+    const std::string d = dir.Str();
+    auto run = [&](const std::string& bot, const std::string& name) {
+        EXPECT_EQ(RunGame("--headless --fast --bot " + bot + " --seed 5 --level 2 --play-levels 1 --seconds 600 --record " + d + "/" +
+                              name + ".jsonl --data-dir " + d + "/" + name + " --gm-url https://127.0.0.1:9",
+                          dir.Path() / (name + ".log")),
+                  0)
+            << ReadAll(dir.Path() / (name + ".log"));
+        return ReadAll(dir.Path() / (name + ".jsonl"));
+    };
+    const std::string first = run("novice", "a"), second = run("novice", "b"), good = run("good", "c");
+    ASSERT_FALSE(first.empty()) << "the novice's run recorded nothing";
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, good);
+}
+
 TEST(LevelPicturesTest, AnEarlyAMiddleAndTheLastLevelInPlay) {
     testing_support::TempDir dir;
-    for (int level : {1, 6, 12}) {
+    for (int level : {1, 15, 30}) {
         const std::filesystem::path picture = testing_support::TestOutputDir() / ("level_" + std::to_string(level) + "_in_play.png");
         std::filesystem::remove(picture);
         const std::string args = "--offscreen --autoplay --seed 1 --level " + std::to_string(level) + " --seconds 6.5 --screenshot '" +

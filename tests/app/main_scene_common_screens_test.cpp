@@ -6,6 +6,7 @@
 
 #include "app/main_scene.h"
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/ui/ui_system.h"
 #include "src/kit/gm/common_ui_controller.h"
@@ -21,35 +22,20 @@
 #include "src/kit/views/update_required_popup.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
+#include "tests/app/main_scene_fixture.h"
 #include "tests/support/test_app.h"
 
 namespace crayon {
 namespace {
 
-class MainSceneCommonScreensTest : public ::testing::Test {
+class MainSceneCommonScreensTest : public testing_main_scene::MainSceneFixture<> {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
-        ASSERT_TRUE(engine::PlayerPrefs::Open(data.Str()));
-        app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
-        ASSERT_TRUE(LoadMainScene(app->GetScene()));
-        app->Step();
+        Prepare(false);
+        Launch();
+        LoadScene();
         CommonUiController::Initialize();
     }
-    void TearDown() override {
-        app.reset();
-        CoroutineController::ForgetAll();
-        TalGmControllerBase::ResetForTests();
-        TalGm::ResetForTests();
-        InternetConnectionController::ResetForTests();
-        Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-        engine::PlayerPrefs::ResetForTests();
-    }
-
-    testing_support::TempDir data;
-    std::unique_ptr<engine::Application> app;
 };
 
 TEST_F(MainSceneCommonScreensTest, TheCommonScreensAreRegisteredAndShownOnTheirEvents) {

@@ -18,6 +18,7 @@
 #include "engine/app/application.h"
 #include "engine/assets/resources.h"
 #include "engine/core/game_object.h"
+#include "engine/core/process_state.h"
 #include "engine/core/random.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -47,6 +48,7 @@
 #include "src/kit/views/navigation_scene.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
+#include "tests/app/main_scene_fixture.h"
 #include "tests/support/reference_picture.h"
 #include "tests/support/test_app.h"
 
@@ -152,46 +154,24 @@ Box InkBox(engine::Text& text, const engine::RectTransform& rect) {
     return {x, y, w, h};
 }
 
-class ScreenShapesTest : public ::testing::TestWithParam<ShapeCase> {
+class ScreenShapesTest : public testing_main_scene::MainSceneFixture<::testing::TestWithParam<ShapeCase>> {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
         const Shape& shape = *GetParam().shape;
-        // A first launch, with a fresh store.
-        ASSERT_TRUE(engine::PlayerPrefs::Open(_data.Str()));
-        if (GetParam().screen->scene == SceneKind::Game) {
-            // Offline, with one seed: the same screen at every run.
-            PlayerData::Instance().Stats = PlayerData::DefaultStats();
-            engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::NotReachable);
-            engine::Random::InitState(7);
-        }
-        app = std::make_unique<engine::Application>(testing_support::OffscreenTestConfig(shape.width, shape.height));
+        const bool game = GetParam().screen->scene == SceneKind::Game;
+        // A first launch, with a fresh store; the game offline, with one seed: the same screen
+        // at every run.
+        Prepare(game);
+        if (game) engine::Random::InitState(7);
+        Launch(testing_support::OffscreenTestConfig(shape.width, shape.height));
         if (!app->IsDrawing()) GTEST_SKIP() << "no GL: " << app->PlatformError();
-        if (GetParam().screen->scene == SceneKind::Game) {
-            ASSERT_TRUE(LoadMainScene(app->GetScene()));
+        if (game) {
+            LoadScene();
         } else {
             NavigationScene nav = LoadNavigationScene(app->GetScene());
             ASSERT_TRUE(nav.panels && nav.popups && nav.overlays);
+            app->Step();
         }
-        app->Step();
-    }
-    void TearDown() override {
-        engine::HttpClient::Shared().CancelAll();
-        app.reset();
-        PlayerStats::Reset();
-        CoroutineController::ForgetAll();
-        TalGmControllerBase::ResetForTests();
-        TalGm::ResetForTests();
-        GmScreen::ResetForTests();
-        Nav::Reset();
-        InternetConnectionController::ResetForTests();
-        engine::UiSystem::Instance().Reset();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
-        engine::PlayerPrefs::ResetForTests();
-        InputController::IsPressed = false;
-        // Shared assets keep state for the run (the palette's colour bag): each case starts fresh.
-        engine::Resources::UnloadAll();
     }
 
     // The views on screen, bottom layer first.
@@ -253,9 +233,6 @@ protected:
                         << a.name << " " << a.box << " overlaps " << b.name << " " << b.box;
                 }
     }
-
-    testing_support::TempDir _data;
-    std::unique_ptr<engine::Application> app;
 };
 
 TEST_P(ScreenShapesTest, StaysOnScreenAndLooksAsItsReference) {

@@ -8,6 +8,7 @@
 
 #include "app/main_scene.h"
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -41,13 +42,12 @@ namespace {
 class SettingsPopupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameFeedback::ResetForTests();
+        engine::ResetProcessState();
         Launch();
     }
     void TearDown() override {
         Quit();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
-        GameFeedback::ResetForTests();
+        engine::ResetProcessState();
     }
 
     // A start of the game on the kept data folder, up to its first level in play.

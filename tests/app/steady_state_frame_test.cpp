@@ -19,6 +19,7 @@
 #include "app/navigation_demo.h"
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/time.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -46,8 +47,7 @@ constexpr double kSettleSeconds = 4;
 class SteadyStateFrameTest : public ::testing::Test {
 protected:
     void Start(engine::AppConfig config) {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
+        engine::ResetProcessState();
         engine::PlayerPrefs::Open(_data.Str());
         UseRouteTablesWithoutDefaultRoute();
         app = std::make_unique<engine::Application>(config);
@@ -63,17 +63,8 @@ protected:
     void TearDown() override {
         engine::HttpClient::Shared().CancelAll();
         app.reset();
-        PlayerStats::Reset();
-        CoroutineController::ForgetAll();
-        TalGmControllerBase::ResetForTests();
-        TalGm::ResetForTests();
-        InternetConnectionController::ResetForTests();
-        GmScreen::ResetForTests();
-        Nav::Reset();
-        engine::UiSystem::Instance().Reset();
         engine::DeviceInfo::SetNetworkSources({});
-        engine::PlayerPrefs::ResetForTests();
-        engine::GmSettings::SetCurrent(engine::GmSettings());
+        engine::ResetProcessState();
     }
 
     // The local network only, as a machine without a connection has it.

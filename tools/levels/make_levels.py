@@ -20,9 +20,11 @@ FINALE = 46.0  # the straight run at the end that carries the end platform
 PLATFORM_BACK = 34.0  # the platform starts this far before the track's end
 
 
-def winding(length, step, amplitude, wavelength, phase=0.0, climb=0.0, lead=10.0):
+def winding(length, step, amplitude, wavelength, phase=0.0, climb=0.0, lead=10.0, hills=()):
     """Control points of a track that winds sideways (sine) while running along +z, then runs
-    straight on for FINALE units (the end platform lies there)."""
+    straight on for FINALE units (the end platform lies there). `climb` lifts the whole winding
+    part in one long arch; each hill (centre z, height, half length) is a climb and descent of
+    its own."""
     # The track starts behind the crayon's start (START units back) so the camera sees track.
     points = [[0, 0, -START], [0, 0, 0], [0, 0, lead * 0.5]]
     z = lead
@@ -31,6 +33,9 @@ def winding(length, step, amplitude, wavelength, phase=0.0, climb=0.0, lead=10.0
         ramp = min(1.0, (z - lead) / 15.0, max(0.0, (length - z) / 20.0))  # the first bend eases in, the last out
         x = amplitude * math.sin(t) * ramp
         y = climb * math.sin((z - lead) / max(length - lead, 1) * math.pi)
+        for centre, height, half in hills:
+            if abs(z - centre) < half:
+                y += height * 0.5 * (1 + math.cos(math.pi * (z - centre) / half))
         points.append([round(x, 3), round(y, 3), round(z, 3)])
         z += step
     last = points[-1]
@@ -51,74 +56,167 @@ def placed(prefab, distance, lateral=0.0):
     return {"template": "Prefabs/" + prefab, "overrides": [{"type": "SplinePositioner", "fields": fields}]}
 
 
-# What lies on each level's track is laid out from the level's difficulty: (distance along the
-# track, prefab, lateral offset[, overrides]). A dot section's dots run 0.35 apart back from its
-# distance (12 to 14 dots: 4.2 to 4.9 units). The first level teaches: a gentle track, a few
-# pick-ups, one easy blocker, one dot section and the end platform; later levels are longer,
-# with denser blockers and lower cutters, dot sections that need steering and fewer spare parts.
+# The levels rise from one difficulty figure t, 0 at the first level to 1 at the last, that grows
+# continuously: tracks get longer and wind harder, single blockers come denser, cutters hang
+# lower, dot sections need more steering and fewer parts are left to spare at the platform.
+# From level 13 on, patterns of their own join in, each first shown on its own level:
+#   gap row        a row of blockers across the track with one gap to steer through
+#   alternating    blockers one after another in alternating lanes (most of them rise and sink)
+#   cutter pair    two blades close together: lift, go, lift again
+#   zig-zag dots   a dot section that swings from side to side three times
+#   narrow climb   a hill with blockers along both edges: a narrow lane up and over
+# Each layout is drawn from its own random stream, the same at every run of the tool.
 import random
+
+COUNT = 30
+PATTERN_LEVELS = {"gap row": 13, "alternating": 15, "cutter pair": 17, "zig-zag dots": 19, "narrow climb": 21}
+
+
+def difficulty(number):
+    return (number - 1) / (COUNT - 1)
+
+
+def track_shape(number):
+    """(winding length, step, amplitude, wavelength, phase, climb) of a level's track."""
+    t = difficulty(number)
+    rng = random.Random(500 + number)
+    length = round(38 + 54 * t)
+    amplitude = 2.0 + 4.0 * t + rng.uniform(-0.5, 0.5) * t
+    wavelength = max(26.0, 70 - 44 * t + rng.uniform(-4, 4))
+    # A bend no tighter than the track is wide, so the band never folds over itself: the sine's
+    # tightest radius, wavelength^2 / (4 pi^2 amplitude), stays above 3.6 units.
+    amplitude = min(amplitude, wavelength ** 2 / (4 * math.pi ** 2 * 3.6))
+    step = max(6, round(10 - 4 * t))
+    phase = rng.choice([0.0, math.pi / 2, math.pi, 0.5, 1.0, 2.0])
+    climb = 0.0 if number < 3 or rng.random() < 0.4 else round(1.0 + 3.0 * t * rng.random(), 2)
+    return length, step, round(amplitude, 2), round(wavelength, 1), phase, climb
+
+
+# The room each pattern takes along the track (units), and what it costs a crayon that steers
+# and lifts well (parts, for the budget of pick-ups).
+SPAN = {"Blocker": 6.0, "Cutter": 6.5, "DotSection": 6.0, "DotSection_Wave": 6.0, "DotSection_Slant": 6.0,
+        "gap row": 7.0, "alternating": 13.0, "cutter pair": 9.0, "zig-zag dots": 7.0, "narrow climb": 13.0}
+COST = {"Blocker": 1.2, "Cutter": 2.5, "gap row": 1.0, "alternating": 2.0, "cutter pair": 3.5, "narrow climb": 1.5}
+
+
+def cutter(distance, height):
+    return (distance, "Cutter", 0, [{"type": "ObstacleBehaviour", "fields": {"_height": round(height, 2)}}])
+
+
+def place(kind, d, t, rng, items, hills):
+    """Puts one feature on the track at distance d; returns the distances it keeps busy."""
+    cutter_height = 3.1 - 0.9 * t  # lower blades cut more
+    if kind == "Blocker":
+        lateral = rng.choice([-1.2, 1.2, -0.9, 0.9]) if rng.random() < 0.8 else 0.0
+        items.append((d, "Blocker", lateral))
+        return [d]
+    if kind == "Cutter":
+        items.append(cutter(d, cutter_height))
+        return [d]
+    if kind.startswith("DotSection"):
+        items.append((d, kind, 0))
+        return [d - 2.5, d]
+    if kind == "gap row":
+        gap = rng.choice([-1.5, 0.0, 1.5])
+        for lateral in (-1.5, 0.0, 1.5):
+            if lateral != gap:
+                items.append((d, "Blocker", lateral))
+        return [d]
+    if kind == "alternating":
+        side = rng.choice([-1.0, 1.0])
+        count = 3 + (1 if t > 0.7 else 0)
+        gap = 3.6 - 0.4 * t
+        for k in range(count):
+            items.append((d - 5 + k * gap, "Blocker", side * (1.0 if k % 2 == 0 else -1.0)))
+        return [d - 5 + k * gap for k in range(count)]
+    if kind == "cutter pair":
+        items.append(cutter(d - 2.2, cutter_height))
+        items.append(cutter(d + 2.2, cutter_height))
+        return [d - 2.2, d + 2.2]
+    if kind == "zig-zag dots":
+        a = round(1.0 + 0.4 * t, 2)
+        curve = [[0, -a, 0, 0], [0.33, a, 0, 0], [0.67, -a, 0, 0], [1, a, 0, 0]]
+        items.append((d, "DotSection", 0, [{"type": "ConnectDotsController", "fields": {"_dotPlacementCurve": curve}}]))
+        return [d - 2.5, d]
+    if kind == "narrow climb":
+        hills.append((d, round(0.8 + 0.7 * t, 2), 13.0))
+        for k in range(3):
+            for side in (-1.75, 1.75):
+                items.append((d - 4 + k * 4, "Blocker", side))
+        return [d - 4, d, d + 4]
+    raise ValueError(kind)
 
 
 def layout(number, winding_length):
-    rng = random.Random(1000 + number)  # the same layout at every run of the tool
-    t = (number - 1) / 11.0  # difficulty, 0 to 1
+    """What lies on the track (distance, prefab, lateral[, overrides]) and the hills of the
+    narrow climbs (distance along the track, height, half length)."""
+    rng = random.Random(1000 + number)
+    t = difficulty(number)
     first, last = 17.0, winding_length + 6.0
-    items = []
+    items, hills = [], []
     if number == 1:
         # The teaching level, by hand.
-        return [(18, "Collectable_3", 0), (24, "Collectable_3", -1.0), (30, "Blocker", 1.2),
-                (34, "Collectable_3", 1.0), (41, "DotSection", 0), (46, "Collectable_3", 0),
-                (51, "Collectable_2", -1.0)]
-    spacing = 6.0 + 2.5 * t                       # between pick-ups
-    big = max(0.15, 0.75 - 0.6 * t)               # share of 3-part pick-ups
-    blockers = 1 + round(1 + 7 * t)
-    cutters = round(0.5 + 3.5 * t)
-    dots = 1 + round(2 * t)
-    cutter_height = 3.1 - 0.8 * t                 # lower blades cut more
-    # Obstacles and dot sections get slots spread along the track, pick-ups fill the rest.
-    features = ["Blocker"] * blockers + ["Cutter"] * cutters
+        return [(18, "Collectable_3", 0), (21, "Collectable_3", -0.5), (24, "Collectable_3", -1.0),
+                (30, "Blocker", 1.2), (34, "Collectable_3", 1.0), (41, "DotSection", 0), (46, "Collectable_3", 0),
+                (49, "Collectable_3", -0.5), (51, "Collectable_2", -1.0)], hills
     dot_kinds = ["DotSection", "DotSection_Wave", "DotSection_Slant"]
-    features += [dot_kinds[min(2, i + (1 if number >= 4 else 0))] if number >= 3 else "DotSection" for i in range(dots)]
+    singles = ["Blocker"] * (1 + round(6 * t)) + ["Cutter"] * round(0.3 + 2.8 * t)
+    singles += [dot_kinds[min(2, (i + number // 3) % 3 if number >= 4 else 0)] for i in range(1 + round(2 * t))]
+    # The patterns unlocked so far: a new one is shown on its own level, later a mix of them.
+    unlocked = [p for p, at in PATTERN_LEVELS.items() if number >= at]
+    patterns = []
+    if unlocked:
+        debut = [p for p, at in PATTERN_LEVELS.items() if at == number]
+        patterns = debut + [rng.choice(unlocked) for _ in range(round((number - 12) / 6))]
     span = last - first
-    # Room for each: a dot section needs its 5 units of dots, a player needs time to steer.
-    while len(features) > 1 and span / (len(features) + 1) < 6.5:
-        features.remove("Blocker" if "Blocker" in features else "Cutter")
+    def needed(fs):
+        return sum(SPAN[f] for f in fs) + 2.0 * (len(fs) + 1)
+    # Fewer singles when the track is full: blockers go first, then cutters.
+    while singles and needed(singles + patterns) > span:
+        singles.remove("Blocker" if "Blocker" in singles else ("Cutter" if "Cutter" in singles else singles[0]))
+    features = singles + patterns
     rng.shuffle(features)
-    step = span / (len(features) + 1)
+    # A player gets a moment on the track before the first blade.
+    for k, f in enumerate(features):
+        if f not in ("Cutter", "cutter pair"):
+            features[0], features[k] = features[k], features[0]
+            break
+    # The features in order along the track, with the free room shared out between them.
+    free = span - sum(SPAN[f] for f in features)
+    gap = free / (len(features) + 1)
+    d = first
     busy = []
-    for i, f in enumerate(features):
-        d = first + step * (i + 1) + rng.uniform(-0.1, 0.1) * step
-        if f == "Blocker":
-            lateral = rng.choice([-1.2, 1.2, -0.9, 0.9]) if rng.random() < 0.8 else 0.0
-            items.append((d, f, lateral))
-        elif f == "Cutter":
-            items.append((d, f, 0, [{"type": "ObstacleBehaviour", "fields": {"_height": round(cutter_height, 2)}}]))
-        else:
-            items.append((d, f, 0))
-        busy.append(d)
-    # Pick-ups by a budget of parts: the crayon grinds about 0.24 parts a unit of track and starts
-    # with 5; later levels leave less to spare at the platform.
+    cost = 0.0
+    for f in features:
+        d += gap * rng.uniform(0.85, 1.15)
+        centre = d + SPAN[f] * 0.5
+        busy += place(f, centre, t, rng, items, hills)
+        cost += COST.get(f, 0.0)
+        d += SPAN[f]
+    # Pick-ups by a budget of parts: the crayon grinds a part every few units of track and
+    # starts with 5; later levels leave less to spare at the platform.
     platform_start = winding_length + FINALE - PLATFORM_BACK
     reserve = 10 - 6 * t + EXTRA_PARTS.get(str(number), 0)
-    needed = (platform_start - START) * 0.1 / 0.42 + blockers * 1.2 + cutters * 2.5 + reserve - 5
+    need = (platform_start - START) * 0.1 / 0.42 + cost + reserve - 5
+    big = max(0.15, 0.75 - 0.6 * t)
     sizes = []
-    while sum(sizes) < needed:
+    while sum(sizes) < need:
         sizes.append(3 if rng.random() < big else (2 if rng.random() < 0.6 else 1))
-    free = [x / 2.0 for x in range(int(first * 2), int(last * 2)) if all(abs(x / 2.0 - b) > 1.8 for b in busy)]
-    if free and sizes:
-        stride = len(free) / len(sizes)
+    spots = [x / 2.0 for x in range(int(first * 2), int(last * 2)) if all(abs(x / 2.0 - b) > 1.8 for b in busy)]
+    if spots and sizes:
+        stride = len(spots) / len(sizes)
         for k, size in enumerate(sizes):
-            spot = free[min(len(free) - 1, int((k + 0.5) * stride))]
+            spot = spots[min(len(spots) - 1, int((k + 0.5) * stride))]
             lateral = rng.choice([-1.4, -0.7, 0.0, 0.7, 1.4]) * (0.4 + 0.6 * t)
             items.append((spot, "Collectable_%d" % size, round(lateral, 2)))
-    return sorted(items, key=lambda it: it[0])
+    return sorted(items, key=lambda it: it[0]), hills
 
 
 # Parts added to (or taken from) a level's budget after playtesting: see scripts/balance.sh.
 EXTRA_PARTS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "extra_parts.json")
 EXTRA_PARTS = json.load(open(EXTRA_PARTS_FILE)) if os.path.exists(EXTRA_PARTS_FILE) else {}
 
-THEMES = [
+BASE_THEMES = [
     # sky (top, bottom), ground (base, tiles), track colours (band, stripes)
     (("#4FA6F5", "#DDF1FF"), ("#74CC7E", "#6CC277"), ("#FFEFC9", "#FBE3AE")),
     (("#F58FB6", "#FFE9D6"), ("#F2B45A", "#EBAA4E"), ("#FFF3DF", "#FBE6C3")),
@@ -133,28 +231,33 @@ THEMES = [
     (("#FFB347", "#FFF2D9"), ("#B57BE6", "#AB70DD"), ("#FAF2FF", "#EDDCF8")),
     (("#3F5FCF", "#CAD6FA"), ("#EF6B6B", "#E66161"), ("#FFF0EC", "#F9D9D2")),
 ]
+# Past the twelfth level the skies come round again over other grounds and tracks, so no two
+# neighbouring levels look alike.
+THEMES = BASE_THEMES + [(BASE_THEMES[(k * 5) % 12][0], BASE_THEMES[(k * 5 + 3) % 12][1], BASE_THEMES[(k * 5 + 7) % 12][2])
+                        for k in range(COUNT - len(BASE_THEMES))]
 
-TRACKS = [
-    # winding length, step, amplitude, wavelength, phase, climb
-    (40, 10, 2.0, 70, 0.0, 0.0),
-    (44, 9, 3.5, 48, math.pi, 0.0),
-    (48, 8, 4.0, 40, 0.0, 1.5),
-    (52, 8, 5.0, 44, math.pi / 2, 0.0),
-    (56, 8, 3.0, 30, 0.0, 2.5),
-    (60, 7, 5.5, 38, math.pi, 0.0),
-    (64, 7, 4.5, 32, 0.5, 3.0),
-    (68, 7, 6.0, 42, 2.0, 0.0),
-    (72, 6, 4.0, 26, 0.0, 2.0),
-    (76, 6, 6.5, 36, math.pi, 3.5),
-    (84, 6, 5.0, 28, 1.0, 0.0),
-    (92, 6, 6.0, 30, 0.3, 4.0),
-]
+
+def distance_to_z(points, distance):
+    """The z where the track has run `distance` along itself."""
+    run = 0.0
+    for a, b in zip(points, points[1:]):
+        step = math.dist(a, b)
+        if run + step >= distance:
+            return a[2] + (b[2] - a[2]) * (distance - run) / max(step, 1e-6)
+        run += step
+    return points[-1][2]
+
 
 LEVELS = []
-for i, (length, step, amplitude, wavelength, phase, climb) in enumerate(TRACKS):
-    sky, ground, track = THEMES[i]
-    LEVELS.append(dict(name=str(i + 1), points=winding(length, step, amplitude, wavelength, phase=phase, climb=climb),
-                       sky=sky, ground=ground, track=track, items=layout(i + 1, length)))
+for number in range(1, COUNT + 1):
+    length, step, amplitude, wavelength, phase, climb = track_shape(number)
+    items, hills = layout(number, length)
+    flat = winding(length, step, amplitude, wavelength, phase=phase, climb=climb)
+    # A hill is laid where its features lie: from distance along the track to z.
+    hills = [(distance_to_z(flat, d), h, w) for d, h, w in hills]
+    sky, ground, track = THEMES[number - 1]
+    LEVELS.append(dict(name=str(number), points=winding(length, step, amplitude, wavelength, phase=phase, climb=climb, hills=hills),
+                       sky=sky, ground=ground, track=track, items=items))
 
 
 def level(d):

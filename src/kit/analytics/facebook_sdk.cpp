@@ -1,5 +1,7 @@
 #include "src/kit/analytics/facebook_sdk.h"
 
+#include "engine/core/process_state.h"
+
 namespace crayon {
 
 TalLog& FacebookSdk::Log() {
@@ -50,6 +52,10 @@ void FacebookSdk::ResetForTests() {
     s_onHideUnity = nullptr;
     InitSucceeds = true;
     CompleteInitAtOnce = true;
+}
+
+ENGINE_PROCESS_STATE_RESET(FacebookSdk, engine::ProcessState::kDefault) {
+    FacebookSdk::ResetForTests();
 }
 
 }  // namespace crayon

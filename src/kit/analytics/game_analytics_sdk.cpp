@@ -1,5 +1,7 @@
 #include "src/kit/analytics/game_analytics_sdk.h"
 
+#include "engine/core/process_state.h"
+
 namespace crayon {
 
 TalLog& GameAnalyticsSdk::Log() {
@@ -43,6 +45,10 @@ void GameAnalyticsSdk::ResetForTests() {
     s_initialized = false;
     s_customId.clear();
     s_calls.clear();
+}
+
+ENGINE_PROCESS_STATE_RESET(GameAnalyticsSdk, engine::ProcessState::kDefault) {
+    GameAnalyticsSdk::ResetForTests();
 }
 
 }  // namespace crayon

@@ -1,6 +1,7 @@
 #include "src/kit/analytics/tal_analytics_controller.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/process_state.h"
 #include "engine/core/scene.h"
 #include "engine/platform/player_prefs.h"
 #include "src/kit/analytics/tal_analytics_gm_link.h"
@@ -62,6 +63,11 @@ void TalAnalyticsController::OnDestroy() {
 void TalAnalyticsController::ResetForTests() {
     ReportSent.Clear();
     AnalyticsControllerInitialized.Clear();
+}
+
+ENGINE_PROCESS_STATE_RESET(TalAnalyticsController, engine::ProcessState::kDefault) {
+    TalAnalyticsController::ResetForTests();
+    TalAnalyticsGmLink::Reset();
 }
 
 }  // namespace crayon

@@ -1,5 +1,6 @@
 #include "src/kit/analytics/tal_facebook_controller.h"
 
+#include "engine/core/process_state.h"
 #include "engine/core/time.h"
 #include "src/kit/analytics/facebook_sdk.h"
 
@@ -67,6 +68,10 @@ void TalFacebookController::ActivateApp() {
 void TalFacebookController::ResetForTests() {
     TalAnalyticsGmLink::AuthorizationStatusChanged.Remove(s_statusToken);
     s_statusToken = {};
+}
+
+ENGINE_PROCESS_STATE_RESET(TalFacebookController, engine::ProcessState::kDefault) {
+    TalFacebookController::ResetForTests();
 }
 
 }  // namespace crayon

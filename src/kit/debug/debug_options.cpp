@@ -1,27 +1,23 @@
 #include "src/kit/debug/debug_options.h"
 
-#include <stdexcept>
+#include <algorithm>
 
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/player_prefs.h"
 #include "src/kit/analytics/tal_analytics_controller.h"
-#include "src/game/gameplay/models/game_content_types.h"
-#include "src/game/gameplay/models/player_data.h"
-#include "src/game/gameplay/models/player_stats.h"
 #include "src/kit/gm/tal_gm.h"
 #include "src/kit/gm/tal_gm_config.h"
 #include "src/kit/gm/tal_gm_controller_base.h"
 #include "src/kit/gm/tal_gm_reporting.h"
 #include "src/kit/utils/log/tal_log.h"
-#include "src/kit/navigation/nav.h"
-#include "src/kit/navigation/panel_manager.h"
-#include "src/game/screens/panels/game_over_panel.h"
 
 namespace crayon {
 
 namespace {
 std::shared_ptr<DebugOptions> g_instance;
+DebugGameOptions g_gameOptions;
 
 TalGmConfig* ConfigOrWarn() {
     TalGmConfig* config = TalGm::Config();
@@ -29,6 +25,23 @@ TalGmConfig* ConfigOrWarn() {
     return config;
 }
 }  // namespace
+
+void DebugOptions::SetGameOptions(DebugGameOptions options) {
+    g_gameOptions = std::move(options);
+    if (!g_instance) return;
+    engine::DebugConsole& console = engine::DebugConsole::Instance();
+    const bool shown = std::any_of(console.Containers().begin(), console.Containers().end(),
+                                   [](const auto& c) { return c == g_instance; });
+    if (shown) console.RemoveContainer(g_instance.get());
+    g_instance = std::shared_ptr<DebugOptions>(new DebugOptions());
+    if (shown) console.AddContainer(g_instance);
+}
+
+void DebugOptions::ResetForTests() {
+    if (g_instance) engine::DebugConsole::Instance().RemoveContainer(g_instance.get());
+    g_instance.reset();
+    g_gameOptions = {};
+}
 
 DebugOptions& DebugOptions::Register() {
     if (!g_instance) g_instance = std::shared_ptr<DebugOptions>(new DebugOptions());
@@ -45,10 +58,6 @@ DebugOptions::DebugOptions() : DebugOptionContainer("DebugOptions") {
 
     AddText(kGamePlay, "PlayerId", [] { return PlayerIdText(); });
     AddText(kGamePlay, "ConnectedServer", [] { return ConnectedServerText(); });
-    AddInt(kGamePlay, "Level", [] { return PlayerData::Instance().PlayerLevel(); },
-           [](int v) { PlayerData::Instance().SetPlayerLevel(v); });
-    AddInt(kGamePlay, "Currency", [] { return PlayerData::Instance().CurrencyAmount(); },
-           [](int v) { PlayerData::Instance().SetCurrencyAmount(v); });
 
     // Edited in memory only; "Update AbTest" is what sends them.
     AddInt(kAbTest, "ABTestId", [] { return TalGm::Config() ? TalGm::Config()->AbTestId : 0; },
@@ -73,11 +82,7 @@ DebugOptions::DebugOptions() : DebugOptionContainer("DebugOptions") {
                                        AnalyticsParameters{{"TestKey1", "TestValue1"}, {"TestKey2", "TestValue2"}});
     });
 
-    AddText(kLeaderboard, "LeagueData", [] { return LeagueDataText(); });
-    AddInt(kLeaderboard, "League", [] { return PlayerData::Instance().LeaderboardLeagueIndex(); },
-           [](int v) { PlayerData::Instance().SetLeaderboardLeagueIndex(v); });
-    AddInt(kLeaderboard, "PositionInTheLeague", [] { return PlayerData::Instance().LeaderboardPosition(); },
-           [](int v) { PlayerData::Instance().SetLeaderboardPosition(v); });
+    if (g_gameOptions.addOptions) g_gameOptions.addOptions(*this);
 
     AddBool(kProjectSettings, "ForceCustomBuildNumberUsage", [] { return TalGmControllerBase::IsCustomBuildNumberUsageForced(); },
             [](bool v) { TalGmControllerBase::SetIsCustomBuildNumberUsageForced(v); });
@@ -91,32 +96,8 @@ std::string DebugOptions::PlayerIdText() {
 
 std::string DebugOptions::ConnectedServerText() { return std::string("GM") + " : " + TalGm::TalGmTrackerUrl(); }
 
-std::string DebugOptions::LeagueDataText() {
-    PanelManager* panels = Nav::Panel();
-    if (!panels) return {};
-    PanelView* view = nullptr;
-    try {
-        view = panels->GetPanelView(GameContentTypes::GameOverPanel);
-    } catch (const std::invalid_argument&) {
-        return {};  // no game over panel in this scene
-    }
-    auto* panel = dynamic_cast<GameOverPanel*>(view);
-    LeaderboardTableElement* table = panel ? panel->LeaderboardTableElement() : nullptr;
-    if (!table) return {};
-    std::string text;
-    for (const LeagueData& league : table->LeagueData()) {
-        text += "\nLeague Name: " + league.LeagueName;
-        text += "\nTotal Competitors: " + std::to_string(league.PlayerCount);
-        text += "\nMin Progress: " + std::to_string(league.MINProgressAmount);
-        text += "\nMax Progress: " + std::to_string(league.MAXProgressAmount) + "\n";
-    }
-    return text;
-}
-
 void DebugOptions::ClearSaveStore() {
-    // Stats changed since their last write would otherwise be written back by the quit-time
-    // save and survive the clearing.
-    PlayerStats::SaveDirtyStats();
+    if (g_gameOptions.beforeClearSaveStore) g_gameOptions.beforeClearSaveStore();
     engine::PlayerPrefs::DeleteAll();
     engine::PlayerPrefs::Save();
     if (engine::Application* app = engine::Application::Current()) app->RequestQuit();
@@ -138,6 +119,10 @@ void DebugOptions::SendAbTestAndClearOnSuccess(int abTestId, int abTestGroup) {
     TalGm::Reporting->UpdateAbTestAttributes(abTestId, abTestGroup, [](bool success) {
         if (success) ClearSaveStore();
     });
+}
+
+ENGINE_PROCESS_STATE_RESET(DebugOptions, engine::ProcessState::kDefault) {
+    DebugOptions::ResetForTests();
 }
 
 }  // namespace crayon

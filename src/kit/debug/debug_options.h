@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -7,9 +8,22 @@
 
 namespace crayon {
 
-// The options testers see in the debug console: the player's service identity, the saved
-// player data, the A/B test assignment and the custom build number, plus erasing all saved
-// data and switching the kit's debug lines on and off. One instance exists; Register adds it to the console (the app does so at start).
+// What a game adds to the testers' options. The kit knows no game; the game fills this in
+// before the options are built.
+struct DebugGameOptions {
+    // Adds the game's own options (its saved data, its read-outs). Runs when the options are
+    // built, after the kit's identity read-outs and test buttons and before its project
+    // settings, so a game option in a kit category is listed with it.
+    std::function<void(engine::DebugOptionContainer&)> addOptions;
+    // Runs before "ClearSaveStore" erases the preference store: the game writes back what it
+    // holds in memory, so that its quit-time save does not bring the erased values back.
+    std::function<void()> beforeClearSaveStore;
+};
+
+// The options testers see in the debug console: the player's service identity, the A/B test
+// assignment, analytics test events and the custom build number, plus erasing all saved data
+// and switching the kit's debug lines on and off, with the game's own options among them. One
+// instance exists; Register adds it to the console (the app does so at start).
 class DebugOptions : public engine::DebugOptionContainer {
 public:
     // Category names as the console shows them.
@@ -20,15 +34,18 @@ public:
     static constexpr const char* kLeaderboard = "Leaderboard";
     static constexpr const char* kProjectSettings = "Project Settings";
 
+    // The game's options. Set before Register; setting them again rebuilds the options (the
+    // console, if it holds them, is given the new set).
+    static void SetGameOptions(DebugGameOptions options);
     // Creates the one instance on first use and registers it with the console (once).
     static DebugOptions& Register();
     static DebugOptions* Instance();
+    // Forgets the instance and the game's options (tests).
+    static void ResetForTests();
 
     // The option effects, also reachable without the console.
     static std::string PlayerIdText();
     static std::string ConnectedServerText();
-    // The leagues of the game over panel's table, one block each; empty without that panel.
-    static std::string LeagueDataText();
     // Deletes everything in the preference store, then asks the application to quit, so the
     // next start is a fresh install.
     static void ClearSaveStore();

@@ -1,5 +1,6 @@
 #include "src/kit/gm/gm_screen.h"
 
+#include "engine/core/process_state.h"
 #include "engine/render/screen.h"
 
 namespace crayon {
@@ -25,6 +26,10 @@ void GmScreen::ResetForTests() {
     SetVSyncCountHook = nullptr;
     WidthHook = nullptr;
     HeightHook = nullptr;
+}
+
+ENGINE_PROCESS_STATE_RESET(GmScreen, engine::ProcessState::kDefault) {
+    GmScreen::ResetForTests();
 }
 
 }  // namespace crayon

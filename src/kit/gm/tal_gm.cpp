@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/core/process_state.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/settings.h"
 #include "src/kit/gm/remote_settings/tal_gm_remote_settings.h"
@@ -360,6 +361,10 @@ void TalGm::ResetForTests() {
     TalGmSessionReporting::RequestTimeoutSeconds = TalGmSessionReporting::kRequestTimeoutSeconds;
     TalGmPlayerProgress::RequestTimeoutSeconds = TalGmPlayerProgress::kRequestTimeoutSeconds;
     TalGmConfig::SetApplicationVersionForTests(std::nullopt);
+}
+
+ENGINE_PROCESS_STATE_RESET(TalGm, engine::ProcessState::kDefault) {
+    TalGm::ResetForTests();
 }
 
 }  // namespace crayon

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/game_object.h"
+#include "engine/core/process_state.h"
 #include "engine/core/scene.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -211,6 +212,10 @@ void TalGmControllerBase::ResetForTests() {
     SetInstance(nullptr);
     TalGmIDFAController::ResetForTests();
     CommonUiController::ResetForTests();
+}
+
+ENGINE_PROCESS_STATE_RESET(TalGmControllerBase, engine::ProcessState::kDefault) {
+    TalGmControllerBase::ResetForTests();
 }
 
 }  // namespace crayon

@@ -3,6 +3,7 @@
 #include "engine/core/fields.h"
 
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "src/kit/navigation/models/common_content_types.h"
@@ -62,6 +63,10 @@ void Nav::Reset() {
     _popup.Reset();
     _panel.Reset();
     _overlay.Reset();
+}
+
+ENGINE_PROCESS_STATE_RESET(Nav, engine::ProcessState::kDefault) {
+    Nav::Reset();
 }
 
 }  // namespace crayon

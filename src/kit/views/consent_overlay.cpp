@@ -5,6 +5,7 @@
 
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/device_info.h"
 #include "src/kit/navigation/models/view_pop.h"
 
@@ -47,5 +48,9 @@ bool ConsentOverlay::OpenLinkAt(const engine::Vector2& screenPoint) {
 }
 
 void ConsentOverlay::OnPointerClick(const engine::PointerEventData& eventData) { OpenLinkAt(eventData.position); }
+
+ENGINE_PROCESS_STATE_RESET(ConsentOverlay, engine::ProcessState::kDefault) {
+    ConsentOverlay::UrlOpener = nullptr;
+}
 
 }  // namespace crayon

@@ -8,6 +8,7 @@
 
 #include "engine/app/application.h"
 #include "engine/app/debug_console.h"
+#include "engine/core/process_state.h"
 #include "engine/input/input.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/screen.h"
@@ -31,8 +32,8 @@ std::vector<std::string> Names(const DebugCategory& c) {
 
 class DebugConsoleRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { DebugConsole::Instance().ClearContainers(); }
-    void TearDown() override { DebugConsole::Instance().ClearContainers(); }
+    void SetUp() override { engine::ResetProcessState(); }
+    void TearDown() override { engine::ResetProcessState(); }
 };
 
 TEST_F(DebugConsoleRegistryTest, GroupsByCategoryAndSortsPrioritisedOptionsFirst) {
@@ -130,7 +131,7 @@ constexpr int kHeight = 640;
 class DebugConsoleDrawnTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DebugConsole::Instance().ClearContainers();
+        engine::ResetProcessState();
         DebugConsole::Instance().SetOpen(false);
         AppConfig config = testing_support::OffscreenTestConfig(kWidth, kHeight);
         app = std::make_unique<Application>(config);
@@ -150,7 +151,7 @@ protected:
     void TearDown() override {
         app.reset();
         DebugConsole::Instance().SetOpen(false);
-        DebugConsole::Instance().ClearContainers();
+        engine::ResetProcessState();
     }
 
     Button& MakeButton(Canvas& canvas, const char* name, Vector2 position, int& clicks) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/input/event_system.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
@@ -65,7 +66,7 @@ public:
 class InputFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
         app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
         engine::UiSystem::Instance().SetScreen(1080, 1920);
         script = std::make_unique<engine::ScriptedInput>();
@@ -74,7 +75,7 @@ protected:
     void TearDown() override {
         script.reset();
         app.reset();
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
     }
 
     engine::Image& MakeTarget(const char* name, engine::Transform& parent, engine::Vector2 pos = engine::Vector2(0),

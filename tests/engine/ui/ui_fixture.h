@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -16,13 +17,13 @@
 class UiFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
         app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
         engine::UiSystem::Instance().SetScreen(1080, 1920);
     }
     void TearDown() override {
         app.reset();
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
     }
 
     engine::Scene& GetScene() { return app->GetScene(); }

@@ -13,6 +13,7 @@
 #include "engine/assets/resources.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -100,8 +101,7 @@ protected:
     }
 
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
+        engine::ResetProcessState();
         engine::RegisterEngineComponents();
         RegisterGameplayComponents();
         engine::Resources::SetRoot(root.Path());
@@ -121,11 +121,7 @@ protected:
         LevelBehaviour::OnComplete.Remove(_onCompleteToken);
         script.reset();
         app.reset();
-        CoroutineController::ForgetAll();
-        Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-        PlayerStats::Reset();
-        engine::PlayerPrefs::Close();
+        engine::ResetProcessState();
         engine::Resources::SetRoot(std::filesystem::path(CRAYON_SOURCE_DIR) / "assets");
         MovementController::Position = 0;
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -50,11 +51,7 @@ protected:
     void TearDown() override {
         engine::PlayerPrefs::SetCommitHookForTests({});
         app.reset();
-        PlayerStats::Reset();
-        CoroutineController::ForgetAll();
-        TalGmControllerBase::ResetForTests();
-        TalGm::ResetForTests();
-        engine::PlayerPrefs::ResetForTests();
+        engine::ResetProcessState();
     }
 
     struct Disk {

@@ -8,6 +8,7 @@
 
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/input/scripted_input.h"
 #include "engine/render/screen.h"
 #include "engine/spline/spline.h"
@@ -37,7 +38,7 @@ engine::AppConfig ConfigWithDpi(float dpi) {
 class InputTest : public ::testing::Test {
 protected:
     explicit InputTest(float dpi = 320) : app(ConfigWithDpi(dpi)) {
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
         auto& canvas = engine::UiBuilder::CreateCanvas(scene, "InputCanvas");
         auto& holder = engine::UiBuilder::CreateElement(scene, "Input", canvas.GetTransform(), {0, 0}, {0, 0});
         holder.GetComponent<engine::RectTransform>()->Stretch();
@@ -64,8 +65,7 @@ protected:
         InputController::DragBegin.Remove(dragToken);
         InputController::ScaledDragging.Remove(scaledToken);
         InputController::IsPressed = false;
-        CoroutineController::ForgetAll();
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
     }
     void Run(double seconds) { app.StepSeconds(seconds); }
 

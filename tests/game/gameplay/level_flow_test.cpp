@@ -7,6 +7,7 @@
 
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/canvas.h"
@@ -76,7 +77,7 @@ TEST_F(LevelFlowTest, CompletionComesThroughTheSchedulerAfterItsRealTimeDelay) {
 class CrossfadeTest : public LevelFlowTest {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
         auto& canvas = engine::UiBuilder::CreateCanvas(scene, "Cover");
         auto& object = engine::UiBuilder::CreateElement(scene, "Crossfade", canvas.GetTransform(), {0, 0}, {100, 100});
         image = &object.AddComponent<engine::Image>();
@@ -87,7 +88,6 @@ protected:
     }
     void TearDown() override {
         LevelFlowTest::TearDown();
-        engine::UiSystem::Instance().Reset();
     }
     int FramesUntil(const bool& flag) {
         int frames = 0;

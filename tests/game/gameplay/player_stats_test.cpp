@@ -9,6 +9,7 @@
 #include "engine/app/application.h"
 #include "engine/core/date_time.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/player_prefs.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
@@ -32,9 +33,7 @@ protected:
         app.GetScene().CreateGameObject("Game").AddComponent<PlayerStatsSaveHook>();
     }
     void TearDown() override {
-        PlayerStats::Reset();
-        TalLog::IsDebugModeOn = false;
-        PlayerPrefs::Close();
+        engine::ResetProcessState();
     }
     testing_support::TempDir dataDir;
     void InitializeDefaults() { PlayerStats::Initialize(PlayerData::Instance().Stats); }

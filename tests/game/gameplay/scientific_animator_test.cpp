@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
@@ -19,7 +20,7 @@ namespace {
 class ScientificAnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
         app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
         engine::Scene& scene = app->GetScene();
         auto& canvas = engine::UiBuilder::CreateCanvas(scene, "Canvas");
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
     }
 
     std::unique_ptr<engine::Application> app;

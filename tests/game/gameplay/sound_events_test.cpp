@@ -18,13 +18,11 @@ namespace {
 class SoundEventsTest : public testing_crayon::CrayonWorld {
 protected:
     void SetUp() override {
-        GameFeedback::ResetForTests();
         CrayonWorld::SetUp();
         _soundToken = GameFeedback::SoundPlayed.Add([this](GameSound sound, int step) { sounds.emplace_back(sound, step); });
         _tapToken = GameFeedback::Vibrated.Add([this](int ms) { taps.push_back(ms); });
     }
     void TearDown() override {
-        GameFeedback::ResetForTests();
         CrayonWorld::TearDown();
     }
 

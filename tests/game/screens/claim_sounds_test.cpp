@@ -14,13 +14,11 @@ namespace {
 class ClaimSoundsTest : public testing_game_over::GameOverFixture {
 protected:
     void SetUp() override {
-        GameFeedback::ResetForTests();
         GameOverFixture::SetUp();
         GameFeedback::SoundPlayed.Add([this](GameSound sound, int step) { sounds.emplace_back(sound, step); });
         GameFeedback::Vibrated.Add([this](int ms) { taps.push_back(ms); });
     }
     void TearDown() override {
-        GameFeedback::ResetForTests();
         GameOverFixture::TearDown();
     }
     std::vector<std::pair<GameSound, int>> sounds;

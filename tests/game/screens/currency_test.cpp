@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -159,7 +160,7 @@ TEST_F(CurrencyElementTest, ADestroyedCounterLeavesNoHandlerInTheStaticEventOrOn
 class MovingCoinAnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
         app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
         engine::Random::InitState(99);
         engine::Scene& scene = app->GetScene();
@@ -175,8 +176,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        CoroutineController::ForgetAll();
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
     }
     double Now() const { return engine::Time::GetClock().Now(); }
 

@@ -10,6 +10,7 @@
 #include "engine/assets/instantiate.h"
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/scripted_input.h"
@@ -24,6 +25,7 @@
 #include "src/kit/navigation/panel_manager.h"
 #include "src/game/screens/elements/currency_element.h"
 #include "src/game/screens/panels/game_over_panel.h"
+#include "src/game/screens/register_game_components.h"
 #include "src/kit/views/navigation_scene.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
@@ -44,10 +46,8 @@ protected:
     void SetUp() override { Start(testing_support::HeadlessTestConfig()); }
 
     void Start(engine::AppConfig config, std::function<void(GameOverPanel&)> customize = {}) {
+        engine::ResetProcessState();
         TalLog::IsDebugModeOn = true;
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
-        InternetConnectionController::ResetForTests();
         ASSERT_TRUE(engine::PlayerPrefs::Open(dataDir.Str()));
         app = std::make_unique<engine::Application>(config);
         PlayerData::Instance().Stats = PlayerData::DefaultStats();
@@ -56,6 +56,7 @@ protected:
         engine::Random::InitState(1234);
         nav = LoadNavigationScene(app->GetScene());
         ASSERT_TRUE(nav.panels);
+        RegisterGameComponents();
 
         auto panelSource = engine::Resources::LoadTemplate(kPanelPath);
         ASSERT_TRUE(panelSource) << engine::Resources::LastError();
@@ -81,13 +82,7 @@ protected:
     void TearDown() override {
         script.reset();
         app.reset();
-        CoroutineController::ForgetAll();
-        PlayerStats::Reset();
-        engine::PlayerPrefs::Close();
-        Nav::Reset();
-        InternetConnectionController::ResetForTests();
-        engine::UiSystem::Instance().Reset();
-        TalLog::IsDebugModeOn = false;
+        engine::ResetProcessState();
     }
 
     // Opens the panel as the game does at the end of a level.

@@ -10,6 +10,7 @@
 #include "engine/assets/instantiate.h"
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -24,7 +25,7 @@
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
 #include "src/game/gameplay/models/text_data.h"
-#include "src/game/gameplay/register_gameplay_components.h"
+#include "src/game/screens/register_game_components.h"
 #include "src/kit/views/register_kit_components.h"
 #include "src/kit/views/tal_button.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
@@ -36,9 +37,9 @@ namespace {
 class InGameViewsTest : public ::testing::Test {
 protected:
     void Start(engine::AppConfig config) {
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
         RegisterKitComponents();
-        RegisterGameplayComponents();
+        RegisterGameComponents();
         ASSERT_TRUE(engine::PlayerPrefs::Open(prefs.Str()));
         app = std::make_unique<engine::Application>(config);
         PlayerData::Instance().Stats = PlayerData::DefaultStats();
@@ -53,10 +54,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        CoroutineController::ForgetAll();
-        engine::UiSystem::Instance().Reset();
-        PlayerStats::Reset();
-        engine::PlayerPrefs::Close();
+        engine::ResetProcessState();
     }
     engine::GameObject* Add(const char* path) {
         auto source = engine::Resources::LoadTemplate(path);

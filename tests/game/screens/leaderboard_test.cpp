@@ -10,7 +10,7 @@
 
 #include "engine/assets/resources.h"
 #include "src/game/screens/leaderboard/country_flags_container.h"
-#include "src/kit/views/register_kit_components.h"
+#include "src/game/screens/register_game_components.h"
 #include "src/game/screens/leaderboard/leaderboard_database.h"
 #include "src/game/screens/leaderboard/leaderboard_table_element.h"
 #include "tests/game/screens/game_over_fixture.h"
@@ -255,7 +255,7 @@ TEST(LeaderboardDatabaseTest, NoCompetitorIsNamedAfterACountry) {
 }
 
 TEST(CountryFlagsContainerTest, CodesInAnyCaseAnEmptyCodeAndAnUnknownOne) {
-    RegisterKitComponents();
+    RegisterGameComponents();
     auto flags = engine::Resources::Load<CountryFlagsContainer>("Leaderboard/CountryFlags");
     ASSERT_TRUE(flags);
     ASSERT_GT(flags->Flags().Count(), 20u);

@@ -11,6 +11,7 @@
 #include "engine/app/application.h"
 #include "engine/assets/component_registry.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
 #include "engine/tween/tween.h"
@@ -18,7 +19,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_system.h"
-#include "src/kit/views/register_kit_components.h"
+#include "src/game/screens/register_game_components.h"
 #include "src/game/screens/elements/success_words_element.h"
 #include "tests/support/test_app.h"
 
@@ -29,7 +30,7 @@ class SuccessWordsTest : public ::testing::Test {
 protected:
     void SetUp() override { Make(testing_support::HeadlessTestConfig()); }
     void Make(engine::AppConfig config) {
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
         engine::Tweens::KillAll();
         engine::Random::InitState(1234);
         app = std::make_unique<engine::Application>(config);
@@ -42,7 +43,7 @@ protected:
     void TearDown() override {
         app.reset();
         engine::Tweens::KillAll();
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
     }
     float Scale() const { return word->GetTransform().GetLocalScale().x; }
     bool Shown() const { return word->GetGameObject().ActiveSelf(); }
@@ -53,7 +54,7 @@ protected:
 };
 
 TEST_F(SuccessWordsTest, IsRegisteredAndListsItsFields) {
-    RegisterKitComponents();
+    RegisterGameComponents();
     const auto* registration = engine::ComponentRegistry::Find("SuccessWordsElement");
     ASSERT_NE(registration, nullptr);
     EXPECT_TRUE(registration->accepts(*element));

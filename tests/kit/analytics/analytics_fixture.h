@@ -10,6 +10,7 @@
 
 #include "engine/app/application.h"
 #include "engine/core/game_object.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/player_prefs.h"
 #include "src/kit/analytics/facebook_sdk.h"
@@ -52,7 +53,7 @@ struct FakeClient {
 class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetStatics();
+        engine::ResetProcessState();
         ASSERT_TRUE(engine::PlayerPrefs::Open(_dir.Str()));
         ASSERT_TRUE(engine::AnalyticsService::Open(_dir.Str()));
         crayon::TalLog::IsDebugModeOn = true;
@@ -61,17 +62,7 @@ protected:
     }
     void TearDown() override {
         _app.reset();
-        ResetStatics();
-        crayon::TalLog::IsDebugModeOn = false;
-    }
-    static void ResetStatics() {
-        crayon::TalAnalyticsController::ResetForTests();
-        crayon::TalAnalyticsGmLink::Reset();
-        crayon::TalFacebookController::ResetForTests();
-        crayon::GameAnalyticsSdk::ResetForTests();
-        crayon::FacebookSdk::ResetForTests();
-        engine::AnalyticsService::ResetForTests();
-        engine::PlayerPrefs::ResetForTests();
+        engine::ResetProcessState();
     }
 
     crayon::TalAnalyticsController& AddController() {

@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "engine/app/debug_console.h"
+#include "engine/core/process_state.h"
 #include "src/kit/analytics/tal_analytics_controller.h"
 #include "src/kit/debug/debug_options.h"
-#include "src/game/gameplay/models/player_data.h"
-#include "src/game/gameplay/models/player_stats.h"
-#include "src/game/gameplay/models/stat_keys.h"
 #include "src/kit/gm/tal_gm_config.h"
 #include "src/kit/gm/tal_gm_reporting.h"
 #include "tests/kit/gm/gm_fixture.h"
@@ -20,9 +18,6 @@
 namespace {
 
 using crayon::DebugOptions;
-using crayon::PlayerData;
-using crayon::PlayerStats;
-using crayon::StatKeys;
 using crayon::TalGm;
 using crayon::TalGmControllerBase;
 using engine::DebugConsole;
@@ -34,16 +29,7 @@ class DebugOptionsTest : public gm_test::GmTest {
 protected:
     void SetUp() override {
         GmTest::SetUp();
-        DebugConsole::Instance().ClearContainers();
-        PlayerData::Instance().Stats = PlayerData::DefaultStats();
-        PlayerStats::Initialize(PlayerData::Instance().Stats);
         DebugOptions::Register();
-    }
-    void TearDown() override {
-        PlayerStats::Reset();
-        PlayerData::Instance().Stats = PlayerData::DefaultStats();
-        DebugConsole::Instance().ClearContainers();
-        GmTest::TearDown();
     }
     static const DebugOption& Option(const char* category, const char* name) {
         const DebugOption* o = DebugConsole::Instance().Find(category, name);
@@ -58,7 +44,7 @@ protected:
         app->StepFrames(2);
     }
     bool StoreIsEmpty() const {
-        for (const char* key : {StatKeys::CurrencyAmount, StatKeys::PlayerLevel, "gmDeviceId", "marker"})
+        for (const char* key : {"gmDeviceId", "marker"})
             if (PlayerPrefs::HasKey(key)) return false;
         return true;
     }
@@ -71,23 +57,18 @@ TEST_F(DebugOptionsTest, TheConsoleListsTheTestersTableOfOptions) {
         DebugOptionKind kind;
         std::optional<int> sort;
     };
-    // The testers' table, in its order.
+    // The kit's own options, in their order (a game adds its own; see the next test).
     const std::vector<Row> rows = {
         {"Device Options", "ClearSaveStore", DebugOptionKind::Button, std::nullopt},
         {"Device Options", "Debug logs", DebugOptionKind::Bool, std::nullopt},
         {"GamePlay", "PlayerId", DebugOptionKind::ReadOnlyText, std::nullopt},
         {"GamePlay", "ConnectedServer", DebugOptionKind::ReadOnlyText, std::nullopt},
-        {"GamePlay", "Level", DebugOptionKind::Int, std::nullopt},
-        {"GamePlay", "Currency", DebugOptionKind::Int, std::nullopt},
         {"AbTest", "ABTestId", DebugOptionKind::Int, 4},
         {"AbTest", "ABTestGroup", DebugOptionKind::Int, 5},
         {"AbTest", "Update AbTest", DebugOptionKind::Button, 6},
         {"AbTest", "Clear AbTest", DebugOptionKind::Button, 7},
         {"AnalyticsTest", "SendStringAndIntParameter", DebugOptionKind::Button, std::nullopt},
         {"AnalyticsTest", "SendOnlyStringParameter", DebugOptionKind::Button, std::nullopt},
-        {"Leaderboard", "LeagueData", DebugOptionKind::ReadOnlyText, std::nullopt},
-        {"Leaderboard", "League", DebugOptionKind::Int, std::nullopt},
-        {"Leaderboard", "PositionInTheLeague", DebugOptionKind::Int, std::nullopt},
         {"Project Settings", "ForceCustomBuildNumberUsage", DebugOptionKind::Bool, std::nullopt},
         {"Project Settings", "CustomBuildNumber", DebugOptionKind::Float, std::nullopt},
     };
@@ -110,8 +91,38 @@ TEST_F(DebugOptionsTest, TheConsoleListsTheTestersTableOfOptions) {
     EXPECT_EQ(DebugConsole::Instance().Containers().size(), 1u);
 }
 
-TEST_F(DebugOptionsTest, LeagueDataIsEmptyWithoutAGameOverPanel) {
-    EXPECT_EQ(Option("Leaderboard", "LeagueData").ValueText(), "");
+TEST_F(DebugOptionsTest, AGamesOptionsJoinTheKitsCategoriesAndItsHookRunsBeforeTheStoreIsErased) {
+    std::vector<std::string> calls;
+    crayon::DebugGameOptions game;
+    game.addOptions = [&](engine::DebugOptionContainer& c) {
+        c.AddText(DebugOptions::kGamePlay, "Score", [] { return std::string("12"); });
+        c.AddText("Game", "Seed", [] { return std::string("7"); });
+    };
+    game.beforeClearSaveStore = [&] {
+        // The store still holds everything when the game writes back what it keeps in memory.
+        calls.push_back(PlayerPrefs::HasKey("marker") ? "hook, store full" : "hook, store empty");
+        PlayerPrefs::SetString("game", "written back");
+    };
+    // Set after the options were registered: the console is given the rebuilt set.
+    DebugOptions::SetGameOptions(game);
+    ASSERT_EQ(DebugConsole::Instance().Containers().size(), 1u);
+    std::vector<std::string> listed;
+    for (const engine::DebugCategory& c : DebugConsole::Instance().Categories())
+        for (const DebugOption* o : c.options) listed.push_back(c.name + "/" + o->name);
+    const std::vector<std::string> expected = {
+        "Device Options/ClearSaveStore", "Device Options/Debug logs", "GamePlay/PlayerId", "GamePlay/ConnectedServer",
+        "GamePlay/Score", "AbTest/ABTestId", "AbTest/ABTestGroup", "AbTest/Update AbTest", "AbTest/Clear AbTest",
+        "AnalyticsTest/SendStringAndIntParameter", "AnalyticsTest/SendOnlyStringParameter", "Game/Seed",
+        "Project Settings/ForceCustomBuildNumberUsage", "Project Settings/CustomBuildNumber",
+    };
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(Option("GamePlay", "Score").ValueText(), "12");
+
+    PlayerPrefs::SetString("marker", "x");
+    Option("Device Options", "ClearSaveStore").invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"hook, store full"}));
+    EXPECT_FALSE(PlayerPrefs::HasKey("game"));
+    EXPECT_TRUE(StoreIsEmpty());
 }
 
 TEST_F(DebugOptionsTest, TheDebugLogsSwitchTurnsTheKitsDebugLinesOnAndOffWhileRunning) {
@@ -173,27 +184,6 @@ TEST_F(DebugOptionsTest, ServiceIdentityReadOuts) {
     }
 }
 
-TEST_F(DebugOptionsTest, PlayerDataFieldsReadAndWriteTheSavedStats) {
-    struct Case {
-        const char* category;
-        const char* name;
-        const char* statKey;
-    };
-    for (const Case& c : {Case{"GamePlay", "Level", StatKeys::PlayerLevel}, Case{"GamePlay", "Currency", StatKeys::CurrencyAmount},
-                          Case{"Leaderboard", "League", StatKeys::LeaderboardLeagueTypeIndex},
-                          Case{"Leaderboard", "PositionInTheLeague", StatKeys::LeaderboardPosition}}) {
-        const DebugOption* found = DebugConsole::Instance().Find(c.category, c.name);
-        ASSERT_NE(found, nullptr) << c.name;
-        const DebugOption& o = *found;
-        EXPECT_EQ(o.getInt(), PlayerStats::Get<int>(c.statKey)) << c.name;
-        o.setInt(1234);
-        EXPECT_EQ(PlayerStats::Get<int>(c.statKey), 1234) << c.name;
-        EXPECT_EQ(o.ValueText(), "1234") << c.name;
-        PlayerStats::SaveDirtyStats();
-        EXPECT_EQ(PlayerPrefs::GetInt(c.statKey, -1), 1234) << c.name;
-    }
-}
-
 TEST_F(DebugOptionsTest, ProjectSettingsEditThePersistedDebugValues) {
     const DebugOption& forced = Option("Project Settings", "ForceCustomBuildNumberUsage");
     const DebugOption& number = Option("Project Settings", "CustomBuildNumber");
@@ -211,14 +201,9 @@ TEST_F(DebugOptionsTest, ProjectSettingsEditThePersistedDebugValues) {
 TEST_F(DebugOptionsTest, ClearSaveStoreErasesEverythingAndAsksToQuit) {
     PlayerPrefs::SetString("marker", "x");
     PlayerPrefs::SetString("gmDeviceId", "device-1");
-    PlayerPrefs::SetInt(StatKeys::PlayerLevel, 4);
-    // A stat changed since its last write must not come back at the quit-time save.
-    PlayerData::Instance().SetCurrencyAmount(777);
     Option("Device Options", "ClearSaveStore").invoke();
     EXPECT_TRUE(app->QuitRequested());
     EXPECT_TRUE(StoreIsEmpty());
-    PlayerStats::OnApplicationQuit();
-    EXPECT_FALSE(PlayerPrefs::HasKey(StatKeys::CurrencyAmount));
 }
 
 TEST_F(DebugOptionsTest, AbTestFieldsEditTheConfigurationInMemory) {

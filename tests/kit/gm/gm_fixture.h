@@ -17,6 +17,7 @@
 #include "engine/app/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/time.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
@@ -100,6 +101,7 @@ struct StatusEntry {
 class GmTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::ResetProcessState();
         crayon::TalLog::IsDebugModeOn = true;
         engine::PlayerPrefs::Open(_data.Str());
         engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
@@ -110,16 +112,8 @@ protected:
     void TearDown() override {
         engine::HttpClient::Shared().CancelAll();
         app.reset();
-        crayon::CoroutineController::ForgetAll();
-        crayon::TalGmControllerBase::ResetForTests();
-        crayon::TalGm::ResetForTests();
-        crayon::InternetConnectionController::ResetForTests();
-        crayon::GmScreen::ResetForTests();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
-        engine::PlayerPrefs::ResetForTests();
-        engine::GmSettings::SetCurrent(engine::GmSettings());
         if (devServer) devServer->Stop();
-        crayon::TalLog::IsDebugModeOn = false;
+        engine::ResetProcessState();
     }
 
     // Starts the stand-in service with the given certificate (server.pem by default).

@@ -8,6 +8,7 @@
 
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/tween/tween_manager.h"
@@ -66,9 +67,8 @@ class SecondAsyncPopup : public TestAsyncPopup {};
 class NavFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::ResetProcessState();
         TalLog::IsDebugModeOn = true;
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
         app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
         engine::UiSystem::Instance().SetScreen(1080, 1920);
         Build();
@@ -76,10 +76,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        CoroutineController::ForgetAll();
-        Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-        TalLog::IsDebugModeOn = false;
+        engine::ResetProcessState();
     }
 
     engine::Scene& GetScene() { return app->GetScene(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/platform/device_info.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
@@ -25,9 +26,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        crayon::CoroutineController::ForgetAll();
-        InternetConnectionController::ResetForTests();
-        engine::DeviceInfo::SetReachabilityOverride(std::nullopt);
+        engine::ResetProcessState();
     }
     void Reach(NetworkReachability r) { engine::DeviceInfo::SetReachabilityOverride(r); }
 

@@ -7,6 +7,7 @@
 
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/time.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "src/kit/utils/coroutine/coroutine_worker.h"
@@ -58,7 +59,7 @@ protected:
     void TearDown() override {
         CoroutineController::CoroutineStarted.Remove(_started);
         CoroutineController::CoroutineFinished.Remove(_finished);
-        TalLog::IsDebugModeOn = false;
+        engine::ResetProcessState();
     }
     CoroutineController::OnFinished Note(const std::string& name) {
         return [this, name](bool stopped) { events.push_back(At(name + (stopped ? "(true)" : "(false)"))); };

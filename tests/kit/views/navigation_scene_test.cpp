@@ -16,6 +16,7 @@
 #include "engine/app/application.h"
 #include "engine/assets/json_fields.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/ui/ui_system.h"
 #include "src/kit/gm/tal_gm_controller.h"
 #include "src/kit/navigation/blacken_manager.h"
@@ -68,14 +69,10 @@ class NavigationSceneTest : public ::testing::Test {
 protected:
     void TearDown() override {
         app.reset();
-        CoroutineController::ForgetAll();
-        Nav::Reset();
-        InternetConnectionController::ResetForTests();
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
     }
     void Start(engine::AppConfig config) {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
+        engine::ResetProcessState();
         app = std::make_unique<engine::Application>(config);
         nav = LoadNavigationScene(app->GetScene());
         app->Step();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/app/application.h"
+#include "engine/core/process_state.h"
 #include "engine/ui/ui_system.h"
 #include "src/kit/navigation/models/common_content_types.h"
 #include "src/kit/navigation/nav.h"
@@ -31,8 +32,7 @@ struct Rgb {
 class TemplateScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
+        engine::ResetProcessState();
         engine::AppConfig config = testing_support::OffscreenTestConfig(540, 960);
         app = std::make_unique<engine::Application>(config);
         if (!app->IsDrawing()) GTEST_SKIP() << "no GL: " << app->PlatformError();
@@ -42,10 +42,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        CoroutineController::ForgetAll();
-        Nav::Reset();
-        InternetConnectionController::ResetForTests();
-        engine::UiSystem::Instance().Reset();
+        engine::ResetProcessState();
     }
     void Capture(const char* file) {
         ASSERT_TRUE(app->CaptureFrame(rgba, width, height));

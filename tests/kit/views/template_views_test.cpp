@@ -10,6 +10,7 @@
 
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/time.h"
 #include "engine/input/scripted_input.h"
 #include "engine/ui/image.h"
@@ -43,24 +44,17 @@ class TemplateViewsTest : public ::testing::Test {
 protected:
     void SetUp() override { Start(testing_support::HeadlessTestConfig()); }
     void Start(engine::AppConfig config) {
+        engine::ResetProcessState();
         TalLog::IsDebugModeOn = true;
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
-        InternetConnectionController::ResetForTests();
         app = std::make_unique<engine::Application>(config);
         engine::UiSystem::Instance().SetScreen(config.width, config.height);
         nav = LoadNavigationScene(app->GetScene());
         app->Step();
     }
     void TearDown() override {
-        TalGm::ResetForTests();
         script.reset();
         app.reset();
-        CoroutineController::ForgetAll();
-        Nav::Reset();
-        InternetConnectionController::ResetForTests();
-        engine::UiSystem::Instance().Reset();
-        TalLog::IsDebugModeOn = false;
+        engine::ResetProcessState();
     }
     template <class Pred>
     bool StepUntil(Pred pred, int maxFrames = 300) {

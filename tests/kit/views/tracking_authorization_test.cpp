@@ -11,6 +11,7 @@
 
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "engine/core/transform.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/player_prefs.h"
@@ -50,10 +51,9 @@ struct SentReport {
 class TrackingScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::ResetProcessState();
         TalLog::IsDebugModeOn = true;
         ASSERT_TRUE(engine::PlayerPrefs::Open(_data.Str()));
-        engine::UiSystem::Instance().Reset();
-        Nav::Reset();
         app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
         engine::UiSystem::Instance().SetScreen(720, 1280);
         nav = LoadNavigationScene(app->GetScene());
@@ -68,17 +68,8 @@ protected:
         CommonUiController::Initialize();
     }
     void TearDown() override {
-        ConsentOverlay::UrlOpener = nullptr;
         app.reset();
-        CoroutineController::ForgetAll();
-        TalGm::ResetForTests();
-        TalGmControllerBase::ResetForTests();
-        TalAnalyticsController::ResetForTests();
-        InternetConnectionController::ResetForTests();
-        Nav::Reset();
-        engine::UiSystem::Instance().Reset();
-        engine::PlayerPrefs::ResetForTests();
-        TalLog::IsDebugModeOn = false;
+        engine::ResetProcessState();
     }
 
     // The client as a successful handshake leaves it, without the network: the configuration

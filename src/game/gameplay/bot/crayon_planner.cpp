@@ -1,5 +1,6 @@
 #include "src/game/gameplay/bot/crayon_planner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -18,8 +19,30 @@ namespace {
 
 // A blocker's half width and the crayon's, with room to spare.
 constexpr float kBlockerClearance = 0.75f + 0.3f + 0.2f;
-// The blade's reach across the track while it swings near the crayon, and the crayon's reach.
-constexpr float kBladeReach = 0.8f;
+// The blade's half width and the crayon's, with room to spare: closer than this across the
+// track, a blade at the crayon's height cuts it.
+constexpr float kBladeReach = 0.5f + 0.3f + 0.5f;
+// Where the crayon decides before a blade (track units ahead of it): from kBladeDecide on it
+// waits unless the blade is swinging away; nearer than kBladeCommit a moving crayon goes on
+// whatever the blade does: stopping takes it most of a unit further, into the swing, which
+// reaches about a unit before the pivot.
+constexpr float kBladeDecide = 2.6f;
+constexpr float kBladeCommit = 2.f;
+// How far ahead a blade draws the crayon to an edge of the track, and where there.
+constexpr float kBladeCentreAhead = 5.f;
+constexpr float kBladeEdge = 1.9f;
+// The blade's swing reaches this far along the track past its pivot: the crayon keeps to the
+// edge until it is that far beyond.
+constexpr float kBladeBehind = 2.f;
+// A crayon already stopping before a blade goes on only from this close.
+constexpr float kBladeCommitStopped = 0.5f;
+
+// Whether the boost still runs when the crayon has passed something `ahead` (track units) by
+// `beyond`: a boost that ends on the way is no cover.
+bool BoostCovers(const CrayonStackController* stack, float ahead, float beyond) {
+    constexpr float kBoostSpeed = 6.f, kMargin = 0.25f;
+    return stack && stack->IsBoostOn && stack->RemainingBoostTime() > (ahead + beyond) / kBoostSpeed + kMargin;
+}
 
 }  // namespace
 
@@ -65,8 +88,10 @@ bool CrayonPlanner::Pending(const Piece& piece) {
 
 void CrayonPlanner::EnsureScanned(const LevelBehaviour& level, const MovementController& movement) {
     engine::SplineFollower* follower = movement.Follower();
-    if (&level != _level && follower && follower->GetSpline()) {
-        _level = &level;
+    // Compared through a reference that dies with the level: the next level may well be built at
+    // the same address.
+    if (_level.Get() != &level && follower && follower->GetSpline()) {
+        _level.Reset(&level);
         Scan(level, *follower->GetSpline());
     }
 }
@@ -79,7 +104,6 @@ float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementContr
     const float here = follower->GetDistance();
     const float x = lateral->GetLocalPosition().x;
     const CrayonStackController* stack = level.GetGameObject().GetComponentInChildren<CrayonStackController>();
-    const bool boosting = stack && stack->IsBoostOn;
     const float range = movement.MoveRange() - 0.1f;
 
     // The nearest thing to take ahead pulls hardest (a dot section is followed dot by dot).
@@ -90,16 +114,26 @@ float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementContr
         if (ahead < 0.2f || ahead > kGoalLookAhead || !Pending(piece)) continue;
         if (!nearest || ahead < nearest->distance - here) nearest = &piece;
     }
+    // A blade ahead: near the edge of the track it comes by only at the end of its swing on that
+    // side; the crayon keeps to the edge it is nearer.
+    bool bladeAhead = false;
+    for (const Piece& piece : _pieces) {
+        const float ahead = piece.distance - here;
+        if (piece.kind == Kind::Cutter && !BoostCovers(stack, ahead, 1.f) && ahead > -kBladeBehind &&
+            ahead < kBladeCentreAhead && Pending(piece))
+            bladeAhead = true;
+    }
     float best = x, bestScore = -1e9f;
     for (int i = -12; i <= 12; ++i) {
         const float lane = range * static_cast<float>(i) / 12.f;
         float score = -0.15f * std::fabs(lane - x);
+        if (bladeAhead) score -= 20.f * std::fabs(lane - (x < 0 ? -kBladeEdge : kBladeEdge));
         if (nearest && std::fabs(lane - nearest->lateral) < 0.3f)
             score += 8.f * (1.f - (nearest->distance - here) / kGoalLookAhead);
         for (const Piece& piece : _pieces) {
             const float ahead = piece.distance - here;
             if (piece.kind == Kind::Blocker) {
-                if (boosting || ahead < -0.4f || ahead > kBlockerLookAhead || !Pending(piece)) continue;
+                if (ahead < -0.4f || ahead > kBlockerLookAhead || BoostCovers(stack, ahead, 0.6f) || !Pending(piece)) continue;
                 if (std::fabs(lane - piece.lateral) < kBlockerClearance) score -= 100.f;
             } else if (piece.kind == Kind::Pickup || piece.kind == Kind::Dot) {
                 if (ahead < 0.2f || ahead > kGoalLookAhead || !Pending(piece)) continue;
@@ -124,24 +158,47 @@ bool CrayonPlanner::ShouldWait(const LevelBehaviour& level, const MovementContro
     if (!follower || !follower->GetSpline() || !lateral) return false;
     EnsureScanned(level, movement);
     const CrayonStackController* stack = level.GetGameObject().GetComponentInChildren<CrayonStackController>();
-    if (!stack || stack->IsBoostOn) return false;
+    if (!stack) return false;
     const float here = follower->GetDistance();
     const engine::Vector3 crayon = lateral->GetPosition();
-    for (const Piece& piece : _pieces) {
+    const float x = lateral->GetLocalPosition().x;
+    bool wait = false;
+    for (Piece& piece : _pieces) {
         if (piece.kind != Kind::Cutter) continue;
         const float ahead = piece.distance - here;
-        if (ahead < 0.6f || ahead > 2.6f || !Pending(piece)) continue;
+        if (ahead < -1.f || ahead > kBladeDecide + 2.f || !Pending(piece)) {
+            piece.bladeSeen = false;
+            continue;
+        }
         auto* cutter = static_cast<CutterBehaviour*>(piece.behaviour.Get());
         engine::Collider* blade = cutter->_collider.Get();
         if (!blade) continue;
+        // Watched from a little before the decision, so its swing is known by then.
         const engine::Vector3 b = blade->GetTransform().GetPosition();
-        // Only a crayon that stands taller than the blade's lowest point can be cut.
-        if (crayon.y + stack->CurrentHeight() < b.y - 0.5f) continue;
         const engine::SplineSample s = follower->GetSpline()->Project(b);
         const float bladeLateral = glm::dot(b - s.position, s.right);
-        if (std::fabs(bladeLateral - lateral->GetLocalPosition().x) < kBladeReach + 0.6f) return true;
+        const bool seen = piece.bladeSeen;
+        const float before = piece.bladeLateral;
+        // The lowest the blade can come: its arm's full length under the pivot.
+        const engine::Vector3 pivot = cutter->GetTransform().GetPosition();
+        const float lowest = pivot.y - glm::length(b - pivot);
+        piece.bladeLowest = seen ? std::min({piece.bladeLowest, b.y, lowest}) : std::min(b.y, lowest);
+        piece.bladeLateral = bladeLateral;
+        piece.bladeSeen = true;
+        const bool waited = piece.bladeWaited;
+        piece.bladeWaited = false;
+        if (ahead < (waited ? kBladeCommitStopped : kBladeCommit) || ahead > kBladeDecide || BoostCovers(stack, ahead, 1.f))
+            continue;
+        // Only a crayon that stands taller than the blade's lowest point can be cut.
+        if (crayon.y + stack->CurrentHeight() < piece.bladeLowest - 0.9f) {
+            piece.bladeWaited = waited;
+            continue;
+        }
+        const float gap = std::fabs(bladeLateral - x);
+        const bool away = seen && std::fabs(bladeLateral - x) > std::fabs(before - x) + 1e-4f;
+        if (gap < kBladeReach || !away) wait = piece.bladeWaited = true;
     }
-    return false;
+    return wait;
 }
 
 }  // namespace crayon

@@ -17,9 +17,12 @@ class MovementController;
 // Where a player who knows the crayon's rules steers (the autoplay bot's planner): it scores
 // lanes across the track — a lane that runs into a blocker ahead is out unless the crayon is
 // boosting, a lane with a pick-up or dot ahead scores by how near it is, and moving far costs a
-// little — and takes the best. It also tells when to lift the finger: when a cutter's blade is
-// about to swing through where the crayon would be and would cut it. It reads the level's pieces
-// once per level, by their place along the track and across it, and then only their state.
+// little — and takes the best; with a blade just ahead it keeps to the nearer edge of the
+// track, which the blade reaches only at the end of its swing. It also tells when to lift the finger before a blade that
+// stands low enough to cut the crayon: the crayon waits unless the blade has just swung past it
+// and is moving away (so it is a whole swing from coming back), and once close to the blade it
+// goes on (closer still when it was already stopping there). It reads the level's pieces once per level, by their place along the track and
+// across it, and then only their state.
 class CrayonPlanner {
 public:
     // The wanted lateral offset on the track.
@@ -39,11 +42,17 @@ private:
         float distance;  // along the track
         float lateral;   // across it, to the right
         engine::ObjectRef<engine::Behaviour> behaviour;
+        // A blade's lateral offset at the last look, to tell where it swings to, and the lowest
+        // height it comes to.
+        float bladeLateral = 0;
+        float bladeLowest = 0;
+        bool bladeSeen = false;
+        bool bladeWaited = false;  // the crayon waited for it at the last look
     };
     void Scan(const LevelBehaviour& level, const engine::Spline& track);
     static bool Pending(const Piece& piece);
 
-    const LevelBehaviour* _level = nullptr;
+    engine::ObjectRef<const LevelBehaviour> _level;
     std::vector<Piece> _pieces;
 };
 

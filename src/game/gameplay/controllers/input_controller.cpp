@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/process_state.h"
 #include "engine/core/scene.h"
 #include "engine/render/screen.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
@@ -130,6 +131,10 @@ void InputController::Reset() {
     IsPressed = false;
     Pressed.Invoke(false);
     Toggle(false);
+}
+
+ENGINE_PROCESS_STATE_RESET(InputController, engine::ProcessState::kDefault) {
+    InputController::IsPressed = false;
 }
 
 }  // namespace crayon

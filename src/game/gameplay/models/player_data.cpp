@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/process_state.h"
 #include "src/game/gameplay/models/player_stats.h"
 #include "src/game/gameplay/models/stat_keys.h"
 #include "src/game/gameplay/models/stat_kinds.h"
@@ -53,5 +54,9 @@ int PlayerData::PencilPieceLevel() const { return PlayerStats::Get<int>(StatKeys
 void PlayerData::SetPencilPieceLevel(int value) { PlayerStats::Set<int>(StatKeys::PencilPieceLevel, value); }
 int PlayerData::IncomeLevel() const { return PlayerStats::Get<int>(StatKeys::IncomeLevel); }
 void PlayerData::SetIncomeLevel(int value) { PlayerStats::Set<int>(StatKeys::IncomeLevel, value); }
+
+ENGINE_PROCESS_STATE_RESET(PlayerData, engine::ProcessState::kDefault) {
+    PlayerData::Instance().Stats = PlayerData::DefaultStats();
+}
 
 }  // namespace crayon

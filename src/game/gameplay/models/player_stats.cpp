@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/core/process_state.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/routines/routine.h"
 #include "src/game/gameplay/models/player_data.h"
@@ -185,6 +186,10 @@ void PlayerStats::OnApplicationQuit() { SaveDirtyStats(); }
 void PlayerStats::Reset() {
     if (CoroutineController::Coroutines().count(kSaveTimerKey)) CoroutineController::StopCoroutine(kSaveTimerKey);
     _stats = nullptr;
+}
+
+ENGINE_PROCESS_STATE_RESET(PlayerStats, engine::ProcessState::kDefault) {
+    PlayerStats::Reset();
 }
 
 }  // namespace crayon

@@ -4,6 +4,7 @@
 
 #include "engine/audio/haptics.h"
 #include "engine/audio/mixer.h"
+#include "engine/core/process_state.h"
 #include "engine/core/time.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/sound/sound_bank.h"
@@ -80,6 +81,10 @@ void GameFeedback::ResetForTests() {
     g_last = {};
     SoundPlayed.Clear();
     Vibrated.Clear();
+}
+
+ENGINE_PROCESS_STATE_RESET(GameFeedback, engine::ProcessState::kDefault) {
+    GameFeedback::ResetForTests();
 }
 
 }  // namespace crayon

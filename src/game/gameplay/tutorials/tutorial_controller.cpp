@@ -81,6 +81,27 @@ void DragTutorial::Animate(std::function<void()> onComplete, const std::string& 
     (void)speedMultiplier;
 }
 
+// FingerDownTutorial
+
+void FingerDownTutorial::BeginUntilFingerDown(std::function<void()> onComplete, const std::string& text) {
+    AnimateCommon(std::move(onComplete), text, 1.0f);
+    if (engine::RectTransform* hand = HandImage.Get()) hand->SetLocalScale(_initialScale);
+    if (GetGameObject().GetScene().FindObjectOfType<InputController>() && !_downToken) {
+        _downToken = InputController::PointerDown.Add([this](engine::Vector2) {
+            InputController::PointerDown.Remove(_downToken);
+            _downToken = {};
+            OnFinish();
+            if (engine::RectTransform* h = HandImage.Get()) h->SetLocalScale(_initialScale);
+        });
+    }
+}
+
+void FingerDownTutorial::OnDestroy() {
+    InputController::PointerDown.Remove(_downToken);
+    _downToken = {};
+    TutorialBase::OnDestroy();
+}
+
 // HoldTutorial
 
 void HoldTutorial::Fields(engine::FieldVisitor& visitor) {
@@ -90,17 +111,8 @@ void HoldTutorial::Fields(engine::FieldVisitor& visitor) {
 }
 
 void HoldTutorial::Animate(std::function<void()> onComplete, const std::string& text, float speedMultiplier) {
-    AnimateCommon(std::move(onComplete), text, 1.0f);
+    BeginUntilFingerDown(std::move(onComplete), text);
     engine::RectTransform* hand = HandImage.Get();
-    if (hand) hand->SetLocalScale(_initialScale);
-    if (GetGameObject().GetScene().FindObjectOfType<InputController>() && !_downToken) {
-        _downToken = InputController::PointerDown.Add([this](engine::Vector2) {
-            InputController::PointerDown.Remove(_downToken);
-            _downToken = {};
-            OnFinish();
-            if (engine::RectTransform* h = HandImage.Get()) h->SetLocalScale(_initialScale);
-        });
-    }
     const float t = 1.0f / (speedMultiplier == 0 ? 1.0f : speedMultiplier);
     engine::RectTransform* point = holdPoint.Get();
     if (!hand) return;
@@ -122,17 +134,8 @@ void TapTutorial::Fields(engine::FieldVisitor& visitor) {
 }
 
 void TapTutorial::Animate(std::function<void()> onComplete, const std::string& text, float speedMultiplier) {
-    AnimateCommon(std::move(onComplete), text, 1.0f);
+    BeginUntilFingerDown(std::move(onComplete), text);
     engine::RectTransform* hand = HandImage.Get();
-    if (hand) hand->SetLocalScale(_initialScale);
-    if (GetGameObject().GetScene().FindObjectOfType<InputController>() && !_downToken) {
-        _downToken = InputController::PointerDown.Add([this](engine::Vector2) {
-            InputController::PointerDown.Remove(_downToken);
-            _downToken = {};
-            OnFinish();
-            if (engine::RectTransform* h = HandImage.Get()) h->SetLocalScale(_initialScale);
-        });
-    }
     if (!hand) return;
     const float t = 1.0f / (speedMultiplier == 0 ? 1.0f : speedMultiplier);
     _tweens.push_back(engine::TransformTweens::Scale(hand->GetTransform(), hand->GetLocalScale() * 0.8f, 0.6f * t)
@@ -144,18 +147,6 @@ void TapTutorial::Animate(std::function<void()> onComplete, const std::string& t
 void DragTutorial::OnDestroy() {
     InputController::DragBegin.Remove(_dragToken);
     _dragToken = {};
-    TutorialBase::OnDestroy();
-}
-
-void HoldTutorial::OnDestroy() {
-    InputController::PointerDown.Remove(_downToken);
-    _downToken = {};
-    TutorialBase::OnDestroy();
-}
-
-void TapTutorial::OnDestroy() {
-    InputController::PointerDown.Remove(_downToken);
-    _downToken = {};
     TutorialBase::OnDestroy();
 }
 

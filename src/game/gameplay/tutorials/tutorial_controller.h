@@ -67,35 +67,38 @@ private:
     std::vector<engine::Vector3> _path;
 };
 
-// Ends at the first finger down; the hand presses and the hold point swells.
-class HoldTutorial : public TutorialBase {
+// A hint that ends at the first finger down, when the hand goes back to its initial scale.
+class FingerDownTutorial : public TutorialBase {
 public:
     // A hint freed before its input came takes its subscription with it.
     void OnDestroy() override;
-    std::string_view TypeName() const override { return "HoldTutorial"; }
-    void Fields(engine::FieldVisitor& visitor) override;
-    void Animate(std::function<void()> onComplete, const std::string& text, float speedMultiplier) override;
 
-    engine::ObjectRef<engine::RectTransform> holdPoint;
     engine::Vector3 _initialScale{1, 1, 1};
+
+protected:
+    // Shows the hint with the hand at its initial scale and listens for the finger.
+    void BeginUntilFingerDown(std::function<void()> onComplete, const std::string& text);
 
 private:
     engine::EventToken _downToken;
 };
 
-// Ends at the first finger down; the hand pulses.
-class TapTutorial : public TutorialBase {
+// Ends at the first finger down; the hand presses and the hold point swells.
+class HoldTutorial : public FingerDownTutorial {
 public:
-    // A hint freed before its input came takes its subscription with it.
-    void OnDestroy() override;
-    std::string_view TypeName() const override { return "TapTutorial"; }
+    std::string_view TypeName() const override { return "HoldTutorial"; }
     void Fields(engine::FieldVisitor& visitor) override;
     void Animate(std::function<void()> onComplete, const std::string& text, float speedMultiplier) override;
 
-    engine::Vector3 _initialScale{1, 1, 1};
+    engine::ObjectRef<engine::RectTransform> holdPoint;
+};
 
-private:
-    engine::EventToken _downToken;
+// Ends at the first finger down; the hand pulses.
+class TapTutorial : public FingerDownTutorial {
+public:
+    std::string_view TypeName() const override { return "TapTutorial"; }
+    void Fields(engine::FieldVisitor& visitor) override;
+    void Animate(std::function<void()> onComplete, const std::string& text, float speedMultiplier) override;
 };
 
 // Holds one hint per kind and runs at most one at a time.

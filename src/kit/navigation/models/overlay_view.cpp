@@ -1,17 +1,10 @@
 #include "src/kit/navigation/models/overlay_view.h"
 
-#include "engine/core/fields.h"
-
 #include "engine/core/transform.h"
 #include "src/kit/navigation/nav.h"
 #include "src/kit/navigation/overlay_manager.h"
 
 namespace crayon {
-
-void OverlayView::Fields(engine::FieldVisitor& visitor) {
-    visitor.Visit("CloseButton", CloseButton);
-    visitor.VisitRefs("_closeButtonElements", _closeButtonElements);
-}
 
 void OverlayView::Open(OverlayParamsPtr overlayParams) {
     Initialize(std::move(overlayParams));
@@ -62,18 +55,8 @@ void OverlayView::FinishClose() {
     OnClosed();
 }
 
-void OverlayView::CloseButtonClicked() {
-    engine::Button* button = CloseButton.Get();
-    if (!button || !button->GetGameObject().ActiveSelf()) return;
+void OverlayView::CloseThroughManager() {
     if (OverlayManager* manager = Nav::Overlay()) manager->Close();
 }
-
-void OverlayView::SetCloseButtonVisibility(bool willBeOpened) {
-    _pop.SetCloseButtonShown(CloseButton.Get(), _closeButtonElements, willBeOpened, [this] { CloseButtonClicked(); });
-}
-
-void OverlayView::KillAnimation() { _pop.Kill(); }
-
-void OverlayView::OnDestroy() { _pop.Release(CloseButton.Get()); }
 
 }  // namespace crayon

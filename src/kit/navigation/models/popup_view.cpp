@@ -1,17 +1,10 @@
 #include "src/kit/navigation/models/popup_view.h"
 
-#include "engine/core/fields.h"
-
 #include "engine/core/transform.h"
 #include "src/kit/navigation/nav.h"
 #include "src/kit/navigation/popup_manager.h"
 
 namespace crayon {
-
-void PopupView::Fields(engine::FieldVisitor& visitor) {
-    visitor.Visit("CloseButton", CloseButton);
-    visitor.VisitRefs("_closeButtonElements", _closeButtonElements);
-}
 
 bool PopupView::OpenPopup(PopupParamsPtr popupParams) {
     Open(std::move(popupParams));
@@ -68,18 +61,8 @@ void PopupView::ClosePopupNow() {
     OnClosed();
 }
 
-void PopupView::SetCloseButtonVisibility(bool willBeOpened) {
-    _pop.SetCloseButtonShown(CloseButton.Get(), _closeButtonElements, willBeOpened, [this] { CloseButtonClicked(); });
-}
-
-void PopupView::CloseButtonClicked() {
-    engine::Button* button = CloseButton.Get();
-    if (!button || !button->GetGameObject().ActiveSelf()) return;
+void PopupView::CloseThroughManager() {
     if (PopupManager* manager = Nav::Popup()) manager->Close();
 }
-
-void PopupView::KillAnimation() { _pop.Kill(); }
-
-void PopupView::OnDestroy() { _pop.Release(CloseButton.Get()); }
 
 }  // namespace crayon

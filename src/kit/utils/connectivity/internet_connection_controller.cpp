@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/process_state.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
 
 namespace crayon {
@@ -60,6 +61,10 @@ void InternetConnectionController::ResetForTests() {
     s_hasConnection = false;
     s_reachability = engine::NetworkReachability::NotReachable;
     s_isInitialized = false;
+}
+
+ENGINE_PROCESS_STATE_RESET(InternetConnectionController, engine::ProcessState::kDefault) {
+    InternetConnectionController::ResetForTests();
 }
 
 }  // namespace crayon

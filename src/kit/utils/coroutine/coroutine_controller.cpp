@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "engine/core/process_state.h"
 #include "engine/core/time.h"
 #include "src/kit/utils/coroutine/coroutine_worker.h"
 
@@ -142,6 +143,10 @@ void CoroutineController::DoAfterPhysicsStep(std::function<void()> actionToInvok
 void CoroutineController::ForgetAll() {
     for (auto& [key, coroutine] : Table()) coroutine->Stop();
     Table().clear();
+}
+
+ENGINE_PROCESS_STATE_RESET(CoroutineController, engine::ProcessState::kFirst) {
+    CoroutineController::ForgetAll();
 }
 
 }  // namespace crayon

@@ -1,6 +1,7 @@
 #include "src/kit/utils/log/tal_log.h"
 
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 
 namespace crayon {
 
@@ -32,6 +33,10 @@ void TalLog::WriteLine(DebugLevels level, std::string_view log, std::string_view
         case DebugLevels::Warning: engine::Debug::LogWarning(line); break;
         default: engine::Debug::LogError(line); break;
     }
+}
+
+ENGINE_PROCESS_STATE_RESET(TalLog, engine::ProcessState::kDefault) {
+    TalLog::IsDebugModeOn = false;
 }
 
 }  // namespace crayon

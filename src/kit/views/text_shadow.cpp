@@ -1,4 +1,4 @@
-#include "src/game/screens/elements/text_shadow.h"
+#include "src/kit/views/text_shadow.h"
 
 #include "engine/core/fields.h"
 #include "engine/core/game_object.h"
