@@ -1,4 +1,8 @@
 # Every library here is a Debian package installed by scripts/setup.sh.
+if(CRAYON_WEB)
+  include(CrayonWebDependencies)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)

@@ -10,17 +10,50 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(crayon_options INTERFACE -Wno-restrict)
 endif()
+# In the browser the assets are packed into the page's file system at /assets.
+if(CRAYON_WEB)
+  set(crayon_source_dir "")
+else()
+  set(crayon_source_dir "${CMAKE_SOURCE_DIR}")
+endif()
 target_compile_definitions(crayon_options INTERFACE
   CRAYON_APP_VERSION="${CRAYON_APP_VERSION}"
   CRAYON_PACKAGE_ID="${CRAYON_PACKAGE_ID}"
   CRAYON_GM_DEFAULT_URL="${CRAYON_GM_DEFAULT_URL}"
   CRAYON_GM_DEFAULT_GAME_ID=${CRAYON_GM_DEFAULT_GAME_ID}
-  CRAYON_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  CRAYON_SOURCE_DIR="${crayon_source_dir}")
+if(CRAYON_WEB)
+  # Exceptions as on Linux; no threads.
+  # libc++ 13 has its coroutine names only in std::experimental, which clang 14 calls deprecated.
+  target_compile_options(crayon_options INTERFACE -fexceptions -Wno-deprecated-experimental-coroutine)
+  target_link_options(crayon_options INTERFACE -fexceptions)
+endif()
 if(CRAYON_SANITIZE)
   target_compile_options(crayon_options INTERFACE -fsanitize=address,undefined
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(crayon_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# What differs per platform lives in one source file per platform for the same interface: a
+# file under a folder's web/ (or linux/) subfolder is built only for that platform, and a web/
+# file replaces the file of the same name in the folder above it.
+function(crayon_platform_sources var)
+  set(kept)
+  foreach(source IN LISTS ${var})
+    get_filename_component(dir ${source} DIRECTORY)
+    get_filename_component(name ${source} NAME)
+    get_filename_component(dirName ${dir} NAME)
+    if(CRAYON_WEB)
+      if(dirName STREQUAL "linux" OR EXISTS ${dir}/web/${name})
+        continue()
+      endif()
+    elseif(dirName STREQUAL "web")
+      continue()
+    endif()
+    list(APPEND kept ${source})
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()
 
 # crayon_library(<target> [DEPS <targets...>])
 # Builds every .cpp under the calling folder into one static library whose include root is the
@@ -28,6 +61,7 @@ endif()
 function(crayon_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  crayon_platform_sources(sources)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -127,8 +127,9 @@ GameObject& Copy(Scene& scene, const SourceNode& source, Transform* parent,
         if (c.get() == &original.GetTransform() || c->IsDestroyRequested()) continue;
         const ComponentRegistration* registration = ComponentRegistry::FindFor(*c);
         if (!registration || !registration->add) {
+            const Component& component = *c;
             Debug::LogError("Instantiate: object \"" + PathOf(original) + "\", component \"" +
-                            detail::UnqualifiedTypeName(typeid(*c)) + "\": not a registered component type; not copied");
+                            detail::UnqualifiedTypeName(typeid(component)) + "\": not a registered component type; not copied");
             continue;
         }
         Component* copy = registration->add(go);

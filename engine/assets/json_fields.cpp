@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/core/game_object.h"
+#include "engine/core/number_text.h"
 
 namespace engine {
 
@@ -19,9 +20,7 @@ void AppendNumber(std::string& out, double value) {
         out += "null";
         return;
     }
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    AppendShortestText(out, value);
 }
 
 void Dump(const Json& value, std::string& out) {

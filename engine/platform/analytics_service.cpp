@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/core/process_state.h"
 #include "engine/platform/data_dir.h"
 
@@ -44,11 +45,8 @@ std::string AnalyticsValue::Text() const {
             if constexpr (std::is_same_v<T, std::monostate>) return {};
             else if constexpr (std::is_same_v<T, bool>) return v ? "True" : "False";
             else if constexpr (std::is_same_v<T, int64_t>) return std::to_string(v);
-            else if constexpr (std::is_same_v<T, double>) {
-                char buffer[32];
-                auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-                return std::string(buffer, result.ptr);
-            } else return v;
+            else if constexpr (std::is_same_v<T, double>) return ShortestText(v);
+            else return v;
         },
         _value);
 }

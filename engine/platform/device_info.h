@@ -15,7 +15,7 @@ enum class NetworkReachability : int {
     ReachableViaLocalAreaNetwork = 2,
 };
 
-enum class RuntimePlatform { Linux, Android, IPhonePlayer };
+enum class RuntimePlatform { Linux, Android, IPhonePlayer, WebGLPlayer };
 
 // One network interface as getifaddrs reports it, merged over its addresses.
 struct NetworkInterfaceFacts {

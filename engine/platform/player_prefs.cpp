@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/core/process_state.h"
 #include "engine/platform/data_dir.h"
 
@@ -51,6 +52,7 @@ struct Store {
     bool keptAfterFailure = false;   // `unstored` holds writes whose commit failed
     int transactionDepth = 0;        // live PlayerPrefsTransaction objects: writes wait for the last
     std::function<void()> commitHook;
+    std::function<void()> storedHook;
 };
 
 Store& S() {
@@ -317,6 +319,7 @@ bool CommitWrites(const char* op, const std::string& key, Take take) {
             s.unstoredDeleteAll = false;
             s.keptAfterFailure = false;
             if (s.commitHook) s.commitHook();
+            if (s.storedHook) s.storedHook();
             return true;
         }
         if (attempt == 0 && IsDamage(rc) && Recover(s, message)) continue;
@@ -387,11 +390,11 @@ void PlayerPrefs::SetInt(const std::string& key, int v) { Put(key, ValueType::In
 
 float PlayerPrefs::GetFloat(const std::string& key, float def) {
     int64_t v = 0;
-    return Lookup(key, ValueType::Float, &v, nullptr) ? std::bit_cast<float>(static_cast<uint32_t>(v)) : def;
+    return Lookup(key, ValueType::Float, &v, nullptr) ? BitCast<float>(static_cast<uint32_t>(v)) : def;
 }
 
 void PlayerPrefs::SetFloat(const std::string& key, float v) {
-    Put(key, ValueType::Float, static_cast<int64_t>(std::bit_cast<uint32_t>(v)), nullptr);
+    Put(key, ValueType::Float, static_cast<int64_t>(BitCast<uint32_t>(v)), nullptr);
 }
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& def) {
@@ -432,7 +435,7 @@ void PlayerPrefs::DeleteAll() {
 
 void PlayerPrefsBatch::SetInt(const std::string& key, int v) { _writes.push_back({key, static_cast<int>(ValueType::Int), v, {}}); }
 void PlayerPrefsBatch::SetFloat(const std::string& key, float v) {
-    _writes.push_back({key, static_cast<int>(ValueType::Float), static_cast<int64_t>(std::bit_cast<uint32_t>(v)), {}});
+    _writes.push_back({key, static_cast<int>(ValueType::Float), static_cast<int64_t>(BitCast<uint32_t>(v)), {}});
 }
 void PlayerPrefsBatch::SetString(const std::string& key, const std::string& v) {
     _writes.push_back({key, static_cast<int>(ValueType::String), 0, v});
@@ -487,6 +490,7 @@ bool PlayerPrefs::Save() {
         Debug::LogError(s.lastError);
         return false;
     }
+    if (s.storedHook) s.storedHook();
     return true;
 }
 
@@ -532,6 +536,7 @@ void PlayerPrefs::ResetForTests() {
 }
 
 void PlayerPrefs::SetCommitHookForTests(std::function<void()> hook) { S().commitHook = std::move(hook); }
+void PlayerPrefs::SetStoredHook(std::function<void()> hook) { S().storedHook = std::move(hook); }
 
 bool PlayerPrefs::IsOpen() { return S().db != nullptr; }
 

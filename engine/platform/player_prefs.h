@@ -105,6 +105,11 @@ public:
     // The reason the last write, delete, Save or Open failed; empty after one that succeeded.
     static const std::string& LastError();
 
+    // Runs after every transaction that committed and after every Save (empty: none). Where the
+    // data directory is only a copy of storage kept elsewhere (the browser's), the copy is
+    // written back from here.
+    static void SetStoredHook(std::function<void()> hook);
+
     // Tests: closes the store and forgets that Open was called, so the next use opens lazily.
     static void ResetForTests();
     // Tests: runs after every transaction that committed, when the file holds exactly what a

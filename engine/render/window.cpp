@@ -2,15 +2,13 @@
 
 #include <SDL2/SDL.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/graphics_libraries.h"
 #include "engine/render/screen.h"
 
 namespace engine {
@@ -18,29 +16,6 @@ namespace engine {
 namespace {
 PlatformWindow* g_window = nullptr;
 
-// The GL driver (Mesa's EGL, its gallium/swrast driver and the LLVM it compiles shaders with)
-// keeps state in its own globals that it never frees. SDL unloads those libraries when its
-// video subsystem stops, which turns that state into leaks for leak checkers and makes every
-// later window load and start the whole driver again. Pinning the graphics libraries that are
-// loaded once a context exists keeps them for the life of the process; nothing new is loaded.
-void PinGraphicsLibraries() {
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) -> int {
-            std::string_view path = info->dlpi_name ? info->dlpi_name : "";
-            std::string_view file = path.substr(path.rfind('/') + 1);
-            static constexpr std::string_view kParts[] = {"EGL", "GLES", "libGL", "gallium", "_dri", "dri.so", "LLVM", "glapi", "mesa"};
-            for (std::string_view part : kParts)
-                if (!file.empty() && file.find(part) != std::string_view::npos) {
-                    static_cast<std::vector<std::string>*>(data)->emplace_back(path);
-                    break;
-                }
-            return 0;
-        },
-        &names);
-    // Opened after the walk: the loader's lock is held during it.
-    for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-}
 }
 
 PlatformWindow* PlatformWindow::Current() { return g_window; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <coroutine>
+#include "engine/routines/coroutine_names.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,10 +68,10 @@ public:
         bool finished = false;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept {
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept {
             finished = true;
             current = Wait{};
             return {};
@@ -83,7 +83,7 @@ public:
             promise_type& promise;
             Wait wait;
             bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<>) noexcept { promise.current = std::move(wait); }
+            void await_suspend(coro::coroutine_handle<>) noexcept { promise.current = std::move(wait); }
             void await_resume() const noexcept {}
         };
         Awaiter await_transform(Wait wait) { return Awaiter{*this, std::move(wait)}; }
@@ -91,7 +91,7 @@ public:
         Awaiter await_transform(CustomYieldInstruction& instruction);
         Awaiter await_transform(CustomYieldInstruction&& instruction) { return await_transform(instruction); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     Routine(Routine&& other) noexcept

@@ -104,7 +104,6 @@ private:
     ITextureProvider* _provider = &_registryProvider;
     std::vector<Canvas*> _canvases;
     std::vector<Canvas*> _sorted;
-    bool _sortDirty = true;
     DrawList2D _drawList;
     // Opaque full-width bands of this frame's list (bottom, top), from _bandsStart on.
     static constexpr int kMaxBands = 32;

@@ -542,3 +542,59 @@ TEST(DevServerCommandLineTest, SecretIsNeverTakenFromTheCommandLineAndIsRequired
 }
 
 }  // namespace
+
+namespace {
+
+// Cross-origin calls: only the configured origin, only the client paths, preflight included;
+// with no origin configured nothing is allowed.
+TEST(GmDevServerCors, OnlyTheAllowedOriginMayCallTheClientPaths) {
+    TempDir dir;
+    gmdev::DevServerConfig config = DevServerTestConfig(dir);
+    config.allowedOrigin = "http://127.0.0.1:8080";
+    gmdev::DevServer server(config);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    TempDir closedDir;
+    gmdev::DevServer closed(DevServerTestConfig(closedDir));
+    ASSERT_TRUE(closed.Start(&error)) << error;
+
+    struct Case {
+        const gmdev::DevServer* server;
+        const char* method;
+        const char* path;
+        const char* origin;
+        int status;            // 0: any
+        const char* allowed;   // the Access-Control-Allow-Origin expected ("" for none)
+    };
+    const Case cases[] = {
+        {&server, "OPTIONS", "/initialize", "http://127.0.0.1:8080", 204, "http://127.0.0.1:8080"},
+        {&server, "OPTIONS", "/initialize", "http://evil.example", 403, ""},
+        {&server, "OPTIONS", "/control/clear", "http://127.0.0.1:8080", 0, ""},
+        {&server, "POST", "/initialize", "http://127.0.0.1:8080", 0, "http://127.0.0.1:8080"},
+        {&server, "POST", "/updateSession", "http://127.0.0.1:8081", 0, ""},
+        {&server, "GET", "/sessions.json", "http://127.0.0.1:8080", 200, ""},
+        {&closed, "OPTIONS", "/initialize", "http://127.0.0.1:8080", 403, ""},
+        {&closed, "POST", "/initialize", "http://127.0.0.1:8080", 0, ""},
+    };
+    for (const Case& c : cases) {
+        httplib::SSLClient https("127.0.0.1", c.server->Port());
+        https.set_ca_cert_path(CertFile("ca").c_str());
+        https.enable_server_certificate_verification(true);
+        httplib::Headers headers = {{"Origin", c.origin}, {"Access-Control-Request-Method", "POST"}};
+        httplib::Result result = std::string(c.method) == "OPTIONS" ? https.Options(c.path, headers)
+                                 : std::string(c.method) == "GET"   ? https.Get(c.path, headers)
+                                                                    : https.Post(c.path, headers, "", "application/x-www-form-urlencoded");
+        const std::string label = std::string(c.method) + " " + c.path + " from " + c.origin;
+        ASSERT_TRUE(result) << label;
+        if (c.status) {
+            EXPECT_EQ(result->status, c.status) << label;
+        }
+        EXPECT_EQ(result->get_header_value("Access-Control-Allow-Origin"), c.allowed) << label;
+        if (c.status == 204) {
+            EXPECT_EQ(result->get_header_value("Access-Control-Allow-Methods"), "POST");
+            EXPECT_EQ(result->get_header_value("Access-Control-Allow-Headers"), "Content-Type");
+        }
+    }
+}
+
+}  // namespace

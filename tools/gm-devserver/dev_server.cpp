@@ -1,5 +1,7 @@
 #include "tools/gm-devserver/dev_server.h"
 
+#include <algorithm>
+
 #include <httplib.h>
 #include <openssl/crypto.h>
 
@@ -219,6 +221,29 @@ bool DevServer::Start(std::string* error) {
     _server->set_keep_alive_max_count(1);
     _server->set_payload_max_length(4 * 1024 * 1024);
 
+    // Cross-origin calls from the one allowed web origin, to the client paths only: the answer
+    // says so, and a preflight of such a call is answered. Anything else gets no CORS header,
+    // so a browser refuses it.
+    auto corsAllowed = [this](const httplib::Request& req) {
+        if (_config.allowedOrigin.empty() || req.get_header_value("Origin") != _config.allowedOrigin) return false;
+        const std::string path = req.path.size() > 1 ? req.path.substr(1) : std::string();
+        const auto& paths = ClientPaths();
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    };
+    _server->set_post_routing_handler([this, corsAllowed](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Vary", "Origin");
+        if (corsAllowed(req)) res.set_header("Access-Control-Allow-Origin", _config.allowedOrigin);
+    });
+    _server->Options(R"(/(\w+))", [corsAllowed](const httplib::Request& req, httplib::Response& res) {
+        if (!corsAllowed(req) || req.get_header_value("Access-Control-Request-Method") != "POST") {
+            res.status = 403;
+            return;
+        }
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "POST");
+        res.set_header("Access-Control-Allow-Headers", "Content-Type");
+        res.set_header("Access-Control-Max-Age", "600");
+    });
     _server->Get("/", [this](const httplib::Request&, httplib::Response& res) { HandleStatusPage(res); });
     _server->Get("/requests.json",
                  [this](const httplib::Request& req, httplib::Response& res) { HandleRequestsJson(req, res); });

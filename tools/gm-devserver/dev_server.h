@@ -40,6 +40,10 @@ struct DevServerConfig {
     int abTestGroups = 2;  // new players get group 1..abTestGroups
 
     std::vector<FailureRule> failures;
+
+    // The one web origin ("http://127.0.0.1:8080") whose pages may call the client paths from a
+    // browser (CORS, preflight included). Empty: no cross-origin call is allowed.
+    std::string allowedOrigin;
 };
 
 // A small HTTPS stand-in of the game-management service on 127.0.0.1. Answers every client

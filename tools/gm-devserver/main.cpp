@@ -30,6 +30,9 @@ constexpr const char* kUsage = R"(usage: gm-devserver [options]
   --quality-setting N      send "qualitySetting" N in the handshake answer
   --ab-test-id N           A/B test id of new players (default 1)
   --ab-groups N            number of A/B groups (default 2)
+  --allow-origin ORIGIN    the one web origin whose pages may call the client paths (CORS,
+                           preflight answered), e.g. http://127.0.0.1:8080 (or GM_ALLOW_ORIGIN);
+                           default: none
   --fail PATH:MODE[=V][:COUNT]
                            misbehave for the next COUNT requests of PATH ("*" for all, COUNT 0
                            until cleared); modes: delay=MS status=CODE malformed empty code=N drop
@@ -94,6 +97,7 @@ int main(int argc, char** argv) {
     if (const char* env = std::getenv("GM_GAME_ID"); env && !ParseNumber(std::string_view(env), config.gameId))
         return Fail("GM_GAME_ID is not a whole number");
     if (const char* env = std::getenv("GM_SECRET_FILE")) secretFile = env;
+    if (const char* env = std::getenv("GM_ALLOW_ORIGIN")) config.allowedOrigin = env;
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -135,6 +139,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--ab-groups") {
             if (!value(text) || !ParseNumber(std::string_view(text), config.abTestGroups) || config.abTestGroups < 1)
                 return Fail("--ab-groups needs a number of at least 1");
+        } else if (arg == "--allow-origin") {
+            if (!value(config.allowedOrigin) || config.allowedOrigin.empty() || config.allowedOrigin == "*" ||
+                config.allowedOrigin.find("://") == std::string::npos)
+                return Fail("--allow-origin needs one origin such as http://127.0.0.1:8080");
         } else if (arg == "--fail") {
             if (!value(text)) return Fail("--fail needs a rule");
             std::string error;

@@ -1,4 +1,5 @@
 #include "src/kit/gm/tal_gm_text.h"
+#include "engine/core/number_text.h"
 
 #include <cctype>
 #include <charconv>
@@ -20,10 +21,7 @@ template <class T>
 std::string Shortest(T value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    if (ec != std::errc()) return "0";
-    std::string text(buffer, end);
+    std::string text = engine::ShortestText(value);
     for (char& c : text)
         if (c == 'e') c = 'E';
     return text;
@@ -131,8 +129,7 @@ bool TalGmText::ParseFloat(std::string_view text, float& out) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;
     float value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
+    if (!engine::ParseWholeNumber(text, value) || !std::isfinite(value)) return false;
     out = value;
     return true;
 }

@@ -94,7 +94,7 @@ void TrackRenderer::Build() {
     const float half = _width * 0.5f;
     const float step = 0.5f;
     // Meshes are built in world space; the part objects sit at the world origin.
-    auto place = [this](engine::GameObject& object) {
+    auto place = [](engine::GameObject& object) {
         object.GetTransform().SetPosition({0, 0, 0});
         object.GetTransform().SetRotation(engine::Quaternion(1, 0, 0, 0));
     };

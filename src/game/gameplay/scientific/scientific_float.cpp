@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "engine/core/mathf.h"
+#include "engine/core/number_text.h"
 #include "engine/core/random.h"
 #include "engine/core/text_format.h"
 
@@ -98,9 +99,7 @@ ScientificFloat FromExponentText(double value) {
 }
 
 bool ReadFloat(std::string_view text, float& out) {
-    if (text.empty()) return false;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return error == std::errc() && end == text.data() + text.size();
+    return engine::ParseWholeNumber(text, out);
 }
 
 bool ReadInt(std::string_view text, int& out) {

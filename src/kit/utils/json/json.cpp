@@ -1,4 +1,5 @@
 #include "src/kit/utils/json/json.h"
+#include "engine/core/number_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -254,8 +255,7 @@ private:
             return JsonValue(v);
         }
         double d = 0;
-        auto [ptr, ec] = std::from_chars(word.data(), end, d);
-        if (ec != std::errc() || ptr != end || !std::isfinite(d)) d = 0;
+        if (!engine::ParseWholeNumber(word, d) || !std::isfinite(d)) d = 0;
         return JsonValue(d);
     }
 

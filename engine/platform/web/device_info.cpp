@@ -1,0 +1,130 @@
+// Device facts in the browser: the page's user agent, language and online state.
+#include "engine/platform/device_info.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/routines/routine.h"
+#include "engine/routines/routine_scheduler.h"
+
+#ifndef CRAYON_APP_VERSION
+#define CRAYON_APP_VERSION "0.0"
+#endif
+#ifndef CRAYON_PACKAGE_ID
+#define CRAYON_PACKAGE_ID "unknown"
+#endif
+
+namespace engine {
+
+namespace {
+
+std::optional<NetworkReachability>& ReachabilityOverride() {
+    static std::optional<NetworkReachability> value;
+    return value;
+}
+
+// A text the page gives, copied out of the JavaScript heap (malloc'ed there, freed here).
+std::string TakeText(char* text) {
+    std::string out = text ? text : "";
+    std::free(text);
+    return out;
+}
+
+EM_JS(char*, crayon_user_agent, (), { return stringToNewUTF8(navigator.userAgent || ""); });
+EM_JS(char*, crayon_language, (), { return stringToNewUTF8(navigator.language || ""); });
+// The browser's own word: false only when it knows it has no network at all. The page keeps
+// `Module.crayonOnline` up to date from the online and offline events.
+EM_JS(int, crayon_online, (), {
+    if (typeof Module.crayonOnline === "boolean") return Module.crayonOnline ? 1 : 0;
+    return navigator.onLine === false ? 0 : 1;
+});
+EM_JS(int, crayon_open_url, (const char* url), {
+    const opened = window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+    return opened === null ? 0 : 1;
+});
+
+EM_JS(void, crayon_random_bytes, (unsigned char* out, int count), {
+    crypto.getRandomValues(HEAPU8.subarray(out, out + count));
+});
+
+std::string NewUuid() {
+    unsigned char bytes[16];
+    crayon_random_bytes(bytes, static_cast<int>(sizeof bytes));
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);  // version 4
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
+    char text[37];
+    std::snprintf(text, sizeof text,
+                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0], bytes[1],
+                  bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    return text;
+}
+
+Routine AnswerAdvertisingId(AdvertisingIdCallback callback) {
+    co_await WaitForNextFrame();
+    callback("", false, "advertising id is not available on this platform");
+}
+
+}  // namespace
+
+RuntimePlatform DeviceInfo::Platform() { return RuntimePlatform::WebGLPlayer; }
+
+const std::string& DeviceInfo::OperatingSystem() {
+    static const std::string text = "Web " + TakeText(crayon_user_agent());
+    return text;
+}
+
+const std::string& DeviceInfo::DeviceModel() {
+    static const std::string model = "Browser";
+    return model;
+}
+
+std::string DeviceInfo::DeviceUniqueId() {
+    std::string id = PlayerPrefs::GetString(kDeviceUniqueIdKey);
+    if (id.empty()) {
+        id = NewUuid();
+        PlayerPrefs::SetString(kDeviceUniqueIdKey, id);
+    }
+    return id;
+}
+
+std::string DeviceInfo::SystemLanguage() {
+    // "de-AT" is a locale's "de_AT".
+    std::string tag = TakeText(crayon_language());
+    for (char& c : tag)
+        if (c == '-') c = '_';
+    return LanguageNameForLocale(tag);
+}
+
+std::string DeviceInfo::ApplicationVersion() { return CRAYON_APP_VERSION; }
+std::string DeviceInfo::PackageIdentifier() { return CRAYON_PACKAGE_ID; }
+
+NetworkReachability DeviceInfo::InternetReachability() {
+    if (ReachabilityOverride()) return *ReachabilityOverride();
+    // A browser that says it is online counts as reachable: a page cannot see routes, and the
+    // request itself tells whether the service answers.
+    return crayon_online() ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+}
+
+void DeviceInfo::SetReachabilityOverride(std::optional<NetworkReachability> value) { ReachabilityOverride() = value; }
+
+void DeviceInfo::RequestAdvertisingIdentifierAsync(AdvertisingIdCallback callback) {
+    if (!callback) return;
+    RoutineScheduler::Instance().Start(AnswerAdvertisingId(std::move(callback)), nullptr);
+}
+
+bool DeviceInfo::OpenURL(const std::string& url) {
+    if (!IsOpenableUrl(url)) {
+        Debug::LogError("OpenURL: only http, https and market addresses without blanks are opened; refused one of " +
+                        std::to_string(url.size()) + " characters");
+        return false;
+    }
+    return crayon_open_url(url.c_str()) != 0;
+}
+
+}  // namespace engine
