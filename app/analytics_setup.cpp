@@ -23,7 +23,8 @@ void InstallAnalyticsGmLink() {
     static engine::EventToken forwarding;
     TalGmIDFAController::AuthorizationStatusChanged.Remove(forwarding);
     forwarding = TalGmIDFAController::AuthorizationStatusChanged.Add([](IDFAAuthorizationStatus status) {
-        TalAnalyticsGmLink::AuthorizationStatusChanged.Invoke(static_cast<TalAnalyticsGmLink::AuthorizationStatus>(status));
+        TalAnalyticsGmLink::AuthorizationStatusChanged.Invoke(
+            static_cast<TalAnalyticsGmLink::AuthorizationStatus>(status));
     });
 }
 

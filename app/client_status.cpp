@@ -40,8 +40,7 @@ std::string FailureReason(const TalGm::HandshakeFailure& failure, const engine::
         case HttpFailure::ConnectionRefused: return "connection refused by " + url;
         case HttpFailure::TimedOut: return "the service at " + url + " did not answer in time";
         case HttpFailure::CaFileUnreadable: return "the CA file '" + settings.caFile + "' cannot be read";
-        case HttpFailure::CertificateRefused:
-            return "the service's certificate was refused (" + failure.detail + ")";
+        case HttpFailure::CertificateRefused: return "the service's certificate was refused (" + failure.detail + ")";
         case HttpFailure::TlsFailed: return "the secure connection to " + url + " failed (" + failure.detail + ")";
         case HttpFailure::ConnectionDropped: return "the connection to " + url + " dropped before the answer";
         case HttpFailure::Cancelled:

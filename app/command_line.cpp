@@ -112,11 +112,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--check-levels") o.checkLevels = true;
         else if (a == "--bot") {
             std::string v;
-            if (!value(v) || (v != "good" && v != "novice")) return fail("--bot needs a kind of player: good or novice");
+            if (!value(v) || (v != "good" && v != "novice"))
+                return fail("--bot needs a kind of player: good or novice");
             o.autoplay = true;
             o.noviceBot = v == "novice";
-        }
-        else if (a == "--check-options") o.checkOptions = true;
+        } else if (a == "--check-options") o.checkOptions = true;
         else if (a == "--record") {
             if (!value(o.recordFile) || o.recordFile.empty()) return fail("--record needs a file name");
         } else if (a == "--replay") {
@@ -133,8 +133,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return fail("--seed: '" + v + "' is not a number from 0 to 4294967295");
             o.hasSeed = true;
             o.seed = static_cast<uint32_t>(n);
-        }
-        else if (a == "--level") {
+        } else if (a == "--level") {
             std::string v;
             if (!value(v)) return fail("--level needs a number");
             char* end = nullptr;
@@ -143,8 +142,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (v.empty() || errno != 0 || *end != '\0' || n < 1 || n > 1000000)
                 return fail("--level: '" + v + "' is not a level number from 1 to 1000000");
             o.level = static_cast<int>(n);
-        }
-        else if (a == "--play-levels") {
+        } else if (a == "--play-levels") {
             std::string v;
             if (!value(v)) return fail("--play-levels needs a number");
             char* end = nullptr;
@@ -153,8 +151,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (v.empty() || errno != 0 || *end != '\0' || n < 1 || n > 1000000)
                 return fail("--play-levels: '" + v + "' is not a number of levels from 1 to 1000000");
             o.playLevels = static_cast<int>(n);
-        }
-        else if (a == "--help" || a == "-h") o.help = true;
+        } else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--seconds") {
             std::string v;
             if (!value(v)) return fail("--seconds needs a value");
@@ -162,13 +159,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--size") {
             std::string v;
             if (!value(v)) return fail("--size needs a value such as 720x1280");
-            if (!ParseSize(v, o.width, o.height)) return fail("--size: '" + v + "' is not WIDTHxHEIGHT (1 to 16384 each)");
+            if (!ParseSize(v, o.width, o.height))
+                return fail("--size: '" + v + "' is not WIDTHxHEIGHT (1 to 16384 each)");
         } else if (a == "--screenshot") {
             if (!value(o.screenshotFile) || o.screenshotFile.empty()) return fail("--screenshot needs a file name");
         } else if (a == "--screenshot-at") {
             std::string v;
             if (!value(v)) return fail("--screenshot-at needs a value");
-            if (!ParseSeconds(v, o.screenshotAt)) return fail("--screenshot-at: '" + v + "' is not a number of seconds >= 0");
+            if (!ParseSeconds(v, o.screenshotAt))
+                return fail("--screenshot-at: '" + v + "' is not a number of seconds >= 0");
         } else if (a == "--screenshot-every") {
             std::string v;
             if (!value(v)) return fail("--screenshot-every needs a value");
@@ -195,14 +194,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.gm.gameId = id;
         } else if (a.rfind("--secret-key", 0) == 0 || a.rfind("--gm-secret-key", 0) == 0) {
             // Never echo the value: it may follow the option or be glued to it with '='.
-            return fail("the secret key is not accepted on the command line, where other users can read it; "
-                        "set CRAYON_GM_SECRET_KEY or \"secretKey\" in config.json in the data directory");
+            return fail(
+                "the secret key is not accepted on the command line, where other users can read it; "
+                "set CRAYON_GM_SECRET_KEY or \"secretKey\" in config.json in the data directory");
         } else {
             return fail("unknown option '" + a + "'");
         }
     }
     if (o.fast && o.mode != engine::AppMode::Headless) return fail("--fast needs --headless");
-    if (!o.replayFile.empty() && o.autoplay) return fail("--replay plays recorded input; it cannot be combined with --autoplay");
+    if (!o.replayFile.empty() && o.autoplay)
+        return fail("--replay plays recorded input; it cannot be combined with --autoplay");
     if (!o.replayFile.empty() && o.hasSeed) return fail("--replay uses the recorded seed; drop --seed");
     if (o.screenshotAt >= 0 && o.screenshotFile.empty()) return fail("--screenshot-at needs --screenshot");
     if (o.screenshotEvery > 0 && o.screenshotFile.empty()) return fail("--screenshot-every needs --screenshot");
@@ -213,7 +214,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (o.seconds > 0 && o.screenshotEvery > 0 && o.screenshotAt < 0 && o.screenshotEvery > o.seconds)
         return fail("--screenshot-every " + FormatSeconds(o.screenshotEvery) + " is longer than --seconds " +
                     FormatSeconds(o.seconds) + ": no frame of the series is ever drawn");
-    if (!o.screenshotFile.empty() && o.mode == engine::AppMode::Headless) return fail("--screenshot needs drawing (not --headless)");
+    if (!o.screenshotFile.empty() && o.mode == engine::AppMode::Headless)
+        return fail("--screenshot needs drawing (not --headless)");
     return ParseResult{o, ""};
 }
 
@@ -256,8 +258,9 @@ bool CheckLogFileTarget(const std::string& file, std::string& error) {
     }
     const bool exists = fs::exists(path, ec);
     if (exists ? access(path.c_str(), W_OK) != 0 : access(folder.c_str(), W_OK | X_OK) != 0) {
-        error = "the log file '" + file + "' cannot be written: " +
-                (exists ? std::string("the file is not writable") : "the folder '" + folder.string() + "' is not writable");
+        error =
+            "the log file '" + file + "' cannot be written: " +
+            (exists ? std::string("the file is not writable") : "the folder '" + folder.string() + "' is not writable");
         return false;
     }
     return true;

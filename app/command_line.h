@@ -22,7 +22,7 @@ struct LaunchOptions {
     bool verbose = false;
     bool help = false;
     engine::GmCommandLine gm;  // --gm-url, --ca-file, --game-id
-    int width = 720;   // window or offscreen size
+    int width = 720;           // window or offscreen size
     int height = 1280;
     std::string screenshotFile;  // empty: none
     double screenshotAt = -1;    // negative: the last frame before exit
@@ -35,10 +35,10 @@ struct LaunchOptions {
     std::string reportFile;      // one JSON line per level played
     int playLevels = 0;          // > 0: quit after this many levels were played to the end
     bool hasSeed = false;
-    uint32_t seed = 0;           // the game's random seed (with hasSeed)
-    bool checkLevels = false;    // check every level of the list and exit
-    bool checkOptions = false;   // check the other options (and the files they name) and exit
-    bool mute = false;           // no sound device: the game plays silently
+    uint32_t seed = 0;          // the game's random seed (with hasSeed)
+    bool checkLevels = false;   // check every level of the list and exit
+    bool checkOptions = false;  // check the other options (and the files they name) and exit
+    bool mute = false;          // no sound device: the game plays silently
 };
 
 struct ParseResult {

@@ -54,18 +54,21 @@ void BuildDemoCanvas(engine::Scene& scene) {
     using namespace engine;
     Canvas& canvas = UiBuilder::CreateCanvas(scene, "Demo Canvas");
     const Vector2 bottom(0.5f, 0);
-    Image& panel = UiBuilder::CreateElement(scene, "Panel", canvas.GetTransform(), {0, 330}, {860, 360}, bottom).AddComponent<Image>();
+    Image& panel = UiBuilder::CreateElement(scene, "Panel", canvas.GetTransform(), {0, 330}, {860, 360}, bottom)
+                       .AddComponent<Image>();
     panel.SetSprite(Sprite::FromShape(SpriteShape::RoundedRect));
     panel.SetType(ImageType::Sliced);
     panel.SetColor(Color(0.1f, 0.12f, 0.2f, 0.82f));
 
-    Text& title = UiBuilder::CreateElement(scene, "Title", panel.GetTransform(), {0, 90}, {780, 110}).AddComponent<Text>();
+    Text& title =
+        UiBuilder::CreateElement(scene, "Title", panel.GetTransform(), {0, 90}, {780, 110}).AddComponent<Text>();
     title.SetText("<b>Crayon</b> Runner");
     title.SetFontSize(80);
     title.SetAlignment(TextAlignment::MiddleCenter);
     title.SetRaycastTarget(false);
 
-    GameObject& buttonObject = UiBuilder::CreateElement(scene, "Play Button", panel.GetTransform(), {0, -70}, {420, 130});
+    GameObject& buttonObject =
+        UiBuilder::CreateElement(scene, "Play Button", panel.GetTransform(), {0, -70}, {420, 130});
     Image& face = buttonObject.AddComponent<Image>();
     face.SetSprite(Sprite::FromShape(SpriteShape::RoundedRect));
     face.SetType(ImageType::Sliced);
@@ -76,7 +79,8 @@ void BuildDemoCanvas(engine::Scene& scene) {
         ++*clicks;
         Debug::Log("[Demo] play button clicked (" + std::to_string(*clicks) + ")");
     });
-    Text& label = UiBuilder::CreateElement(scene, "Label", buttonObject.GetTransform(), {0, 0}, {400, 120}).AddComponent<Text>();
+    Text& label =
+        UiBuilder::CreateElement(scene, "Label", buttonObject.GetTransform(), {0, 0}, {400, 120}).AddComponent<Text>();
     label.SetText("Play");
     label.SetFontSize(64);
     label.SetBold(true);
@@ -114,7 +118,8 @@ void BuildDemoScene(engine::Scene& scene) {
     spinner.AddComponent<MeshRenderer>(box, red);
 
     auto& ground = scene.CreateGameObject("Ground", &root.GetTransform());
-    ground.AddComponent<MeshRenderer>(Mesh::Plane(12, 30), Material::Create(MaterialShader::Lit, Color(0.55f, 0.75f, 0.45f), "Grass"));
+    ground.AddComponent<MeshRenderer>(Mesh::Plane(12, 30),
+                                      Material::Create(MaterialShader::Lit, Color(0.55f, 0.75f, 0.45f), "Grass"));
 
     const Color boxColors[] = {{0.25f, 0.5f, 0.95f}, {0.98f, 0.8f, 0.2f}, {0.6f, 0.3f, 0.85f}};
     for (int i = 0; i < 3; ++i) {
@@ -125,7 +130,8 @@ void BuildDemoScene(engine::Scene& scene) {
     }
     auto& pillar = scene.CreateGameObject("Crayon", &root.GetTransform());
     pillar.GetTransform().SetPosition({2.5f, 1.25f, 1});
-    pillar.AddComponent<MeshRenderer>(Mesh::Cylinder(0.4f, 2.5f), Material::Create(MaterialShader::Rainbow, Color::White(), "Rainbow"));
+    pillar.AddComponent<MeshRenderer>(Mesh::Cylinder(0.4f, 2.5f),
+                                      Material::Create(MaterialShader::Rainbow, Color::White(), "Rainbow"));
 
     auto& sparks = scene.CreateGameObject("Sparks", &spinner.GetTransform());
     auto& ps = sparks.AddComponent<ParticleSystem>();
@@ -160,8 +166,9 @@ void BuildDemoScene(engine::Scene& scene) {
 std::string DemoSummary(engine::Scene& scene, int frames) {
     auto* spinner = scene.FindObjectOfType<DemoSpinner>();
     char line[256];
-    std::snprintf(line, sizeof line, "demo: %d frames, %.2f s real, %.2f s game, %zu objects, %d routine ticks, yaw %.1f",
-                  frames, engine::Time::RealtimeSinceStartup(), engine::Time::GameTime(), scene.ObjectCount(),
+    std::snprintf(line, sizeof line,
+                  "demo: %d frames, %.2f s real, %.2f s game, %zu objects, %d routine ticks, yaw %.1f", frames,
+                  engine::Time::RealtimeSinceStartup(), engine::Time::GameTime(), scene.ObjectCount(),
                   spinner ? spinner->ticks : 0, spinner ? spinner->GetTransform().GetEulerAngles().y : 0.f);
     return line;
 }

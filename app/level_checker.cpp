@@ -1,9 +1,9 @@
 #include "app/level_checker.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <functional>
 #include <set>
 
@@ -103,7 +103,8 @@ std::vector<LevelProblem> CheckLevelContent(const std::string& name) {
     std::shared_ptr<const engine::Template> level = engine::Resources::LoadTemplate("Levels/" + levelName);
     if (!level) {
         // Every reason the load gave, each naming its file, object, component and field.
-        for (const std::string& error : engine::Resources::LastErrors()) problem(levelName, "", "does not load: " + error);
+        for (const std::string& error : engine::Resources::LastErrors())
+            problem(levelName, "", "does not load: " + error);
         if (engine::Resources::LastErrors().empty())
             problem(levelName, "", "does not load: " + engine::Resources::LastError());
         return problems;
@@ -155,8 +156,9 @@ std::vector<LevelProblem> CheckLevelContent(const std::string& name) {
     // One crayon: movement and follower on one object, the stack under it.
     std::vector<Found> movements = FindAll(root, rootPath, kMovement);
     if (movements.size() != 1) {
-        problem(rootPath, kMovement, "a level needs exactly one crayon with a MovementController, found " +
-                                         std::to_string(movements.size()));
+        problem(
+            rootPath, kMovement,
+            "a level needs exactly one crayon with a MovementController, found " + std::to_string(movements.size()));
     } else {
         const Found& m = movements[0];
         if (!HasComponent(*m.node, kFollower)) problem(m.path, kFollower, "the crayon has no SplineFollower");
@@ -172,7 +174,8 @@ std::vector<LevelProblem> CheckLevelContent(const std::string& name) {
     // The end platform and its planes.
     std::vector<Found> platforms = FindAll(root, rootPath, kEndPlatform);
     if (platforms.size() != 1) {
-        problem(rootPath, kEndPlatform, "a level needs exactly one end platform, found " + std::to_string(platforms.size()));
+        problem(rootPath, kEndPlatform,
+                "a level needs exactly one end platform, found " + std::to_string(platforms.size()));
     } else {
         int starts = 0, multipliers = 0, finals = 0;
         // The start plane starts the end game, the final plane forces the end, the rest multiply.
@@ -210,11 +213,13 @@ std::vector<LevelProblem> CheckLevelContent(const std::string& name) {
         }
     }
     // The palette every crayon of the level takes its colours from.
-    if (auto palette = engine::Resources::LoadAsset("CrayonColors", engine::ComponentRegistry::FindDataAsset("CrayonColorData")
-                                                                         ? engine::ComponentRegistry::FindDataAsset("CrayonColorData")->type
-                                                                         : std::type_index(typeid(void)));
+    if (auto palette = engine::Resources::LoadAsset(
+            "CrayonColors", engine::ComponentRegistry::FindDataAsset("CrayonColorData")
+                                ? engine::ComponentRegistry::FindDataAsset("CrayonColorData")->type
+                                : std::type_index(typeid(void)));
         !palette) {
-        problem(rootPath, "CrayonColors", "the palette \"CrayonColors\" does not load: " + engine::Resources::LastError());
+        problem(rootPath, "CrayonColors",
+                "the palette \"CrayonColors\" does not load: " + engine::Resources::LastError());
     } else if (CountPaletteColors() < 2) {
         problem(rootPath, "CrayonColors.ColorMaterialList", "the palette needs at least two colours");
     } else {
@@ -285,7 +290,8 @@ std::vector<std::string> MainSceneLevelList(std::vector<LevelProblem>& problems)
     }
     std::vector<Found> controllers = FindAll(scene->Root(), scene->Root().name, "InGameController");
     if (controllers.size() != 1) {
-        problems.push_back({"scenes/Main", scene->Root().name, "InGameController", "the main scene needs one InGameController"});
+        problems.push_back(
+            {"scenes/Main", scene->Root().name, "InGameController", "the main scene needs one InGameController"});
         return {};
     }
     std::vector<std::string> names;
@@ -293,7 +299,8 @@ std::vector<std::string> MainSceneLevelList(std::vector<LevelProblem>& problems)
         for (const auto& n : *list)
             if (n.is_string()) names.push_back(n.get<std::string>());
     if (names.empty())
-        problems.push_back({"scenes/Main", controllers[0].path, "InGameController._levelList", "the level list is empty"});
+        problems.push_back(
+            {"scenes/Main", controllers[0].path, "InGameController._levelList", "the level list is empty"});
     return names;
 }
 

@@ -18,7 +18,8 @@ struct LevelProblem {
 // hold: a root LevelBehaviour with its sky and camera, one track spline, one crayon with its
 // stack, movement and follower, an end platform with a start plane, multiplier planes and a
 // final plane, every placement on the track and within the lateral range, and the palette.
-// A key that no field reads (a misspelt or renamed field) is a problem too. References that do not resolve fail the load itself and are reported as such.
+// A key that no field reads (a misspelt or renamed field) is a problem too. References that do not resolve fail the
+// load itself and are reported as such.
 std::vector<LevelProblem> CheckLevel(const std::string& name);
 
 // The level list of the main scene's InGameController; empty (with a problem) when it has none.

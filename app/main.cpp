@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include <memory>
+#include <random>
+#include <utility>
 #include "app/analytics_setup.h"
 #include "app/command_line.h"
 #include "app/gm_setup.h"
@@ -17,26 +20,23 @@
 #include "engine/audio/haptics.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
-#include "src/kit/debug/debug_options.h"
 #include "src/game/gameplay/bot/autoplay_bot.h"
 #include "src/game/gameplay/bot/crayon_planner.h"
 #include "src/game/gameplay/bot/input_replay.h"
 #include "src/game/gameplay/bot/play_report.h"
 #include "src/game/gameplay/bot/upgrade_choice.h"
 #include "src/game/gameplay/controllers/in_game_controller.h"
-#include "engine/core/random.h"
-#include <random>
-#include <utility>
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
+#include "src/game/gameplay/sound/game_feedback.h"
 #include "src/game/screens/game_debug_options.h"
 #include "src/game/screens/panels/game_over_panel.h"
-#include "src/game/gameplay/sound/game_feedback.h"
-#include <memory>
+#include "src/kit/debug/debug_options.h"
 #include "src/kit/utils/log/tal_log.h"
 
 int main(int argc, char** argv) {
@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     if (o.logFile.empty() && o.mode != engine::AppMode::Headless) {
         const std::string logPath = (std::filesystem::path(dataDir) / "crayon.log").string();
         if (!engine::Debug::OpenLogFile(logPath))
-            std::fprintf(stderr, "crayon: cannot open the log file '%s'; the run goes on without it\n", logPath.c_str());
+            std::fprintf(stderr, "crayon: cannot open the log file '%s'; the run goes on without it\n",
+                         logPath.c_str());
     }
     if (!engine::PlayerPrefs::Open(dataDir)) {
         std::fprintf(stderr, "crayon: cannot open the preference store in '%s': %s\n", dataDir.c_str(),
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
     engine::Application app(config);
     app.AddHook(engine::FrameStage::PlatformEvents, [&app] {
         if (!engine::QuitSignals::Received() || app.QuitRequested()) return;
-        engine::Debug::Log(std::string("[crayon] ") + (engine::QuitSignals::Received() == SIGINT ? "SIGINT" : "SIGTERM") +
+        engine::Debug::Log(std::string("[crayon] ") +
+                           (engine::QuitSignals::Received() == SIGINT ? "SIGINT" : "SIGTERM") +
                            " received: quitting (a second one ends at once)");
         app.RequestQuit();
     });
@@ -123,7 +125,8 @@ int main(int argc, char** argv) {
         // No display (or no GL): say so plainly rather than run a game nobody can see.
         std::fprintf(stderr, "crayon: cannot draw: %s\n", app.PlatformError().c_str());
         if (config.mode == engine::AppMode::Window)
-            std::fprintf(stderr, "crayon: no display is available; try --offscreen (draw without a display) or --headless\n");
+            std::fprintf(stderr,
+                         "crayon: no display is available; try --offscreen (draw without a display) or --headless\n");
         engine::Debug::CloseLogFile();
         return 1;
     }
@@ -167,9 +170,10 @@ int main(int argc, char** argv) {
         bot->SetPlanner([planner](const crayon::LevelBehaviour& level, const crayon::MovementController& movement) {
             return (*planner)(level, movement);
         });
-        bot->SetWaitPredicate([planner](const crayon::LevelBehaviour& level, const crayon::MovementController& movement) {
-            return planner->ShouldWait(level, movement);
-        });
+        bot->SetWaitPredicate(
+            [planner](const crayon::LevelBehaviour& level, const crayon::MovementController& movement) {
+                return planner->ShouldWait(level, movement);
+            });
         bot->AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
         bot->SetUpgradeFinder([&app](engine::Vector2& at) { return crayon::FindUpgradeToBuy(app.GetScene(), at); });
         if (o.noviceBot) bot->SetHandicap(crayon::AutoplayBot::Novice(seed));
@@ -205,7 +209,9 @@ int main(int argc, char** argv) {
     engine::AudioOutput audio;
     if (!o.mute) {
         if (audio.Open(mixer)) crayon::GameFeedback::AttachMixer(&mixer);
-        else engine::Debug::Log("[crayon] no sound device, playing silently (" + (audio.Error().empty() ? std::string("none found") : audio.Error()) + ")");
+        else
+            engine::Debug::Log("[crayon] no sound device, playing silently (" +
+                               (audio.Error().empty() ? std::string("none found") : audio.Error()) + ")");
     }
     engine::Haptics::Open();
     int status = app.Run();
@@ -215,8 +221,8 @@ int main(int argc, char** argv) {
     crayon::InGameController::GameEnded.Remove(levelsToken);
     crayon::InGameController::LevelLoadFailed.Remove(failedToken);
     if (levelsFailed > 0) {
-        engine::Debug::LogError("[crayon] " + std::to_string(levelsFailed) + (levelsFailed == 1 ? " level" : " levels") +
-                                " did not load in this run");
+        engine::Debug::LogError("[crayon] " + std::to_string(levelsFailed) +
+                                (levelsFailed == 1 ? " level" : " levels") + " did not load in this run");
         status = std::max(status, crayon::InGameController::kCannotGoOnExitStatus);
     }
     bot.reset();

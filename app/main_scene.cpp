@@ -4,11 +4,11 @@
 
 #include "engine/core/time.h"
 #include "src/game/gameplay/models/player_data.h"
-#include "src/game/screens/register_game_components.h"
 #include "src/game/gameplay/sound/game_feedback.h"
-#include "src/kit/views/tal_button.h"
-#include "src/kit/views/register_kit_components.h"
+#include "src/game/screens/register_game_components.h"
 #include "src/kit/views/navigation_scene.h"
+#include "src/kit/views/register_kit_components.h"
+#include "src/kit/views/tal_button.h"
 
 namespace crayon {
 

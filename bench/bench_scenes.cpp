@@ -7,36 +7,36 @@
 #include "app/demo_scene.h"
 #include "app/gm_setup.h"
 #include "app/main_scene.h"
-#include "engine/core/log.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
-#include "engine/render/camera.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/http_client.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/ui_system.h"
-#include "src/kit/analytics/facebook_sdk.h"
-#include "src/kit/analytics/game_analytics_sdk.h"
-#include "src/kit/analytics/tal_analytics_controller.h"
-#include "src/kit/analytics/tal_analytics_gm_link.h"
-#include "src/kit/analytics/tal_facebook_controller.h"
 #include "src/game/gameplay/bot/autoplay_bot.h"
 #include "src/game/gameplay/bot/crayon_planner.h"
 #include "src/game/gameplay/controllers/input_controller.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
+#include "src/game/screens/panels/game_over_panel.h"
+#include "src/kit/analytics/facebook_sdk.h"
+#include "src/kit/analytics/game_analytics_sdk.h"
+#include "src/kit/analytics/tal_analytics_controller.h"
+#include "src/kit/analytics/tal_analytics_gm_link.h"
+#include "src/kit/analytics/tal_facebook_controller.h"
 #include "src/kit/gm/common_ui_controller.h"
 #include "src/kit/gm/gm_screen.h"
 #include "src/kit/gm/tal_gm.h"
 #include "src/kit/gm/tal_gm_controller.h"
 #include "src/kit/gm/tal_gm_idfa_controller.h"
-#include "src/game/screens/panels/game_over_panel.h"
 #include "src/kit/navigation/nav.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
@@ -65,8 +65,8 @@ std::unique_ptr<ScenePlay> BuildMain(engine::Application& app) {
 class AutoplayPlay final : public ScenePlay {
 public:
     AutoplayPlay() {
-        _bot.SetPlanner([planner = std::make_shared<crayon::CrayonPlanner>()](const crayon::LevelBehaviour& level,
-                                                                               const crayon::MovementController& movement) {
+        _bot.SetPlanner([planner = std::make_shared<crayon::CrayonPlanner>()](
+                            const crayon::LevelBehaviour& level, const crayon::MovementController& movement) {
             return (*planner)(level, movement);
         });
         _bot.AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
@@ -100,7 +100,8 @@ std::unique_ptr<ScenePlay> BuildFloor(engine::Application& app) {
     cam.clearFlags = CameraClearFlags::SolidColor;
     GameObject& layer = scene.CreateGameObject("Layer");
     layer.GetTransform().SetPosition({0, 0, 5});
-    layer.AddComponent<MeshRenderer>(Mesh::Quad(40, 40), Material::Create(MaterialShader::Lit, Color(0.45f, 0.78f, 0.55f), "Layer"));
+    layer.AddComponent<MeshRenderer>(Mesh::Quad(40, 40),
+                                     Material::Create(MaterialShader::Lit, Color(0.45f, 0.78f, 0.55f), "Layer"));
     return nullptr;
 }
 
@@ -131,10 +132,12 @@ BenchApp::BenchApp(const BenchScene& scene, engine::AppMode mode, bool testClock
     engine::DeviceInfo::NetworkSources sources;
     sources.ipv4Routes = (_dataDir / "route").string();
     sources.ipv6Routes = (_dataDir / "ipv6_route").string();
-    std::ofstream(sources.ipv4Routes) << "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-                                         "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
-    std::ofstream(sources.ipv6Routes) << "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 "
-                                         "00000000000000000000000000000000 00000100 00000001 00000000 00000001     eth0\n";
+    std::ofstream(sources.ipv4Routes)
+        << "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+           "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
+    std::ofstream(sources.ipv6Routes)
+        << "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 "
+           "00000000000000000000000000000000 00000100 00000001 00000000 00000001     eth0\n";
     engine::DeviceInfo::SetNetworkSources(sources);
 
     engine::AppConfig config;

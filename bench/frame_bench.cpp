@@ -45,7 +45,8 @@ double Percentile(const std::vector<double>& sorted, double p) {
 void WritePicture(engine::Application& app, const std::string& stem, int index) {
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
-    if (app.CaptureFrame(rgba, width, height)) engine::WritePng(engine::ScreenshotSeriesPath(stem + ".png", index + 1), rgba, width, height);
+    if (app.CaptureFrame(rgba, width, height))
+        engine::WritePng(engine::ScreenshotSeriesPath(stem + ".png", index + 1), rgba, width, height);
 }
 
 // Runs untimed frames until the next one is to be measured (the scene's ScenePlay); false when
@@ -95,7 +96,8 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
         bench::TraceAllocations(trace);
         const long mallocsBefore = bench::MallocCount(), newsBefore = bench::NewCount(),
                    libraryNewsBefore = bench::LibraryNewCount();
-        const double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), threadStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID),
+                     threadStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         Clock::time_point start = Clock::now();
         app.Step();
         if (renderer) renderer->Finish();
@@ -110,7 +112,8 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
         trace = traceAll;
         state.SetIterationTime(seconds);
         samples.push_back(seconds);
-        if (pictures && measured++ % 250 == 0) WritePicture(app, std::string(pictures) + "/" + scene.name, measured / 250);
+        if (pictures && measured++ % 250 == 0)
+            WritePicture(app, std::string(pictures) + "/" + scene.name, measured / 250);
     }
     const double frames = static_cast<double>(state.iterations());
     std::sort(samples.begin(), samples.end());
@@ -171,13 +174,15 @@ const bool registered = [] {
             ->Iterations(scene.drawnFrames)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Cap60/" + scene.name + "/headless").c_str(),
-                                     [&scene](benchmark::State& s) { CappedFrames(s, scene, engine::AppMode::Headless); })
+        benchmark::RegisterBenchmark(
+            ("Cap60/" + scene.name + "/headless").c_str(),
+            [&scene](benchmark::State& s) { CappedFrames(s, scene, engine::AppMode::Headless); })
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark(("Cap60/" + scene.name + "/offscreen").c_str(),
-                                     [&scene](benchmark::State& s) { CappedFrames(s, scene, engine::AppMode::Offscreen); })
+        benchmark::RegisterBenchmark(
+            ("Cap60/" + scene.name + "/offscreen").c_str(),
+            [&scene](benchmark::State& s) { CappedFrames(s, scene, engine::AppMode::Offscreen); })
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kSecond);
@@ -191,7 +196,8 @@ void BM_ConnectivityPoll(benchmark::State& state) {
     engine::DeviceInfo::InternetReachability();
     const long mallocs = bench::MallocCount();
     for (auto _ : state) benchmark::DoNotOptimize(engine::DeviceInfo::InternetReachability());
-    state.counters["mallocs_per_poll"] = static_cast<double>(bench::MallocCount() - mallocs) / static_cast<double>(state.iterations());
+    state.counters["mallocs_per_poll"] =
+        static_cast<double>(bench::MallocCount() - mallocs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ConnectivityPoll)->Unit(benchmark::kMicrosecond);
 

@@ -121,8 +121,9 @@ Range StandardLibrary() {
 void CountNew(const void* caller) {
     const auto at = reinterpret_cast<uintptr_t>(caller);
     const Range library = StandardLibrary();
-    const bool program = (at >= reinterpret_cast<uintptr_t>(&__executable_start) && at < reinterpret_cast<uintptr_t>(&etext)) ||
-                         (at >= library.begin && at < library.end);
+    const bool program =
+        (at >= reinterpret_cast<uintptr_t>(&__executable_start) && at < reinterpret_cast<uintptr_t>(&etext)) ||
+        (at >= library.begin && at < library.end);
     (program ? g_news : g_libraryNews).fetch_add(1, std::memory_order_relaxed);
 }
 void* New(size_t size) {

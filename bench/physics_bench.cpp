@@ -49,7 +49,8 @@ void BM_PhysicsStep500Moving(benchmark::State& state) {
         ++frame;
         for (size_t i = 0; i < movers.size(); ++i) {
             Vector3 p = movers[i]->GetPosition();
-            p.x = static_cast<float>(i % 5) * 1.2f - 2.4f + 0.8f * std::sin(0.05f * static_cast<float>(frame) + static_cast<float>(i));
+            p.x = static_cast<float>(i % 5) * 1.2f - 2.4f +
+                  0.8f * std::sin(0.05f * static_cast<float>(frame) + static_cast<float>(i));
             movers[i]->SetPosition(p);
         }
         world.Step();

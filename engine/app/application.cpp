@@ -3,11 +3,14 @@
 #include <cassert>
 #include <cstdio>
 
-#include "engine/platform/http_client.h"
 #include <SDL2/SDL.h>
+#include "engine/platform/http_client.h"
 
 #include "engine/app/debug_console.h"
 #include "engine/core/log.h"
+#include "engine/input/event_system.h"
+#include "engine/input/input.h"
+#include "engine/input/sdl_input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/render_settings.h"
@@ -17,9 +20,6 @@
 #include "engine/render/window.h"
 #include "engine/routines/routine_scheduler.h"
 #include "engine/tween/tween_manager.h"
-#include "engine/input/event_system.h"
-#include "engine/input/input.h"
-#include "engine/input/sdl_input.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -74,7 +74,8 @@ void Application::OpenPlatform() {
         Debug::LogError("[Application] " + _platformError);
         return;
     }
-    Screen::Initialize(window->DrawableWidth(), window->DrawableHeight(), _config.dpi > 0 ? _config.dpi : window->Dpi());
+    Screen::Initialize(window->DrawableWidth(), window->DrawableHeight(),
+                       _config.dpi > 0 ? _config.dpi : window->Dpi());
     Screen::SetVSyncCount(_config.vsync ? 1 : 0);
     SyncUiScreen();
     // Real pointer and key input: every SDL event goes to the input kit, which maps positions
@@ -104,9 +105,7 @@ void Application::OnPlatformEvent(const void* sdlEvent) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     switch (e.type) {
         case SDL_QUIT:
-        case SDL_APP_TERMINATING:
-            RequestQuit();
-            break;
+        case SDL_APP_TERMINATING: RequestQuit(); break;
         case SDL_APP_WILLENTERBACKGROUND:
             if (!_backgrounded) {
                 _backgrounded = true;
@@ -128,8 +127,7 @@ void Application::OnPlatformEvent(const void* sdlEvent) {
                 SendFocus(false);
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
-#include <imgui.h>
-#include <imgui_stdlib.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cassert>
@@ -38,13 +38,10 @@ constexpr float kImGuiDefaultFont = 13.f;
 // dropped here so that the renderer's own error checks (frame read-back) stay meaningful.
 void RenderImGui(ImDrawData* data) {
     ImGui_ImplOpenGL3_RenderDrawData(data);
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {}
 }
 
-bool IsToggleKey(const SDL_Event& e) {
-    return e.key.keysym.sym == SDLK_F1 || e.key.keysym.sym == SDLK_BACKQUOTE;
-}
+bool IsToggleKey(const SDL_Event& e) { return e.key.keysym.sym == SDLK_F1 || e.key.keysym.sym == SDLK_BACKQUOTE; }
 
 std::string FormatFloat(float v) {
     char buffer[48];
@@ -162,7 +159,8 @@ std::vector<DebugCategory> DebugConsole::Categories() const {
     std::vector<DebugCategory> categories;
     for (const auto& container : _containers) {
         for (const DebugOption& option : container->Options()) {
-            auto it = std::find_if(categories.begin(), categories.end(), [&](const DebugCategory& c) { return c.name == option.category; });
+            auto it = std::find_if(categories.begin(), categories.end(),
+                                   [&](const DebugCategory& c) { return c.name == option.category; });
             if (it == categories.end()) {
                 categories.push_back({option.category, {}});
                 it = categories.end() - 1;
@@ -171,10 +169,12 @@ std::vector<DebugCategory> DebugConsole::Categories() const {
         }
     }
     for (DebugCategory& category : categories) {
-        std::stable_sort(category.options.begin(), category.options.end(), [](const DebugOption* a, const DebugOption* b) {
-            if (a->sortPriority.has_value() != b->sortPriority.has_value()) return a->sortPriority.has_value();
-            return a->sortPriority.has_value() && *a->sortPriority < *b->sortPriority;
-        });
+        std::stable_sort(category.options.begin(), category.options.end(),
+                         [](const DebugOption* a, const DebugOption* b) {
+                             if (a->sortPriority.has_value() != b->sortPriority.has_value())
+                                 return a->sortPriority.has_value();
+                             return a->sortPriority.has_value() && *a->sortPriority < *b->sortPriority;
+                         });
     }
     return categories;
 }
@@ -339,13 +339,13 @@ bool DebugConsole::HandleEvent(const SDL_Event& e) {
             }
             if (onConsole) _consoleFingers.erase(owned);
             if (_fingersDown == 0) {
-                if (_gestureMaxFingers >= kTapFingers && Time::RealtimeSinceStartup() - _gestureStart <= kTapSeconds) Toggle();
+                if (_gestureMaxFingers >= kTapFingers && Time::RealtimeSinceStartup() - _gestureStart <= kTapSeconds)
+                    Toggle();
                 _gestureMaxFingers = 0;
             }
             return onConsole;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -412,8 +412,9 @@ void DebugConsole::Draw() {
     ImGui::SetNextWindowPos(ImVec2(_rect.x, _rect.y), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(_rect.w, _rect.h), ImGuiCond_Always);
     bool open = true;
-    if (ImGui::Begin("Debug Console", &open, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                                                 ImGuiWindowFlags_NoSavedSettings)) {
+    if (ImGui::Begin("Debug Console", &open,
+                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                         ImGuiWindowFlags_NoSavedSettings)) {
         for (const DebugCategory& category : Categories()) {
             if (!ImGui::CollapsingHeader(category.name.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
             ImGui::PushID(category.name.c_str());
@@ -462,7 +463,8 @@ void DebugConsole::DrawOption(const DebugOption& option) {
             float v = option.getFloat ? option.getFloat() : 0.f;
             ImGui::SetNextItemWidth(fieldWidth);
             if (readOnly) ImGui::BeginDisabled();
-            if (ImGui::InputFloat(label, &v, 0.f, 0.f, "%g", ImGuiInputTextFlags_EnterReturnsTrue) && !readOnly) option.setFloat(v);
+            if (ImGui::InputFloat(label, &v, 0.f, 0.f, "%g", ImGuiInputTextFlags_EnterReturnsTrue) && !readOnly)
+                option.setFloat(v);
             if (readOnly) ImGui::EndDisabled();
             break;
         }
@@ -477,7 +479,8 @@ void DebugConsole::DrawOption(const DebugOption& option) {
             _editBuffer = option.getText ? option.getText() : std::string();
             ImGui::SetNextItemWidth(fieldWidth);
             if (readOnly) ImGui::BeginDisabled();
-            if (ImGui::InputText(label, &_editBuffer, ImGuiInputTextFlags_EnterReturnsTrue) && !readOnly) option.setText(_editBuffer);
+            if (ImGui::InputText(label, &_editBuffer, ImGuiInputTextFlags_EnterReturnsTrue) && !readOnly)
+                option.setText(_editBuffer);
             if (readOnly) ImGui::EndDisabled();
             break;
         }
@@ -485,8 +488,6 @@ void DebugConsole::DrawOption(const DebugOption& option) {
     ImGui::PopID();
 }
 
-ENGINE_PROCESS_STATE_RESET(DebugConsole, ProcessState::kDefault) {
-    DebugConsole::Instance().ClearContainers();
-}
+ENGINE_PROCESS_STATE_RESET(DebugConsole, ProcessState::kDefault) { DebugConsole::Instance().ClearContainers(); }
 
 }  // namespace engine

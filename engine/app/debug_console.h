@@ -57,8 +57,8 @@ public:
                         std::optional<int> sort = std::nullopt);
     DebugOption& AddFloat(std::string category, std::string name, std::function<float()> get,
                           std::function<void(float)> set, std::optional<int> sort = std::nullopt);
-    DebugOption& AddBool(std::string category, std::string name, std::function<bool()> get, std::function<void(bool)> set,
-                         std::optional<int> sort = std::nullopt);
+    DebugOption& AddBool(std::string category, std::string name, std::function<bool()> get,
+                         std::function<void(bool)> set, std::optional<int> sort = std::nullopt);
     DebugOption& AddString(std::string category, std::string name, std::function<std::string()> get,
                            std::function<void(const std::string&)> set, std::optional<int> sort = std::nullopt);
     DebugOption& AddButton(std::string category, std::string name, std::function<void()> invoke,

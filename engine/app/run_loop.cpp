@@ -43,7 +43,8 @@ int Application::Run() {
             deadline = PaceClock::now();
             continue;
         }
-        auto budget = std::chrono::duration_cast<PaceClock::duration>(std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 60)));
+        auto budget =
+            std::chrono::duration_cast<PaceClock::duration>(std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 60)));
         deadline += budget;
         auto now = PaceClock::now();
         // A frame that overran by more than a whole budget starts the schedule again from now

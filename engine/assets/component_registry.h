@@ -70,7 +70,8 @@ void ComponentRegistry::Register(std::string_view name) {
     ComponentRegistration r{std::string(name), std::type_index(typeid(T))};
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         // Every object has its one transform already; files give its values under "transform".
-        if constexpr (!std::is_same_v<T, Transform>) r.add = [](GameObject& object) -> Component* { return &object.AddComponent<T>(); };
+        if constexpr (!std::is_same_v<T, Transform>)
+            r.add = [](GameObject& object) -> Component* { return &object.AddComponent<T>(); };
         r.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     }
     r.accepts = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };

@@ -46,12 +46,8 @@ void FieldListing::Visit(std::string_view name, std::string& v) { Add(name, "str
 void FieldListing::Visit(std::string_view name, Vector2& v) { Add(name, "Vector2", Tuple({v.x, v.y})); }
 void FieldListing::Visit(std::string_view name, Vector3& v) { Add(name, "Vector3", Tuple({v.x, v.y, v.z})); }
 void FieldListing::Visit(std::string_view name, Vector4& v) { Add(name, "Vector4", Tuple({v.x, v.y, v.z, v.w})); }
-void FieldListing::Visit(std::string_view name, Quaternion& q) {
-    Add(name, "Quaternion", Tuple({q.x, q.y, q.z, q.w}));
-}
-void FieldListing::Visit(std::string_view name, Color& c) {
-    Add(name, "Color", "RGBA" + Tuple({c.r, c.g, c.b, c.a}));
-}
+void FieldListing::Visit(std::string_view name, Quaternion& q) { Add(name, "Quaternion", Tuple({q.x, q.y, q.z, q.w})); }
+void FieldListing::Visit(std::string_view name, Color& c) { Add(name, "Color", "RGBA" + Tuple({c.r, c.g, c.b, c.a})); }
 void FieldListing::Visit(std::string_view name, AnimationCurve& c) {
     Add(name, "AnimationCurve", engine::ToText(static_cast<int>(c.Keys().size())) + " keys");
 }

@@ -24,13 +24,14 @@ class InstanceResolver final : public ReferenceResolver {
 public:
     InstanceResolver(GameObject& object, const ComponentNode& component) : _object(object), _component(component) {}
 
-    bool ResolveObject(std::string_view field, const Json& value, ObjectRef<GameObject>& out, std::string& error) override {
+    bool ResolveObject(std::string_view field, const Json& value, ObjectRef<GameObject>& out,
+                       std::string& error) override {
         GameObject* target = Target(field, value, error);
         out.Reset(target);
         return target || (value.is_null() && error.empty());
     }
-    bool ResolveComponent(std::string_view field, const Json& value, const ComponentType& type, ObjectRef<Component>& out,
-                          std::string& error) override {
+    bool ResolveComponent(std::string_view field, const Json& value, const ComponentType& type,
+                          ObjectRef<Component>& out, std::string& error) override {
         out.Reset();
         GameObject* target = Target(field, value, error);
         if (!target) return value.is_null() && error.empty();
@@ -114,7 +115,8 @@ SourceNode Snapshot(const GameObject& object) {
 }
 
 GameObject& Copy(Scene& scene, const SourceNode& source, Transform* parent,
-                 std::unordered_map<const Object*, Object*>& map, std::vector<std::pair<Component*, Component*>>& pairs) {
+                 std::unordered_map<const Object*, Object*>& map,
+                 std::vector<std::pair<Component*, Component*>>& pairs) {
     const GameObject& original = *source.object;
     GameObject& go = scene.CreateGameObject(original.GetName(), parent);
     go.SetTag(original.GetTag());
@@ -129,7 +131,8 @@ GameObject& Copy(Scene& scene, const SourceNode& source, Transform* parent,
         if (!registration || !registration->add) {
             const Component& component = *c;
             Debug::LogError("Instantiate: object \"" + PathOf(original) + "\", component \"" +
-                            detail::UnqualifiedTypeName(typeid(component)) + "\": not a registered component type; not copied");
+                            detail::UnqualifiedTypeName(typeid(component)) +
+                            "\": not a registered component type; not copied");
             continue;
         }
         Component* copy = registration->add(go);
@@ -145,7 +148,8 @@ GameObject& Copy(Scene& scene, const SourceNode& source, Transform* parent,
 // Maps the original's references to the copy's objects.
 class CopyResolver final : public ReferenceResolver {
 public:
-    CopyResolver(const CopyTable& table, const std::unordered_map<const Object*, Object*>& map) : _table(table), _map(map) {}
+    CopyResolver(const CopyTable& table, const std::unordered_map<const Object*, Object*>& map)
+        : _table(table), _map(map) {}
 
     bool ResolveObject(std::string_view, const Json& value, ObjectRef<GameObject>& out, std::string&) override {
         out.Reset(dynamic_cast<GameObject*>(Mapped(value)));
@@ -157,7 +161,8 @@ public:
         return true;
     }
     bool ResolveAsset(std::string_view, const Json& value, std::type_index, AssetRefBase& out, std::string&) override {
-        if (value.is_number_unsigned() && value.get<size_t>() < _table.assets.size()) out = _table.assets[value.get<size_t>()];
+        if (value.is_number_unsigned() && value.get<size_t>() < _table.assets.size())
+            out = _table.assets[value.get<size_t>()];
         else out.Reset();
         return true;
     }
@@ -188,15 +193,17 @@ GameObject* Instantiate(const Template& source, Transform* parent) {
         fill.component->Fields(reader);
         for (const FieldError& e : reader.Errors()) {
             auto origin = fill.node->origins.find(e.field.substr(0, e.field.find_first_of(".[")));
-            Debug::LogError(AssetErrorText(origin == fill.node->origins.end() || !origin->second.file ? source.File() : *origin->second.file,
-                                           PathOf(*fill.object), fill.node->type, e.field, e.message));
+            Debug::LogError(AssetErrorText(
+                origin == fill.node->origins.end() || !origin->second.file ? source.File() : *origin->second.file,
+                PathOf(*fill.object), fill.node->type, e.field, e.message));
         }
     }
     scene.ResumeActivation(&root);
     return &root;
 }
 
-GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
     Scene& scene = parent ? parent->GetGameObject().GetScene() : Scene::Active();
     // The pose is set before activation so that Awake already sees it.
     scene.SuspendActivation();
@@ -223,7 +230,8 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
         to->Fields(reader);
     }
     if (!parent && original.GetTransform().GetParent())
-        root.GetTransform().SetPositionAndRotation(original.GetTransform().GetPosition(), original.GetTransform().GetRotation());
+        root.GetTransform().SetPositionAndRotation(original.GetTransform().GetPosition(),
+                                                   original.GetTransform().GetRotation());
     scene.ResumeActivation(&root);
     return &root;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "engine/core/game_object.h"
@@ -47,12 +47,8 @@ void Dump(const Json& value, std::string& out) {
             out += ']';
             break;
         }
-        case Json::value_t::number_float:
-            AppendNumber(out, value.get<double>());
-            break;
-        default:
-            out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
-            break;
+        case Json::value_t::number_float: AppendNumber(out, value.get<double>()); break;
+        default: out += value.dump(-1, ' ', false, Json::error_handler_t::replace); break;
     }
 }
 
@@ -153,7 +149,9 @@ Json JsonFieldWriter::ObjectValue(Object* object) {
     return out;
 }
 
-void JsonFieldWriter::VisitRef(std::string_view name, ObjectRef<GameObject>& value) { Put(name, ObjectValue(value.Get())); }
+void JsonFieldWriter::VisitRef(std::string_view name, ObjectRef<GameObject>& value) {
+    Put(name, ObjectValue(value.Get()));
+}
 void JsonFieldWriter::VisitRef(std::string_view name, ObjectRef<Component>& value, std::string_view) {
     Put(name, ObjectValue(value.Get()));
 }
@@ -389,8 +387,8 @@ bool NumbersOutOfLimit(const T& value, double limit, double& bad) {
                OutOfLimit(value.a, limit, bad);
     } else if constexpr (std::is_same_v<T, AnimationCurve>) {
         for (const Keyframe& k : value.Keys())
-            if (OutOfLimit(k.time, limit, bad) || OutOfLimit(k.value, limit, bad) || OutOfLimit(k.inTangent, limit, bad) ||
-                OutOfLimit(k.outTangent, limit, bad))
+            if (OutOfLimit(k.time, limit, bad) || OutOfLimit(k.value, limit, bad) ||
+                OutOfLimit(k.inTangent, limit, bad) || OutOfLimit(k.outTangent, limit, bad))
                 return true;
         return false;
     } else {

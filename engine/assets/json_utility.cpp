@@ -18,8 +18,7 @@ bool JsonUtility::Parse(std::string_view text, Json& out) {
 }
 
 void JsonUtility::Report(const JsonFieldReader& reader) {
-    for (const FieldError& e : reader.Errors())
-        Debug::LogError("JsonUtility: field \"" + e.field + "\": " + e.message);
+    for (const FieldError& e : reader.Errors()) Debug::LogError("JsonUtility: field \"" + e.field + "\": " + e.message);
 }
 
 }  // namespace engine

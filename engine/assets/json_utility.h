@@ -24,7 +24,8 @@ public:
     template <FieldRecord T>
     static T FromJson(std::string_view text) {
         T record{};
-        Read(text, [&](FieldVisitor& v) { record.Fields(v); }, JsonFieldReader::Missing::Zero);
+        Read(
+            text, [&](FieldVisitor& v) { record.Fields(v); }, JsonFieldReader::Missing::Zero);
         return record;
     }
 
@@ -32,7 +33,8 @@ public:
     // changed) when the text is not a JSON object.
     template <FieldRecord T>
     static bool FromJsonOverwrite(std::string_view text, T& record) {
-        return Read(text, [&](FieldVisitor& v) { record.Fields(v); }, JsonFieldReader::Missing::Keep);
+        return Read(
+            text, [&](FieldVisitor& v) { record.Fields(v); }, JsonFieldReader::Missing::Keep);
     }
 
 private:

@@ -58,7 +58,8 @@ std::string FileOf(std::string_view path) { return (S().root / (std::string(path
 
 void Fail(std::string_view path, const AssetErrors& errors) {
     for (const std::string& line : errors.lines) Debug::LogError(line);
-    S().lastError = errors.lines.empty() ? "Asset \"" + std::string(path) + "\" could not be loaded" : errors.lines.front();
+    S().lastError =
+        errors.lines.empty() ? "Asset \"" + std::string(path) + "\" could not be loaded" : errors.lines.front();
     S().lastErrors = errors.lines.empty() ? std::vector<std::string>{S().lastError} : errors.lines;
 }
 
@@ -118,9 +119,9 @@ public:
 private:
     struct Frame {
         bool array = false;
-        size_t index = 0;   // arrays: the element being read
-        std::string key;    // objects: the member being read
-        std::string name;   // objects: their "name" and "type" when read so far
+        size_t index = 0;  // arrays: the element being read
+        std::string key;   // objects: the member being read
+        std::string name;  // objects: their "name" and "type" when read so far
         std::string type;
     };
 
@@ -242,7 +243,9 @@ int Segments(std::string_view path) {
     return 1 + static_cast<int>(std::count(path.begin(), path.end(), '/'));
 }
 
-std::string Join(const std::string& parent, const std::string& name) { return parent.empty() ? name : parent + "/" + name; }
+std::string Join(const std::string& parent, const std::string& name) {
+    return parent.empty() ? name : parent + "/" + name;
+}
 
 // ---- parsing a template file into an expanded node tree ----
 
@@ -250,7 +253,7 @@ struct ParseContext {
     std::string file;
     AssetErrors& errors;
     std::shared_ptr<const std::string> fileName = std::make_shared<const std::string>(file);
-    size_t objects = 0;   // objects of the tree so far, nested templates' included
+    size_t objects = 0;    // objects of the tree so far, nested templates' included
     bool overCap = false;  // the tree passed the cap: nothing more is read
 };
 
@@ -293,21 +296,27 @@ void ParseNodeValues(const Json& j, const std::string& objectPath, TemplateNode&
         auto it = j.find(key);
         if (it == j.end()) return;
         if (it->is_string()) out = it->get<std::string>();
-        else ctx.errors.Add(ctx.file, objectPath, {}, key, "expected a string, found " + std::string(JsonKindName(*it)));
+        else
+            ctx.errors.Add(ctx.file, objectPath, {}, key, "expected a string, found " + std::string(JsonKindName(*it)));
     };
     str("name", node.name);
     str("tag", node.tag);
     if (auto it = j.find("active"); it != j.end()) {
         if (it->is_boolean()) node.active = it->get<bool>();
-        else ctx.errors.Add(ctx.file, objectPath, {}, "active", "expected true or false, found " + std::string(JsonKindName(*it)));
+        else
+            ctx.errors.Add(ctx.file, objectPath, {}, "active",
+                           "expected true or false, found " + std::string(JsonKindName(*it)));
     }
     if (auto it = j.find("layer"); it != j.end()) {
         if (it->is_number_integer()) node.layer = it->get<int>();
-        else ctx.errors.Add(ctx.file, objectPath, {}, "layer", "expected an integer, found " + std::string(JsonKindName(*it)));
+        else
+            ctx.errors.Add(ctx.file, objectPath, {}, "layer",
+                           "expected an integer, found " + std::string(JsonKindName(*it)));
     }
     if (auto it = j.find("transform"); it != j.end()) {
         if (!it->is_object()) {
-            ctx.errors.Add(ctx.file, objectPath, "Transform", {}, "expected an object, found " + std::string(JsonKindName(*it)));
+            ctx.errors.Add(ctx.file, objectPath, "Transform", {},
+                           "expected an object, found " + std::string(JsonKindName(*it)));
             return;
         }
         for (auto m = it->begin(); m != it->end(); ++m) {
@@ -327,7 +336,8 @@ void ParseNodeValues(const Json& j, const std::string& objectPath, TemplateNode&
     }
 }
 
-void SetFields(ComponentNode& component, const Json& fields, const std::shared_ptr<const std::string>& file, int scopeUp) {
+void SetFields(ComponentNode& component, const Json& fields, const std::shared_ptr<const std::string>& file,
+               int scopeUp) {
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         component.fields[it.key()] = it.value();
         component.origins[it.key()] = FieldOrigin{file, scopeUp};
@@ -337,16 +347,19 @@ void SetFields(ComponentNode& component, const Json& fields, const std::shared_p
 bool ParseNode(const Json& j, const std::string& parentPath, int depth, std::string defaultName, TemplateNode& node,
                ParseContext& ctx);
 
-void ParseComponents(const Json& list, const std::string& objectPath, int depth, TemplateNode& node, ParseContext& ctx) {
+void ParseComponents(const Json& list, const std::string& objectPath, int depth, TemplateNode& node,
+                     ParseContext& ctx) {
     if (!list.is_array()) {
-        ctx.errors.Add(ctx.file, objectPath, {}, "components", "expected an array, found " + std::string(JsonKindName(list)));
+        ctx.errors.Add(ctx.file, objectPath, {}, "components",
+                       "expected an array, found " + std::string(JsonKindName(list)));
         return;
     }
     for (size_t i = 0; i < list.size(); ++i) {
         const Json& c = list[i];
         std::string where = "components[" + std::to_string(i) + "]";
         if (!c.is_object()) {
-            ctx.errors.Add(ctx.file, objectPath, {}, where, "expected an object, found " + std::string(JsonKindName(c)));
+            ctx.errors.Add(ctx.file, objectPath, {}, where,
+                           "expected an object, found " + std::string(JsonKindName(c)));
             continue;
         }
         auto type = c.find("type");
@@ -368,7 +381,8 @@ void ParseComponents(const Json& list, const std::string& objectPath, int depth,
             continue;
         }
         if (!component.registration->add) {
-            ctx.errors.Add(ctx.file, objectPath, component.type, {}, "component type \"" + component.type + "\" cannot be created");
+            ctx.errors.Add(ctx.file, objectPath, component.type, {},
+                           "component type \"" + component.type + "\" cannot be created");
             continue;
         }
         if (auto enabled = c.find("enabled"); enabled != c.end()) {
@@ -389,14 +403,16 @@ void ParseComponents(const Json& list, const std::string& objectPath, int depth,
 
 void ParseOverrides(const Json& list, const std::string& objectPath, int depth, TemplateNode& node, ParseContext& ctx) {
     if (!list.is_array()) {
-        ctx.errors.Add(ctx.file, objectPath, {}, "overrides", "expected an array, found " + std::string(JsonKindName(list)));
+        ctx.errors.Add(ctx.file, objectPath, {}, "overrides",
+                       "expected an array, found " + std::string(JsonKindName(list)));
         return;
     }
     for (size_t i = 0; i < list.size(); ++i) {
         const Json& o = list[i];
         std::string where = "overrides[" + std::to_string(i) + "]";
         if (!o.is_object()) {
-            ctx.errors.Add(ctx.file, objectPath, {}, where, "expected an object, found " + std::string(JsonKindName(o)));
+            ctx.errors.Add(ctx.file, objectPath, {}, where,
+                           "expected an object, found " + std::string(JsonKindName(o)));
             continue;
         }
         std::string path;
@@ -418,7 +434,8 @@ void ParseOverrides(const Json& list, const std::string& objectPath, int depth, 
         auto fields = o.find("fields");
         if (fields == o.end()) continue;
         if (type == o.end() || !type->is_string() || !fields->is_object()) {
-            ctx.errors.Add(ctx.file, targetPath, {}, where, "a field override needs a \"type\" and a \"fields\" object");
+            ctx.errors.Add(ctx.file, targetPath, {}, where,
+                           "a field override needs a \"type\" and a \"fields\" object");
             continue;
         }
         int index = 0;
@@ -468,7 +485,8 @@ bool ParseNode(const Json& j, const std::string& parentPath, int depth, std::str
     if (auto c = j.find("components"); c != j.end()) ParseComponents(*c, objectPath, depth, node, ctx);
     if (auto c = j.find("children"); c != j.end()) {
         if (!c->is_array()) {
-            ctx.errors.Add(ctx.file, objectPath, {}, "children", "expected an array, found " + std::string(JsonKindName(*c)));
+            ctx.errors.Add(ctx.file, objectPath, {}, "children",
+                           "expected an array, found " + std::string(JsonKindName(*c)));
         } else {
             for (const Json& child : *c) {
                 if (ctx.overCap) break;
@@ -499,7 +517,8 @@ std::unique_ptr<Proto> BuildProto(const TemplateNode& node, Proto* parent, const
     proto->path = Join(parentPath, node.name);
     proto->transform = std::make_unique<Transform>();
     for (const ComponentNode& c : node.components) proto->components.push_back(c.registration->create());
-    for (const TemplateNode& child : node.children) proto->children.push_back(BuildProto(child, proto.get(), proto->path));
+    for (const TemplateNode& child : node.children)
+        proto->children.push_back(BuildProto(child, proto.get(), proto->path));
     return proto;
 }
 
@@ -679,7 +698,8 @@ std::shared_ptr<void> LoadData(std::string_view path, std::type_index type) {
     if (registration->type != type) {
         const DataAssetRegistration* wanted = ComponentRegistry::FindDataAsset(type);
         errors.Add(file, {}, registration->name, "type",
-                   "the asset is a " + registration->name + ", not a " + (wanted ? wanted->name : std::string("requested type")));
+                   "the asset is a " + registration->name + ", not a " +
+                       (wanted ? wanted->name : std::string("requested type")));
         Fail(path, errors);
         return nullptr;
     }
@@ -693,7 +713,8 @@ std::shared_ptr<void> LoadData(std::string_view path, std::type_index type) {
     Json empty = Json::object();
     auto fields = j.find("fields");
     if (fields != j.end() && !fields->is_object()) {
-        errors.Add(file, {}, registration->name, "fields", "expected an object, found " + std::string(JsonKindName(*fields)));
+        errors.Add(file, {}, registration->name, "fields",
+                   "expected an object, found " + std::string(JsonKindName(*fields)));
         Fail(path, errors);
         return nullptr;
     }
@@ -705,7 +726,8 @@ std::shared_ptr<void> LoadData(std::string_view path, std::type_index type) {
     if (errors.Empty() && registration->check) {
         ContentCheck check;
         registration->check(asset.get(), check);
-        for (const ContentCheck::Problem& p : check.Problems()) errors.Add(file, {}, registration->name, p.field, p.message);
+        for (const ContentCheck::Problem& p : check.Problems())
+            errors.Add(file, {}, registration->name, p.field, p.message);
     }
     if (!errors.Empty()) {
         Fail(path, errors);
@@ -819,8 +841,7 @@ bool Resources::LoadReference(const Json& value, std::type_index type, AssetRefB
 }
 
 std::shared_ptr<void> Resources::LoadAsset(std::string_view path, std::type_index type) {
-    if (type == std::type_index(typeid(Template)))
-        return std::const_pointer_cast<Template>(LoadTemplate(path));
+    if (type == std::type_index(typeid(Template))) return std::const_pointer_cast<Template>(LoadTemplate(path));
     return LoadData(path, type);
 }
 

@@ -17,7 +17,8 @@ bool Mixer::Play(const SoundClip& clip, float gain, float pitch, float pan) {
 void Mixer::StopAll() { _stopGeneration.fetch_add(1, std::memory_order_release); }
 
 int Mixer::ActiveVoices() const {
-    return static_cast<int>(std::count_if(_voices.begin(), _voices.end(), [](const Voice& v) { return v.clip != nullptr; }));
+    return static_cast<int>(
+        std::count_if(_voices.begin(), _voices.end(), [](const Voice& v) { return v.clip != nullptr; }));
 }
 
 void Mixer::Start(const Request& request) {

@@ -40,8 +40,9 @@ Synth& Synth::Add(const ToneLayer& layer) {
             case Wave::Triangle: value = static_cast<float>(4 * std::abs(phase - 0.5) - 1); break;
             // A square softened to its first three harmonics: bright without harsh aliasing.
             case Wave::Square:
-                value = static_cast<float>((std::sin(kTwoPi * phase) + std::sin(3 * kTwoPi * phase) / 3 +
-                                            std::sin(5 * kTwoPi * phase) / 5) * 0.8);
+                value = static_cast<float>(
+                    (std::sin(kTwoPi * phase) + std::sin(3 * kTwoPi * phase) / 3 + std::sin(5 * kTwoPi * phase) / 5) *
+                    0.8);
                 break;
             case Wave::Noise:
                 smoothed += std::clamp(layer.brightness, 0.01f, 1.f) * (NextNoise() - smoothed);

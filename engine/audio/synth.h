@@ -11,8 +11,8 @@ enum class Wave { Sine, Triangle, Square, Noise };
 // One layer of a synthesised sound: a wave whose pitch glides from `startHz` to `endHz`
 // (exponentially), shaped by a linear attack and an exponential decay to silence at its end.
 struct ToneLayer {
-    float at = 0;          // start, seconds into the clip
-    float duration = 0.1f; // seconds
+    float at = 0;           // start, seconds into the clip
+    float duration = 0.1f;  // seconds
     float startHz = 440;
     float endHz = 440;
     Wave wave = Wave::Sine;

@@ -38,8 +38,8 @@ std::filesystem::path FindAssetRoot(const char* assetsDirSetting, const std::fil
 }
 
 std::filesystem::path AssetRoot() {
-    static const std::filesystem::path root = FindAssetRoot(
-        std::getenv("CRAYON_ASSETS_DIR"), BinaryDir(), std::filesystem::path(CRAYON_SOURCE_DIR) / "assets");
+    static const std::filesystem::path root = FindAssetRoot(std::getenv("CRAYON_ASSETS_DIR"), BinaryDir(),
+                                                            std::filesystem::path(CRAYON_SOURCE_DIR) / "assets");
     return root;
 }
 

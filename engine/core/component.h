@@ -84,6 +84,6 @@ private:
 namespace detail {
 // Installed by the routines kit: stops every routine owned by a behaviour.
 extern void (*g_stopRoutinesOf)(Behaviour*);
-}
+}  // namespace detail
 
 }  // namespace engine

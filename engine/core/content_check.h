@@ -21,7 +21,9 @@ public:
     const std::vector<Problem>& Problems() const { return _problems; }
     bool Empty() const { return _problems.empty(); }
 
-    void Fail(std::string_view field, std::string message) { _problems.push_back({std::string(field), std::move(message)}); }
+    void Fail(std::string_view field, std::string message) {
+        _problems.push_back({std::string(field), std::move(message)});
+    }
 
     // value > 0
     bool Positive(std::string_view field, double value) {

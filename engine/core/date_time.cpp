@@ -29,12 +29,11 @@ int DaysInMonth(int y, int m) {
 
 }  // namespace
 
-DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, DateTimeKind kind)
-    : _kind(kind) {
-    assert(year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= DaysInMonth(year, month) && "DateTime: date out of range");
-    _ticks = DaysFromCivil(year, month, day) * kTicksPerDay +
-             ((hour * 60LL + minute) * 60LL + second) * kTicksPerSecond;
+DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, DateTimeKind kind) : _kind(kind) {
+    assert(year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) &&
+           "DateTime: date out of range");
+    _ticks =
+        DaysFromCivil(year, month, day) * kTicksPerDay + ((hour * 60LL + minute) * 60LL + second) * kTicksPerSecond;
 }
 
 void DateTime::Civil(int& year, int& month, int& day) const {

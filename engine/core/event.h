@@ -40,7 +40,8 @@ public:
     // Removes one subscription; false when the token is not (or no longer) subscribed.
     bool Remove(EventToken token) {
         if (!token) return false;
-        auto it = std::find_if(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.id == token.id && !e.removedAt; });
+        auto it = std::find_if(_entries.begin(), _entries.end(),
+                               [&](const Entry& e) { return e.id == token.id && !e.removedAt; });
         if (it != _entries.end()) {
             if (_raising) it->removedAt = _raiseSerial;  // the raises that run now still call it
             else _entries.erase(it);
@@ -72,7 +73,8 @@ public:
             if (!e.removedAt) e.removedAt = _raiseSerial;
     }
     size_t Count() const {
-        return _added.size() + static_cast<size_t>(std::count_if(_entries.begin(), _entries.end(), [](const Entry& e) { return !e.removedAt; }));
+        return _added.size() + static_cast<size_t>(std::count_if(_entries.begin(), _entries.end(),
+                                                                 [](const Entry& e) { return !e.removedAt; }));
     }
     bool Empty() const { return Count() == 0; }
 
@@ -101,8 +103,9 @@ private:
     };
     // After the outermost raise: the removed entries go, the added ones join.
     void Settle() const {
-        _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [](const Entry& e) { return e.removedAt != 0; }),
-                       _entries.end());
+        _entries.erase(
+            std::remove_if(_entries.begin(), _entries.end(), [](const Entry& e) { return e.removedAt != 0; }),
+            _entries.end());
         for (Entry& e : _added) _entries.push_back(std::move(e));
         _added.clear();
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cxxabi.h>
 #include <cstdint>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +22,9 @@ class FieldVisitor;
 // A record: anything that lists its fields with `void Fields(FieldVisitor&)` (components, data
 // assets, plain records stored as JSON, nested records inside them).
 template <class R>
-concept FieldRecord = requires(R& record, FieldVisitor& visitor) { record.Fields(visitor); };
+concept FieldRecord = requires(R& record, FieldVisitor& visitor) {
+    record.Fields(visitor);
+};
 
 // What a component reference field accepts: a name for messages and the console, and the test.
 struct ComponentType {
@@ -172,7 +174,7 @@ public:
 
     // Typed front ends, resolved at compile time.
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Visit(std::string_view name, E& value) {
         int raw = static_cast<int>(value);
         Visit(name, raw);

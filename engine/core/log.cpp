@@ -88,7 +88,7 @@ LogState& State() {
 }
 
 bool IsRegularFile(const std::string& path, bool& exists) {
-    struct stat st{};
+    struct stat st {};
     exists = ::stat(path.c_str(), &st) == 0;
     return exists && S_ISREG(st.st_mode);
 }
@@ -114,7 +114,8 @@ void TrimFile(LogState& st) {
         kept = all.substr(from);
     }
     char header[160];
-    std::snprintf(header, sizeof header, "%.3f \u2026 the oldest %zu bytes of this log were dropped to keep it under %zu bytes\n",
+    std::snprintf(header, sizeof header,
+                  "%.3f \u2026 the oldest %zu bytes of this log were dropped to keep it under %zu bytes\n",
                   Time::RealtimeSinceStartup(), dropped, st.cap);
     const std::string temporary = s.path + ".trim";
     bool ok = false;
@@ -183,7 +184,9 @@ void Debug::LogDebug(std::string_view message) {
     Write(LogType::Info, "[DEBUG] " + std::string(message), LogAudience::Developer);
 }
 
-void Debug::Write(LogType type, std::string_view message, LogAudience audience) { WriteTo(type, message, true, audience); }
+void Debug::Write(LogType type, std::string_view message, LogAudience audience) {
+    WriteTo(type, message, true, audience);
+}
 
 void Debug::LogBesideOutput(std::string_view message) { WriteTo(LogType::Info, message, false, LogAudience::Everyone); }
 
@@ -225,7 +228,8 @@ bool Debug::OpenLogFile(const std::string& path) {
 void Debug::CloseLogFile() {
     LogState& st = State();
     if (st.sink.file) {
-        if (const long repeats = st.sink.folder.TakePending(); repeats > 0) WriteFileLine(st, "", RepeatedText(repeats));
+        if (const long repeats = st.sink.folder.TakePending(); repeats > 0)
+            WriteFileLine(st, "", RepeatedText(repeats));
         if (st.sink.file) std::fclose(st.sink.file);
     }
     st.sink.file = nullptr;

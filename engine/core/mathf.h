@@ -71,11 +71,10 @@ int FloorToInt(float v);
 int CeilToInt(float v);
 bool Approximately(float a, float b);
 
-float SmoothDamp(float current, float target, float& velocity, float smoothTime,
-                 float maxSpeed, float deltaTime);
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
 float SmoothDamp(float current, float target, float& velocity, float smoothTime);  // frame delta
-Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity,
-                   float smoothTime, float maxSpeed, float deltaTime);
+Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime, float maxSpeed,
+                   float deltaTime);
 
 }  // namespace Mathf
 

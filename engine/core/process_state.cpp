@@ -23,8 +23,8 @@ void ProcessState::Register(std::string name, int order, void (*reset)()) {
     std::vector<Entry>& entries = Entries();
     auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
     if (same != entries.end()) entries.erase(same);
-    auto at = std::upper_bound(entries.begin(), entries.end(), order,
-                               [](int o, const Entry& e) { return o < e.order; });
+    auto at =
+        std::upper_bound(entries.begin(), entries.end(), order, [](int o, const Entry& e) { return o < e.order; });
     entries.insert(at, Entry{std::move(name), order, reset});
 }
 

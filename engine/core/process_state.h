@@ -43,8 +43,8 @@ struct ProcessStateRegistrar {
 
 // Defines the reset of the owner's process-wide state and registers it at start-up; the body
 // follows the macro. Use at namespace scope in the owner's .cpp file.
-#define ENGINE_PROCESS_STATE_RESET(Owner, order)                                                       \
-    static void ProcessStateReset_##Owner();                                                           \
-    static const ::engine::detail::ProcessStateRegistrar kProcessStateRegistrar_##Owner(#Owner, order, \
+#define ENGINE_PROCESS_STATE_RESET(Owner, order)                                                                     \
+    static void ProcessStateReset_##Owner();                                                                         \
+    static const ::engine::detail::ProcessStateRegistrar kProcessStateRegistrar_##Owner(#Owner, order,               \
                                                                                         &ProcessStateReset_##Owner); \
     static void ProcessStateReset_##Owner()

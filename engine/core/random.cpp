@@ -7,7 +7,7 @@ namespace engine {
 namespace {
 // xorshift128: small and fast; seeded through splitmix so nearby seeds differ.
 uint32_t g_state[4] = {0x1234567u, 0x89abcdefu, 0x2468aceu, 0x13579bdu};
-}
+}  // namespace
 
 void Random::InitState(uint32_t seed) {
     uint64_t z = seed;

@@ -209,8 +209,8 @@ void Scene::FreeObject(GameObject& go) {
     while (!go._transform->_children.empty()) FreeObject(go._transform->_children.back()->GetGameObject());
     go._transform->DetachFromParent();
     for (auto& c : go._components)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->_sceneIndex < _behaviours.size() &&
-                                                        _behaviours[b->_sceneIndex] == b)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get());
+            b && b->_sceneIndex < _behaviours.size() && _behaviours[b->_sceneIndex] == b)
             _behaviours[b->_sceneIndex] = nullptr;
     size_t index = go._sceneIndex;
     _needsCompaction = true;

@@ -93,8 +93,14 @@ class Stopwatch {
 public:
     void Start();
     void Stop();
-    void Reset() { _elapsed = 0; _running = false; }
-    void Restart() { Reset(); Start(); }
+    void Reset() {
+        _elapsed = 0;
+        _running = false;
+    }
+    void Restart() {
+        Reset();
+        Start();
+    }
     bool IsRunning() const { return _running; }
     double ElapsedSeconds() const;
     int64_t ElapsedMilliseconds() const { return static_cast<int64_t>(ElapsedSeconds() * 1000.0); }

@@ -94,7 +94,8 @@ void EventSystem::Process() {
         PointerEventData& data = pointer->data;
         // A held finger that has not moved, over UI that has not changed, is over what it was
         // over: no raycast.
-        const bool still = !began && touch.position == data.position && pointer->raycastVersion == GameObject::TreeVersion();
+        const bool still =
+            !began && touch.position == data.position && pointer->raycastVersion == GameObject::TreeVersion();
         data.delta = began ? Vector2(0) : touch.position - data.position;
         data.position = touch.position;
         GameObject* current = still ? data.pointerCurrentRaycast.Get() : RaycastObject(touch.position);
@@ -172,7 +173,8 @@ void EventSystem::Drag(PointerEventData& data) {
     if (!data.dragging) return;
     // A drag taken by another object than the pressed one ends that press without a click.
     if (data.pointerPress.Raw() != data.pointerDrag.Raw()) {
-        ExecuteEvents::Execute<IPointerUpHandler>(data.pointerPress.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+        ExecuteEvents::Execute<IPointerUpHandler>(data.pointerPress.Get(),
+                                                  [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
         data.eligibleForClick = false;
         data.pointerPress.Reset();
         data.rawPointerPress.Reset();
@@ -185,10 +187,13 @@ void EventSystem::ExitAndEnter(PointerEventData& data, GameObject* newEnter) {
     if (old == newEnter) return;
     GameObject* root = CommonRoot(old, newEnter);
     for (Transform* t = old ? &old->GetTransform() : nullptr; t && &t->GetGameObject() != root; t = t->GetParent())
-        ExecuteEvents::Execute<IPointerExitHandler>(&t->GetGameObject(), [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
+        ExecuteEvents::Execute<IPointerExitHandler>(&t->GetGameObject(),
+                                                    [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
     data.pointerEnter.Reset(newEnter);
-    for (Transform* t = newEnter ? &newEnter->GetTransform() : nullptr; t && &t->GetGameObject() != root; t = t->GetParent())
-        ExecuteEvents::Execute<IPointerEnterHandler>(&t->GetGameObject(), [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
+    for (Transform* t = newEnter ? &newEnter->GetTransform() : nullptr; t && &t->GetGameObject() != root;
+         t = t->GetParent())
+        ExecuteEvents::Execute<IPointerEnterHandler>(&t->GetGameObject(),
+                                                     [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
 }
 
 void EventSystem::CancelAll() {

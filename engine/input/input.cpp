@@ -22,7 +22,9 @@ Input::State::State() {
 namespace {
 using Kind = RawInputEvent::Kind;
 
-bool IsPointer(Kind k) { return k == Kind::PointerDown || k == Kind::PointerMove || k == Kind::PointerUp || k == Kind::PointerCancel; }
+bool IsPointer(Kind k) {
+    return k == Kind::PointerDown || k == Kind::PointerMove || k == Kind::PointerUp || k == Kind::PointerCancel;
+}
 bool IsMouse(Kind k) { return k == Kind::MouseDown || k == Kind::MouseUp || k == Kind::MouseMove; }
 
 // One key space for deferral: fingers, mouse buttons and keys do not collide.
@@ -48,9 +50,18 @@ static int KeyIndex(KeyCode key) {
     int k = static_cast<int>(key);
     return k > 0 && k < 512 ? k : -1;
 }
-bool Input::GetKey(KeyCode key) { int k = KeyIndex(key); return k >= 0 && s.keyHeld[k]; }
-bool Input::GetKeyDown(KeyCode key) { int k = KeyIndex(key); return k >= 0 && s.keyDown[k]; }
-bool Input::GetKeyUp(KeyCode key) { int k = KeyIndex(key); return k >= 0 && s.keyUp[k]; }
+bool Input::GetKey(KeyCode key) {
+    int k = KeyIndex(key);
+    return k >= 0 && s.keyHeld[k];
+}
+bool Input::GetKeyDown(KeyCode key) {
+    int k = KeyIndex(key);
+    return k >= 0 && s.keyDown[k];
+}
+bool Input::GetKeyUp(KeyCode key) {
+    int k = KeyIndex(key);
+    return k >= 0 && s.keyUp[k];
+}
 
 void Input::SetCursorVisible(bool visible) {
     s.cursorVisible = visible;
@@ -66,7 +77,8 @@ void Input::Push(const RawInputEvent& event) {
         if (event.kind == Kind::MouseMove) {
             s.pending.push_back({Kind::PointerMove, kMouseFingerId, event.position});
         } else if (event.id == 0) {
-            s.pending.push_back({event.kind == Kind::MouseDown ? Kind::PointerDown : Kind::PointerUp, kMouseFingerId, event.position});
+            s.pending.push_back(
+                {event.kind == Kind::MouseDown ? Kind::PointerDown : Kind::PointerUp, kMouseFingerId, event.position});
         }
     }
 }
@@ -117,7 +129,8 @@ bool Input::Apply(const RawInputEvent& e) {
         }
         case Kind::PointerUp:
         case Kind::PointerCancel: {
-            if (auto it = std::find(s.ignoredFingers.begin(), s.ignoredFingers.end(), e.id); it != s.ignoredFingers.end()) {
+            if (auto it = std::find(s.ignoredFingers.begin(), s.ignoredFingers.end(), e.id);
+                it != s.ignoredFingers.end()) {
                 s.ignoredFingers.erase(it);
                 return true;
             }
@@ -160,10 +173,10 @@ bool Input::Apply(const RawInputEvent& e) {
 
 void Input::BeginFrame() {
     // Lifted fingers are gone; the rest stand still until an event moves them.
-    s.touches.erase(std::remove_if(s.touches.begin(), s.touches.end(), [](const Touch& t) {
-                        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-                    }),
-                    s.touches.end());
+    s.touches.erase(
+        std::remove_if(s.touches.begin(), s.touches.end(),
+                       [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+        s.touches.end());
     for (Touch& t : s.touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = Vector2(0);

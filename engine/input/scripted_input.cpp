@@ -22,8 +22,10 @@ Vector2 ScriptedInput::LastPosition(int finger) const {
     Vector2 position(0);
     bool mouse = finger == kMouse;
     for (const Action& a : _actions) {
-        bool mine = mouse ? (a.event.kind == Kind::MouseDown || a.event.kind == Kind::MouseMove || a.event.kind == Kind::MouseUp)
-                          : (a.event.kind == Kind::PointerDown || a.event.kind == Kind::PointerMove || a.event.kind == Kind::PointerUp) &&
+        bool mine = mouse ? (a.event.kind == Kind::MouseDown || a.event.kind == Kind::MouseMove ||
+                             a.event.kind == Kind::MouseUp)
+                          : (a.event.kind == Kind::PointerDown || a.event.kind == Kind::PointerMove ||
+                             a.event.kind == Kind::PointerUp) &&
                                 a.event.id == finger;
         if (mine) position = a.event.position;
     }
@@ -89,7 +91,8 @@ double ScriptedInput::EndTime() const { return _actions.empty() ? 0 : _actions.b
 
 void ScriptedInput::Poll(double now) {
     constexpr double kEpsilon = 1e-9;
-    while (_next < _actions.size() && _start + _actions[_next].time <= now + kEpsilon) Input::Push(_actions[_next++].event);
+    while (_next < _actions.size() && _start + _actions[_next].time <= now + kEpsilon)
+        Input::Push(_actions[_next++].event);
 }
 
 }  // namespace engine

@@ -48,7 +48,8 @@ Vector2 MouseToScreen(Uint32 windowId, int x, int y) {
         w = ui.ScreenWidth();
         h = ui.ScreenHeight();
     }
-    return WindowFractionToScreen((static_cast<float>(x) + 0.5f) / static_cast<float>(w), (static_cast<float>(y) + 0.5f) / static_cast<float>(h));
+    return WindowFractionToScreen((static_cast<float>(x) + 0.5f) / static_cast<float>(w),
+                                  (static_cast<float>(y) + 0.5f) / static_cast<float>(h));
 }
 
 // Touch positions are already fractions of the window.
@@ -96,9 +97,7 @@ void Install() {
     Input::SetCursorHandler(&ShowCursor);
 }
 
-void Reset() {
-    g_fingerUsed.fill(false);
-}
+void Reset() { g_fingerUsed.fill(false); }
 
 bool HandleEvent(const SDL_Event& e) {
     using Kind = RawInputEvent::Kind;
@@ -121,7 +120,9 @@ bool HandleEvent(const SDL_Event& e) {
         case SDL_FINGERUP: {
             int slot = FingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (slot < 0) return true;  // more fingers than we track, or a finger we never saw go down
-            Kind kind = e.type == SDL_FINGERDOWN ? Kind::PointerDown : e.type == SDL_FINGERUP ? Kind::PointerUp : Kind::PointerMove;
+            Kind kind = e.type == SDL_FINGERDOWN ? Kind::PointerDown
+                        : e.type == SDL_FINGERUP ? Kind::PointerUp
+                                                 : Kind::PointerMove;
             Input::Push({kind, slot, TouchToScreen(e.tfinger.x, e.tfinger.y)});
             if (e.type == SDL_FINGERUP) g_fingerUsed[slot] = false;
             return true;

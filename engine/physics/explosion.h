@@ -56,12 +56,12 @@ public:
 
     // Settings
     float radius = 4;
-    float force = 8;           // speed given at the centre, world units per second
-    float upwardsKick = 3;     // extra upward speed, scaled like the outward one
+    float force = 8;        // speed given at the centre, world units per second
+    float upwardsKick = 3;  // extra upward speed, scaled like the outward one
     Vector3 gravity{0, -9.81f, 0};
-    float maxSpin = 540;       // degrees per second
-    float lifetime = 2;        // seconds from detonation to removal
-    float shrinkTime = 0.5f;   // seconds at the end of the lifetime spent shrinking
+    float maxSpin = 540;      // degrees per second
+    float lifetime = 2;       // seconds from detonation to removal
+    float shrinkTime = 0.5f;  // seconds at the end of the lifetime spent shrinking
 
     void Awake() override;
     void Update() override;

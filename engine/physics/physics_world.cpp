@@ -37,9 +37,7 @@ void PhysicsWorld::Reset() {
     _entries.clear();
 }
 
-bool PhysicsWorld::Participates(const Collider& c) {
-    return c.IsInWorld() && !c.IsDestroyRequested();
-}
+bool PhysicsWorld::Participates(const Collider& c) { return c.IsInWorld() && !c.IsDestroyRequested(); }
 
 void PhysicsWorld::FindContacts() {
     _entries.clear();

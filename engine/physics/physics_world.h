@@ -52,8 +52,8 @@ public:
     void Reset();
 
     // Nearest collider hit by a ray; the direction need not be unit length.
-    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-                 float maxDistance = INFINITY, bool hitTriggers = true) const;
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = INFINITY,
+                 bool hitTriggers = true) const;
 
     size_t ColliderCount() const { return _colliders.size(); }
     size_t ContactCount() const { return _contacts.size(); }

@@ -105,8 +105,8 @@ bool AnalyticsService::CustomEvent(std::string_view eventName, const std::option
     std::string line = FormatLine(eventName, parameters);
     line.push_back('\n');
     if (std::fwrite(line.data(), 1, line.size(), s.file) != line.size() || std::fflush(s.file) != 0) {
-        Debug::LogError("AnalyticsService: failed to write custom event " + std::string(eventName) + " to '" +
-                        s.path + "'");
+        Debug::LogError("AnalyticsService: failed to write custom event " + std::string(eventName) + " to '" + s.path +
+                        "'");
         return false;
     }
     ++s.written;
@@ -118,8 +118,6 @@ void AnalyticsService::ResetForTests() {
     State() = ServiceState{};
 }
 
-ENGINE_PROCESS_STATE_RESET(AnalyticsService, ProcessState::kDefault) {
-    AnalyticsService::ResetForTests();
-}
+ENGINE_PROCESS_STATE_RESET(AnalyticsService, ProcessState::kDefault) { AnalyticsService::ResetForTests(); }
 
 }  // namespace engine

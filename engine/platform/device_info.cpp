@@ -121,9 +121,8 @@ std::string NewUuid() {
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);  // version 4
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
     char text[37];
-    std::snprintf(text, sizeof text,
-                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0], bytes[1],
-                  bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
+                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
                   bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
     return text;
 }
@@ -143,9 +142,9 @@ uint32_t ParseHex(std::string_view text, bool& ok) {
     uint32_t v = 0;
     for (char c : text) {
         int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                : (c >= 'a' && c <= 'f')                   ? c - 'a' + 10
-                : (c >= 'A' && c <= 'F')                   ? c - 'A' + 10
-                                                           : -1;
+                : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                            : -1;
         if (d < 0) {
             ok = false;
             return 0;
@@ -379,7 +378,9 @@ NetworkReachability PollSystemReachability() {
     n.lastDefaultRoutes = n.defaultRoutes;
     n.known = true;
     if (n.defaultRoutes.empty()) n.answer = NetworkReachability::NotReachable;
-    else n.answer = DeviceInfo::ReachabilityFrom(v4, v6, n.sources.interfaces ? n.sources.interfaces() : SystemInterfaces());
+    else
+        n.answer =
+            DeviceInfo::ReachabilityFrom(v4, v6, n.sources.interfaces ? n.sources.interfaces() : SystemInterfaces());
     return n.answer;
 }
 }  // namespace
@@ -441,8 +442,7 @@ bool DeviceInfo::OpenURL(const std::string& url) {
         _exit(grandchild < 0 ? 1 : 0);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         Debug::LogError("OpenURL: cannot start the opener");
         return false;
@@ -450,8 +450,6 @@ bool DeviceInfo::OpenURL(const std::string& url) {
     return true;
 }
 
-ENGINE_PROCESS_STATE_RESET(DeviceInfo, ProcessState::kDefault) {
-    DeviceInfo::SetReachabilityOverride(std::nullopt);
-}
+ENGINE_PROCESS_STATE_RESET(DeviceInfo, ProcessState::kDefault) { DeviceInfo::SetReachabilityOverride(std::nullopt); }
 
 }  // namespace engine

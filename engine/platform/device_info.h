@@ -20,8 +20,8 @@ enum class RuntimePlatform { Linux, Android, IPhonePlayer, WebGLPlayer };
 // One network interface as getifaddrs reports it, merged over its addresses.
 struct NetworkInterfaceFacts {
     std::string name;
-    bool up = false;        // IFF_UP and IFF_RUNNING
-    bool loopback = false;  // IFF_LOOPBACK
+    bool up = false;          // IFF_UP and IFF_RUNNING
+    bool loopback = false;    // IFF_LOOPBACK
     bool hasAddress = false;  // an IPv4 address, or an IPv6 address that is not link-local
 };
 

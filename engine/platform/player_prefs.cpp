@@ -131,7 +131,8 @@ OpenResult OpenFile(Store& s, std::string& reason) {
     }
     // FULL: the log is synced at every commit, so an accepted write survives power loss too,
     // not only the process being killed.
-    if ((rc = RunPragma(s.db, "PRAGMA synchronous=FULL", nullptr)) != SQLITE_OK) return fail(rc, "cannot set synchronous");
+    if ((rc = RunPragma(s.db, "PRAGMA synchronous=FULL", nullptr)) != SQLITE_OK)
+        return fail(rc, "cannot set synchronous");
 
     std::string check;
     if ((rc = RunPragma(s.db, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc, "integrity check failed");
@@ -153,8 +154,9 @@ OpenResult OpenFile(Store& s, std::string& reason) {
     };
     const Prepared statements[] = {
         {&s.get, "SELECT type, value FROM prefs WHERE key = ?1"},
-        {&s.put, "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
-                 "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+        {&s.put,
+         "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+         "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"},
         {&s.del, "DELETE FROM prefs WHERE key = ?1"},
         {&s.delAll, "DELETE FROM prefs"},
         // IMMEDIATE takes the write lock at once, so a transaction never fails half-way for a
@@ -222,8 +224,8 @@ bool Recover(Store& s, const std::string& reason) {
         Debug::LogError(s.lastError);
         return false;
     }
-    Debug::LogError("PlayerPrefs: preference file '" + s.path + "' is damaged (" + reason + "); moved it to '" +
-                    aside + "' and started an empty store");
+    Debug::LogError("PlayerPrefs: preference file '" + s.path + "' is damaged (" + reason + "); moved it to '" + aside +
+                    "' and started an empty store");
     std::string freshReason;
     if (OpenFile(s, freshReason) != OpenResult::Ok) {
         s.lastError = "PlayerPrefs: cannot create a fresh preference file '" + s.path + "': " + freshReason;
@@ -236,8 +238,8 @@ bool Recover(Store& s, const std::string& reason) {
 
 void DropUnstored(Store& s) {
     if (!s.unstored.empty() || s.unstoredDeleteAll)
-        Debug::LogError("PlayerPrefs: " + std::to_string(s.unstored.size()) + " value(s) that could not be stored in '" +
-                        s.path + "' are lost");
+        Debug::LogError("PlayerPrefs: " + std::to_string(s.unstored.size()) +
+                        " value(s) that could not be stored in '" + s.path + "' are lost");
     s.unstored.clear();
     s.unstoredDeleteAll = false;
     s.keptAfterFailure = false;
@@ -288,7 +290,8 @@ int RunWrite(Store& s, const std::string& key, const Write& w) {
 int CommitUnstored(Store& s, std::string& message) {
     int rc = Step(s.begin);
     if (rc == SQLITE_DONE && s.unstoredDeleteAll) rc = Step(s.delAll);
-    for (auto it = s.unstored.begin(); rc == SQLITE_DONE && it != s.unstored.end(); ++it) rc = RunWrite(s, it->first, it->second);
+    for (auto it = s.unstored.begin(); rc == SQLITE_DONE && it != s.unstored.end(); ++it)
+        rc = RunWrite(s, it->first, it->second);
     if (rc == SQLITE_DONE) rc = Step(s.commit);
     if (rc != SQLITE_DONE) {
         message = DbMessage(s.db, rc);
@@ -418,9 +421,7 @@ int64_t PlayerPrefs::GetLong(const std::string& key, int64_t def) {
 
 void PlayerPrefs::SetLong(const std::string& key, int64_t v) { Put(key, ValueType::Long, v, nullptr); }
 
-bool PlayerPrefs::HasKey(const std::string& key) {
-    return Lookup(key, ValueType::Any, nullptr, nullptr);
-}
+bool PlayerPrefs::HasKey(const std::string& key) { return Lookup(key, ValueType::Any, nullptr, nullptr); }
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
     CommitWrites("DeleteKey", key, [&](Store& s) { s.unstored[key] = Write{true}; });
@@ -433,7 +434,9 @@ void PlayerPrefs::DeleteAll() {
     });
 }
 
-void PlayerPrefsBatch::SetInt(const std::string& key, int v) { _writes.push_back({key, static_cast<int>(ValueType::Int), v, {}}); }
+void PlayerPrefsBatch::SetInt(const std::string& key, int v) {
+    _writes.push_back({key, static_cast<int>(ValueType::Int), v, {}});
+}
 void PlayerPrefsBatch::SetFloat(const std::string& key, float v) {
     _writes.push_back({key, static_cast<int>(ValueType::Float), static_cast<int64_t>(BitCast<uint32_t>(v)), {}});
 }
@@ -441,7 +444,9 @@ void PlayerPrefsBatch::SetString(const std::string& key, const std::string& v) {
     _writes.push_back({key, static_cast<int>(ValueType::String), 0, v});
 }
 void PlayerPrefsBatch::SetBool(const std::string& key, bool v) { SetInt(key, v ? 1 : 0); }
-void PlayerPrefsBatch::SetLong(const std::string& key, int64_t v) { _writes.push_back({key, static_cast<int>(ValueType::Long), v, {}}); }
+void PlayerPrefsBatch::SetLong(const std::string& key, int64_t v) {
+    _writes.push_back({key, static_cast<int>(ValueType::Long), v, {}});
+}
 void PlayerPrefsBatch::DeleteKey(const std::string& key) { _writes.push_back({key, 0, 0, {}}); }
 
 bool PlayerPrefs::Commit(const PlayerPrefsBatch& batch) {
@@ -478,8 +483,8 @@ bool PlayerPrefs::Save() {
     }
     if (s.transactionDepth > 0) return true;  // the transaction's end stores it all
     if (!s.unstored.empty() || s.unstoredDeleteAll) {
-        if (!CommitWrites("Save of the values kept in memory, with", s.unstored.empty() ? "*" : s.unstored.begin()->first,
-                          [](Store&) {}))
+        if (!CommitWrites("Save of the values kept in memory, with",
+                          s.unstored.empty() ? "*" : s.unstored.begin()->first, [](Store&) {}))
             return false;
     }
     // Moving the log into the main file is housekeeping: the writes are already durable, so a
@@ -544,8 +549,6 @@ const std::string& PlayerPrefs::FilePath() { return S().path; }
 
 const std::string& PlayerPrefs::LastError() { return S().lastError; }
 
-ENGINE_PROCESS_STATE_RESET(PlayerPrefs, ProcessState::kLast) {
-    PlayerPrefs::ResetForTests();
-}
+ENGINE_PROCESS_STATE_RESET(PlayerPrefs, ProcessState::kLast) { PlayerPrefs::ResetForTests(); }
 
 }  // namespace engine

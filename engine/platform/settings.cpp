@@ -9,8 +9,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -77,7 +77,8 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& text
     bool ok = ::fstat(fd, &info) == 0;
     if (!ok) why = std::strerror(errno);
     else if (!S_ISREG(info.st_mode)) why = "it is not a regular file", ok = false;
-    else if (static_cast<uint64_t>(info.st_size) > maxBytes) why = "it is larger than " + std::to_string(maxBytes) + " bytes", ok = false;
+    else if (static_cast<uint64_t>(info.st_size) > maxBytes)
+        why = "it is larger than " + std::to_string(maxBytes) + " bytes", ok = false;
     text.clear();
     char buffer[8192];
     while (ok) {
@@ -220,7 +221,8 @@ bool IsLoopbackUrl(std::string_view url) {
     }
     char name[64];
     if (host.empty() || host.size() >= sizeof name) return false;
-    for (size_t i = 0; i < host.size(); ++i) name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(host[i])));
+    for (size_t i = 0; i < host.size(); ++i)
+        name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(host[i])));
     name[host.size()] = '\0';
     if (std::string_view(name) == "localhost") return true;
     in_addr v4{};
@@ -302,15 +304,17 @@ std::string GmSettings::Describe() const {
     std::string text = "gmUrl " + gmUrl + " (" + SettingSourceName(gmUrlSource) + "), caFile " +
                        (caFile.empty() ? std::string("system trust store") : caFile) + " (" +
                        SettingSourceName(caFileSource) + "), gameId " + std::to_string(gameId) + " (" +
-                       SettingSourceName(gameIdSource) + "), secretKey " +
-                       (secretKey.empty() ? "not set" : "set") + " (" + SettingSourceName(secretKeySource) + ")";
+                       SettingSourceName(gameIdSource) + "), secretKey " + (secretKey.empty() ? "not set" : "set") +
+                       " (" + SettingSourceName(secretKeySource) + ")";
     return text;
 }
 
 std::string GmSettings::SourceOf(const char* name, SettingSource source) const {
     switch (source) {
         case SettingSource::CommandLine: {
-            std::string option = std::string(name) == "gmUrl" ? "--gm-url" : std::string(name) == "caFile" ? "--ca-file" : "--game-id";
+            std::string option = std::string(name) == "gmUrl"    ? "--gm-url"
+                                 : std::string(name) == "caFile" ? "--ca-file"
+                                                                 : "--game-id";
             return "the command line (" + option + ")";
         }
         case SettingSource::Environment: {
@@ -328,14 +332,16 @@ std::string GmSettings::SourceOf(const char* name, SettingSource source) const {
 std::vector<std::string> GmSettings::Refusals() const {
     std::vector<std::string> refused;
     if (gameId == 0)
-        refused.push_back("gameId 0 from " + SourceOf("gameId", gameIdSource) + " is no game id; give the game's id on the service");
+        refused.push_back("gameId 0 from " + SourceOf("gameId", gameIdSource) +
+                          " is no game id; give the game's id on the service");
     if (!StartsWithNoCase(gmUrl, "https://"))
         refused.push_back("gmUrl '" + gmUrl + "' from " + SourceOf("gmUrl", gmUrlSource) +
                           " is not an https:// address; the service is reached over HTTPS only");
     if (!caFile.empty()) {
         std::string content, why;
         if (!ReadRegularFile(caFile, 16 * kMaxConfigBytes, content, why))
-            refused.push_back("caFile '" + caFile + "' from " + SourceOf("caFile", caFileSource) + " cannot be read: " + why);
+            refused.push_back("caFile '" + caFile + "' from " + SourceOf("caFile", caFileSource) +
+                              " cannot be read: " + why);
     }
     return refused;
 }
@@ -344,8 +350,6 @@ const GmSettings& GmSettings::Current() { return CurrentSettings(); }
 
 void GmSettings::SetCurrent(GmSettings settings) { CurrentSettings() = std::move(settings); }
 
-ENGINE_PROCESS_STATE_RESET(GmSettings, ProcessState::kDefault) {
-    GmSettings::SetCurrent(GmSettings());
-}
+ENGINE_PROCESS_STATE_RESET(GmSettings, ProcessState::kDefault) { GmSettings::SetCurrent(GmSettings()); }
 
 }  // namespace engine

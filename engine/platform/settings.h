@@ -33,8 +33,8 @@ const char* SettingSourceName(SettingSource source);
 // is logged (never showing the secret key) and the next source is used. A relative CA file in
 // config.json is taken relative to the data directory.
 struct GmSettings {
-    std::string gmUrl;      // without a trailing slash
-    std::string caFile;     // empty: the system's trust store
+    std::string gmUrl;   // without a trailing slash
+    std::string caFile;  // empty: the system's trust store
     int gameId = 0;
     std::string secretKey;  // never logged or shown
 

@@ -24,7 +24,7 @@ struct DrawCommand2D {
     bool alphaTexture = false;  // single-channel coverage texture (glyphs)
     bool opaque = false;        // every pixel drawn fully opaque: drawn without blending
     bool clip = false;
-    Vector4 clipRect{0};        // x, y, width, height in pixels
+    Vector4 clipRect{0};  // x, y, width, height in pixels
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
 };
@@ -64,7 +64,8 @@ public:
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) _indices.push_back(base + i);
     }
     void AddRect(const Vector4& rect, const Color& color, const Vector4& uvRect = {0, 0, 1, 1}) {
-        Vector2 c[4] = {{rect.x, rect.y}, {rect.x + rect.z, rect.y}, {rect.x + rect.z, rect.y + rect.w}, {rect.x, rect.y + rect.w}};
+        Vector2 c[4] = {
+            {rect.x, rect.y}, {rect.x + rect.z, rect.y}, {rect.x + rect.z, rect.y + rect.w}, {rect.x, rect.y + rect.w}};
         Vector2 uv[4] = {{uvRect.x, uvRect.y}, {uvRect.z, uvRect.y}, {uvRect.z, uvRect.w}, {uvRect.x, uvRect.w}};
         AddQuad(c, uv, color);
     }
@@ -176,9 +177,11 @@ private:
     uint32_t Begin(uint32_t /*vertexCount*/, uint32_t indexCount) {
         bool clip = !_clipStack.empty();
         Vector4 rect = clip ? _clipStack.back() : Vector4(0);
-        if (_commands.empty() || _commands.back().texture != _texture || _commands.back().alphaTexture != _alphaTexture ||
-            _commands.back().opaque != _opaque || _commands.back().clip != clip || _commands.back().clipRect != rect) {
-            _commands.push_back({_texture, _alphaTexture, _opaque, clip, rect, static_cast<uint32_t>(_indices.size()), 0});
+        if (_commands.empty() || _commands.back().texture != _texture ||
+            _commands.back().alphaTexture != _alphaTexture || _commands.back().opaque != _opaque ||
+            _commands.back().clip != clip || _commands.back().clipRect != rect) {
+            _commands.push_back(
+                {_texture, _alphaTexture, _opaque, clip, rect, static_cast<uint32_t>(_indices.size()), 0});
         }
         _commands.back().indexCount += indexCount;
         return static_cast<uint32_t>(_vertices.size());

@@ -24,8 +24,8 @@ struct Range {
     int first, count;
 };
 constexpr Range kRanges[] = {
-    {32, 95},      {160, 224},   {0x400, 96},  {0x2010, 24}, {0x20AC, 1},
-    {0x2122, 1},   {0x2190, 4},  {0x25CF, 1},  {0x2605, 2},  {0x2713, 2},
+    {32, 95},    {160, 224},  {0x400, 96}, {0x2010, 24}, {0x20AC, 1},
+    {0x2122, 1}, {0x2190, 4}, {0x25CF, 1}, {0x2605, 2},  {0x2713, 2},
 };
 constexpr int kAtlasSizes[] = {1024, 2048};
 uint32_t g_nextFontId = 1;
@@ -194,7 +194,8 @@ TextureId Font::Atlas() const {
 const Glyph* Font::FindGlyph(uint32_t cp) const {
     Bake();
     if (cp < 256) return _ascii[cp].codepoint == cp && (cp != 0) ? &_ascii[cp] : nullptr;
-    auto it = std::lower_bound(_others.begin(), _others.end(), cp, [](const Glyph& g, uint32_t c) { return g.codepoint < c; });
+    auto it = std::lower_bound(_others.begin(), _others.end(), cp,
+                               [](const Glyph& g, uint32_t c) { return g.codepoint < c; });
     return it != _others.end() && it->codepoint == cp ? &*it : nullptr;
 }
 
@@ -225,7 +226,8 @@ float Font::LayoutLine(std::string_view text, float size, Vector2 origin, std::v
         if (prev) x += Kerning(prev, cp, size);
         const Glyph& g = GlyphOrFallback(cp);
         Vector2 pen(x, origin.y);
-        if (g.max.x > g.min.x && g.max.y > g.min.y) out.push_back({pen + g.min * k, pen + g.max * k, g.uvMin, g.uvMax, cp});
+        if (g.max.x > g.min.x && g.max.y > g.min.y)
+            out.push_back({pen + g.min * k, pen + g.max * k, g.uvMin, g.uvMax, cp});
         x += g.advance * k;
         prev = cp;
     }

@@ -97,9 +97,9 @@ private:
     uint32_t _id = 0;
     std::string _name;
     float _bakeSize = 48;
-    float _emScale = 0;  // font units to pixels for an em of one pixel
+    float _emScale = 0;                                // font units to pixels for an em of one pixel
     float _ascent = 0, _descent = 0, _lineHeight = 0;  // per unit of size
-    std::array<int, 128> _asciiGlyph{};  // GlyphIndex of ASCII, looked up once
+    std::array<int, 128> _asciiGlyph{};                // GlyphIndex of ASCII, looked up once
     // Baked lazily: labels need it, the UI does not.
     mutable bool _baked = false;
     mutable TextureId _atlas;

@@ -276,7 +276,8 @@ struct Frustum {
 struct GlRenderer::Impl {
     struct MeshProgram {
         GLuint id = 0;
-        GLint model, viewProj, normalMat, color, lit, lightDir, lightColor, ambient, time, rainbow, tex, checkerColor, checker;
+        GLint model, viewProj, normalMat, color, lit, lightDir, lightColor, ambient, time, rainbow, tex, checkerColor,
+            checker;
     };
     MeshProgram meshes[kMeshVariants];
     struct SkyProgram {
@@ -322,7 +323,9 @@ struct GlRenderer::Impl {
     }
     // The sprite program for a texture (white: none), in use, with the matrix set.
     void UseSprite(GLuint texture, bool alphaTexture) {
-        const SpriteProgram& p = sprites[texture == white ? kSpriteFlat : alphaTexture ? kSpriteAlpha : kSpriteTextured];
+        const SpriteProgram& p = sprites[texture == white ? kSpriteFlat
+                                         : alphaTexture   ? kSpriteAlpha
+                                                          : kSpriteTextured];
         Use(p.id);
         if (texture != white) glBindTexture(GL_TEXTURE_2D, texture);
     }
@@ -344,8 +347,12 @@ struct GlRenderer::Impl {
         upload.resize(info->pixels.size());
         for (int y = 0; y < info->height; ++y)
             std::memcpy(upload.data() + row * y, info->pixels.data() + row * (info->height - 1 - y), row);
-        if (alpha) glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, info->width, info->height, 0, GL_RED, GL_UNSIGNED_BYTE, upload.data());
-        else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info->width, info->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, upload.data());
+        if (alpha)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, info->width, info->height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         upload.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info->width, info->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         upload.data());
         GLint filter = info->linearFilter ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -355,8 +362,8 @@ struct GlRenderer::Impl {
         return t.id;
     }
 
-    void Upload(GLuint vao, GLuint vbo, GLuint ibo, GLsizeiptr& vboSize, GLsizeiptr& iboSize, const void* v, GLsizeiptr vBytes,
-                const void* i, GLsizeiptr iBytes) {
+    void Upload(GLuint vao, GLuint vbo, GLuint ibo, GLsizeiptr& vboSize, GLsizeiptr& iboSize, const void* v,
+                GLsizeiptr vBytes, const void* i, GLsizeiptr iBytes) {
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         if (vBytes > vboSize) {
@@ -385,19 +392,25 @@ struct GlRenderer::Impl {
             glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
             glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, position)));
             glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
             glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
             glEnableVertexAttribArray(3);
-            glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+            glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, color)));
         }
         glBindVertexArray(gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Vertices().size() * sizeof(MeshVertex)), mesh.Vertices().data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Vertices().size() * sizeof(MeshVertex)),
+                     mesh.Vertices().data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(uint32_t)), mesh.Indices().data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(uint32_t)),
+                     mesh.Indices().data(), GL_STATIC_DRAW);
         gpu.version = mesh.Version();
     }
 
@@ -419,8 +432,8 @@ struct GlRenderer::Impl {
         fboHeight = h;
     }
 
-    void AddSpriteQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Vector2& uvMin, const Vector2& uvMax,
-                       const Color& color) {
+    void AddSpriteQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Vector2& uvMin,
+                       const Vector2& uvMax, const Color& color) {
         uint32_t base = static_cast<uint32_t>(spriteVertices.size());
         spriteVertices.push_back({a, {uvMin.x, uvMin.y}, color});
         spriteVertices.push_back({b, {uvMax.x, uvMin.y}, color});
@@ -499,7 +512,8 @@ bool GlRenderer::Initialize() {
 
     glGenVertexArrays(1, &m.skyVao);
     // Sprite and UI streams share the sprite program; UI positions are 2D (z reads as 0).
-    auto makeStream = [](GLuint& vao, GLuint& vbo, GLuint& ibo, int posSize, GLsizei stride, size_t uvOffset, size_t colorOffset) {
+    auto makeStream = [](GLuint& vao, GLuint& vbo, GLuint& ibo, int posSize, GLsizei stride, size_t uvOffset,
+                         size_t colorOffset) {
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ibo);
@@ -513,7 +527,8 @@ bool GlRenderer::Initialize() {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(colorOffset));
     };
-    makeStream(m.spriteVao, m.spriteVbo, m.spriteIbo, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, uv), offsetof(SpriteVertex, color));
+    makeStream(m.spriteVao, m.spriteVbo, m.spriteIbo, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, uv),
+               offsetof(SpriteVertex, color));
     makeStream(m.uiVao, m.uiVbo, m.uiIbo, 2, sizeof(UiVertex), offsetof(UiVertex, uv), offsetof(UiVertex, color));
     glBindVertexArray(0);
 
@@ -599,7 +614,8 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
         FrameView view;
         view.width = width;
         view.height = height;
-        view.viewProj = cam->ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height)) * cam->ViewMatrix();
+        view.viewProj =
+            cam->ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height)) * cam->ViewMatrix();
         view.position = cam->GetTransform().GetPosition();
         view.right = cam->GetTransform().Right();
         view.up = cam->GetTransform().Up();
@@ -704,9 +720,10 @@ void GlRenderer::DrawMesh(const MeshRenderer& r) {
     const GLuint texture = m.Texture(mat.GetTexture(), alpha);
     const bool textured = texture != m.white;
     const MeshVariant variant = mat.shader == MaterialShader::Checker ? kMeshChecker
-                                : mat.shader == MaterialShader::Rainbow ? (textured ? kMeshRainbowTextured : kMeshRainbow)
-                                : textured                              ? kMeshTextured
-                                                                        : kMeshFlat;
+                                : mat.shader == MaterialShader::Rainbow
+                                    ? (textured ? kMeshRainbowTextured : kMeshRainbow)
+                                : textured ? kMeshTextured
+                                           : kMeshFlat;
     const Impl::MeshProgram& p = m.meshes[variant];
     m.Use(p.id);
     const glm::mat4& model = r.GetTransform().LocalToWorldMatrix();
@@ -716,7 +733,8 @@ void GlRenderer::DrawMesh(const MeshRenderer& r) {
     const Color& c = mat.GetColor();
     glUniform4f(p.color, c.r, c.g, c.b, c.a);
     glUniform1f(p.lit, mat.shader == MaterialShader::Unlit ? 0.f : 1.f);
-    if (mat.shader == MaterialShader::Rainbow) glUniform3f(p.rainbow, mat.rainbowSpeed, mat.rainbowSpread, mat.rainbowSaturation);
+    if (mat.shader == MaterialShader::Rainbow)
+        glUniform3f(p.rainbow, mat.rainbowSpeed, mat.rainbowSpread, mat.rainbowSaturation);
     if (mat.shader == MaterialShader::Checker) {
         const Color& other = mat.checkerColor;
         glUniform4f(p.checkerColor, other.r, other.g, other.b, other.a);
@@ -833,14 +851,16 @@ void GlRenderer::DrawLabels(const FrameView& view) {
             size_t end = text.find('\n', start);
             std::string_view piece(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
             float width = font->MeasureWidth(piece, size);
-            float x = label->alignment == TextAnchor::Left ? 0 : label->alignment == TextAnchor::Right ? -width : -width * 0.5f;
+            float x = label->alignment == TextAnchor::Left    ? 0
+                      : label->alignment == TextAnchor::Right ? -width
+                                                              : -width * 0.5f;
             float baseline = top - line * lineHeight - font->Ascent(size);
             m.glyphs.clear();
             font->LayoutLine(piece, size, {x, baseline}, m.glyphs);
             for (const GlyphQuad& g : m.glyphs) {
                 auto at = [&](float gx, float gy) { return origin + right * gx + up * gy; };
-                m.AddSpriteQuad(at(g.min.x, g.min.y), at(g.max.x, g.min.y), at(g.max.x, g.max.y), at(g.min.x, g.max.y), g.uvMin, g.uvMax,
-                                label->color);
+                m.AddSpriteQuad(at(g.min.x, g.min.y), at(g.max.x, g.min.y), at(g.max.x, g.max.y), at(g.min.x, g.max.y),
+                                g.uvMin, g.uvMax, label->color);
             }
             start = end == std::string::npos ? text.size() : end + 1;
         }
@@ -860,7 +880,8 @@ void GlRenderer::DrawList(const DrawList2D& list, int targetWidth, int targetHei
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     bool blending = true;
-    glm::mat4 ortho = glm::ortho(0.f, static_cast<float>(targetWidth), 0.f, static_cast<float>(targetHeight), -1.f, 1.f);
+    glm::mat4 ortho =
+        glm::ortho(0.f, static_cast<float>(targetWidth), 0.f, static_cast<float>(targetHeight), -1.f, 1.f);
     for (const Impl::SpriteProgram& p : m.sprites) {
         m.Use(p.id);
         glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(ortho));
@@ -874,7 +895,8 @@ void GlRenderer::DrawList(const DrawList2D& list, int targetWidth, int targetHei
         if (cmd.clip) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(static_cast<GLint>(std::floor(cmd.clipRect.x)), static_cast<GLint>(std::floor(cmd.clipRect.y)),
-                      static_cast<GLsizei>(std::max(0.f, std::ceil(cmd.clipRect.z))), static_cast<GLsizei>(std::max(0.f, std::ceil(cmd.clipRect.w))));
+                      static_cast<GLsizei>(std::max(0.f, std::ceil(cmd.clipRect.z))),
+                      static_cast<GLsizei>(std::max(0.f, std::ceil(cmd.clipRect.w))));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }

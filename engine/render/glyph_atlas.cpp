@@ -33,7 +33,8 @@ bool GlyphAtlas::Place(int width, int height, int& x, int& y) {
 }
 
 const GlyphAtlas::Glyph* GlyphAtlas::Get(const Font& font, uint32_t codepoint, int pixelSize) {
-    uint64_t key = (static_cast<uint64_t>(font.Id() & 0xffff) << 48) | (static_cast<uint64_t>(pixelSize & 0xffff) << 32) | codepoint;
+    uint64_t key = (static_cast<uint64_t>(font.Id() & 0xffff) << 48) |
+                   (static_cast<uint64_t>(pixelSize & 0xffff) << 32) | codepoint;
     auto it = _glyphs.find(key);
     if (it != _glyphs.end()) return &it->second;
 

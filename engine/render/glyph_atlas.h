@@ -17,8 +17,8 @@ class Font;
 class GlyphAtlas {
 public:
     struct Glyph {
-        Vector4 uvRect{0};  // u0, v0 (the glyph's top row), u1, v1
-        int width = 0, height = 0;  // pixels
+        Vector4 uvRect{0};             // u0, v0 (the glyph's top row), u1, v1
+        int width = 0, height = 0;     // pixels
         int offsetX = 0, offsetY = 0;  // top-left from the pen, y down, pixels
         bool empty = true;
     };

@@ -20,7 +20,8 @@ void PinGraphicsLibraries() {
         [](dl_phdr_info* info, size_t, void* data) -> int {
             std::string_view path = info->dlpi_name ? info->dlpi_name : "";
             std::string_view file = path.substr(path.rfind('/') + 1);
-            static constexpr std::string_view kParts[] = {"EGL", "GLES", "libGL", "gallium", "_dri", "dri.so", "LLVM", "glapi", "mesa"};
+            static constexpr std::string_view kParts[] = {"EGL",    "GLES", "libGL", "gallium", "_dri",
+                                                          "dri.so", "LLVM", "glapi", "mesa"};
             for (std::string_view part : kParts)
                 if (!file.empty() && file.find(part) != std::string_view::npos) {
                     static_cast<std::vector<std::string>*>(data)->emplace_back(path);

@@ -28,7 +28,7 @@ std::shared_ptr<Material> Material::Clone() const {
 namespace {
 constexpr const char* kShaderNames[] = {"Lit", "Unlit", "Rainbow", "Sky", "Checker"};
 constexpr int kShaderCount = sizeof kShaderNames / sizeof kShaderNames[0];
-}
+}  // namespace
 
 void Material::Fields(FieldVisitor& visitor) {
     visitor.Visit("name", name);

@@ -21,8 +21,10 @@ enum class MaterialShader : uint8_t {
 // given its own colour works on its own copy (MeshRenderer::GetMaterial).
 class Material {
 public:
-    explicit Material(MaterialShader shader = MaterialShader::Lit, Color color = Color::White(), std::string name = "Material");
-    static std::shared_ptr<Material> Create(MaterialShader shader = MaterialShader::Lit, Color color = Color::White(), std::string name = "Material");
+    explicit Material(MaterialShader shader = MaterialShader::Lit, Color color = Color::White(),
+                      std::string name = "Material");
+    static std::shared_ptr<Material> Create(MaterialShader shader = MaterialShader::Lit, Color color = Color::White(),
+                                            std::string name = "Material");
     static std::shared_ptr<Material> Sky(Color top, Color bottom, std::string name = "Sky");
     // A copy with " (Instance)" after the name.
     std::shared_ptr<Material> Clone() const;

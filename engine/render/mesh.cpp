@@ -61,7 +61,9 @@ void AddDisc(Mesh& m, float radius, float y, bool top, int segments) {
     v.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
     for (int i = 0; i <= segments; ++i) {
         float a = static_cast<float>(i) / segments * 2 * Mathf::PI;
-        v.push_back({{std::sin(a) * radius, y, std::cos(a) * radius}, n, {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)}});
+        v.push_back({{std::sin(a) * radius, y, std::cos(a) * radius},
+                     n,
+                     {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)}});
     }
     for (int i = 0; i < segments; ++i) {
         uint32_t a = centre + 1 + i, b = centre + 2 + i;

@@ -38,10 +38,12 @@ public:
     static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 1, int segments = 24);
     // Along y, from -height/2 (bottomRadius) to height/2 (topRadius); a radius of 0 is a point,
     // otherwise that end is closed by a flat cap.
-    static std::shared_ptr<Mesh> Cone(float bottomRadius = 0.5f, float topRadius = 0, float height = 1, int segments = 24);
+    static std::shared_ptr<Mesh> Cone(float bottomRadius = 0.5f, float topRadius = 0, float height = 1,
+                                      int segments = 24);
     // Along y, from -height/2 to height/2: a flat bottom and a round dome of `radius` on top
     // (the dome is lower when the height is below the radius); `rings` rows make the dome.
-    static std::shared_ptr<Mesh> RoundedCylinder(float radius = 0.5f, float height = 1, int segments = 24, int rings = 6);
+    static std::shared_ptr<Mesh> RoundedCylinder(float radius = 0.5f, float height = 1, int segments = 24,
+                                                 int rings = 6);
     static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int segments = 24, int rings = 16);
     // In the xz plane facing +y.
     static std::shared_ptr<Mesh> Plane(float width = 10, float depth = 10, int cellsX = 1, int cellsZ = 1);

@@ -48,15 +48,17 @@ std::shared_ptr<Mesh> MeshShape::BuildUnshared() const {
     // against the same bound), so that no value builds a mesh without end.
     constexpr int kMaxCount = 256;
     const int seg = std::clamp(segments, 3, kMaxCount), rin = std::clamp(rings, 2, kMaxCount);
-    const auto cellCount = [](float c) { return c >= 1 ? static_cast<int>(std::min(c, static_cast<float>(kMaxCount))) : 1; };
+    const auto cellCount = [](float c) {
+        return c >= 1 ? static_cast<int>(std::min(c, static_cast<float>(kMaxCount))) : 1;
+    };
     if (kind.empty()) return nullptr;
     if (kind == "Box") mesh = Mesh::Box(size);
     else if (kind == "Cylinder") mesh = Mesh::Cylinder(radius, height, seg);
     else if (kind == "Cone") mesh = Mesh::Cone(radius, topRadius, height, seg);
-    else if (kind == "RoundedCylinder") mesh = Mesh::RoundedCylinder(radius, height, seg, std::clamp(rings, 1, kMaxCount));
+    else if (kind == "RoundedCylinder")
+        mesh = Mesh::RoundedCylinder(radius, height, seg, std::clamp(rings, 1, kMaxCount));
     else if (kind == "Sphere") mesh = Mesh::Sphere(radius, seg, rin);
-    else if (kind == "Plane")
-        mesh = Mesh::Plane(size.x, size.z, cellCount(cells.x), cellCount(cells.y));
+    else if (kind == "Plane") mesh = Mesh::Plane(size.x, size.z, cellCount(cells.x), cellCount(cells.y));
     else if (kind == "Quad") mesh = Mesh::Quad(size.x, size.y);
     else Debug::LogError("MeshRenderer: unknown mesh kind \"" + kind + "\"");
     if (mesh) mesh->name = kind;
@@ -65,7 +67,8 @@ std::shared_ptr<Mesh> MeshShape::BuildUnshared() const {
 
 void MeshShape::CheckContent(ContentCheck& check, std::string_view field) const {
     const std::string f(field);
-    static constexpr const char* kKinds[] = {"", "Box", "Cylinder", "Cone", "RoundedCylinder", "Sphere", "Plane", "Quad"};
+    static constexpr const char* kKinds[] = {"",       "Box",   "Cylinder", "Cone", "RoundedCylinder",
+                                             "Sphere", "Plane", "Quad"};
     if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds))
         check.Fail(f + ".kind", "unknown mesh kind \"" + kind + "\"");
     check.Within(f + ".segments", segments, 0, 256);
@@ -98,7 +101,9 @@ void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
 }
 
 Material& MeshRenderer::GetMaterial() {
-    if (!_instance) _instance = _shared ? _shared->Clone() : Material::Create(MaterialShader::Lit, Color::White(), "Default (Instance)");
+    if (!_instance)
+        _instance =
+            _shared ? _shared->Clone() : Material::Create(MaterialShader::Lit, Color::White(), "Default (Instance)");
     return *_instance;
 }
 

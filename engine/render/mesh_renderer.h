@@ -82,8 +82,8 @@ private:
     std::shared_ptr<Mesh> _mesh;
     std::shared_ptr<Material> _shared;
     std::shared_ptr<Material> _instance;
-    MeshShape _meshShape;           // as serialized
-    MeshShape _builtShape;          // what _mesh was built from
+    MeshShape _meshShape;               // as serialized
+    MeshShape _builtShape;              // what _mesh was built from
     AssetRef<Material> _materialAsset;  // the asset _shared came from, if it did
 };
 

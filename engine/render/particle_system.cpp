@@ -122,9 +122,7 @@ void ParticleSystem::EmitOne(const glm::mat4& toSpace) {
     if (static_cast<int>(_particles.size()) >= maxParticles) return;
     Vector3 pos{0}, dir{0, 0, 1};
     switch (shape) {
-        case ParticleEmitShape::Point:
-            dir = Vector3(0, 0, 1);
-            break;
+        case ParticleEmitShape::Point: dir = Vector3(0, 0, 1); break;
         case ParticleEmitShape::Sphere:
         case ParticleEmitShape::Hemisphere: {
             float z = Random01() * 2 - 1, a = Random01() * 2 * Mathf::PI, r = std::sqrt(1 - z * z);
@@ -212,7 +210,8 @@ void ParticleSystem::Step(float dt) {
             // Spread the new particles along the way the emitter came.
             float share = (i + 1.f) / (n + 1.f);
             glm::mat4 at = toSpace;
-            if (simulationSpace == ParticleSpace::World) at[3] = glm::vec4(glm::mix(_lastEmitterPosition, here, share), 1);
+            if (simulationSpace == ParticleSpace::World)
+                at[3] = glm::vec4(glm::mix(_lastEmitterPosition, here, share), 1);
             EmitOne(at);
         }
         _distanceDebt -= static_cast<float>(n);

@@ -69,8 +69,8 @@ public:
     ParticleRange startLifetime{1};
     ParticleRange startSpeed{5};
     ParticleRange startSize{0.2f};
-    ParticleRange startRotation{0};      // degrees
-    ParticleRange angularVelocity{0};    // degrees per second
+    ParticleRange startRotation{0};    // degrees
+    ParticleRange angularVelocity{0};  // degrees per second
     Color startColor = Color::White();
     Color startColor2 = Color::White();  // with randomBetweenColors, picked between the two
     bool randomBetweenColors = false;
@@ -105,7 +105,10 @@ public:
     void Simulate(float seconds);
 
     const Color& GetStartColor() const { return startColor; }
-    void SetStartColor(const Color& c) { startColor = c; startColor2 = c; }
+    void SetStartColor(const Color& c) {
+        startColor = c;
+        startColor2 = c;
+    }
 
     // State
     bool IsPlaying() const { return _state == State::Playing; }

@@ -55,13 +55,16 @@ void TrailRenderer::TakeOverFrom(TrailRenderer& previous, float blendLength) {
     _squareTail = true;
     _blendFrom = previous.startColor;
     _blendLength = std::max(0.f, blendLength);
-    _tailDirection = count >= 2 ? Vec::Normalized(previous._points[count - 1].position - previous._points[count - 2].position) : Vector3(0);
+    _tailDirection = count >= 2
+                         ? Vec::Normalized(previous._points[count - 1].position - previous._points[count - 2].position)
+                         : Vector3(0);
     Push(previous._points.back().position, GetTransform().Up());
 }
 
 void TrailRenderer::Push(const Vector3& position, const Vector3& up) {
     if (static_cast<int>(_points.size()) >= maxPoints && !_points.empty()) _points.erase(_points.begin());
-    const float distance = _points.empty() ? 0.f : _points.back().distance + glm::length(position - _points.back().position);
+    const float distance =
+        _points.empty() ? 0.f : _points.back().distance + glm::length(position - _points.back().position);
     _points.push_back({position, up, _clock, distance});
 }
 
@@ -145,7 +148,9 @@ const TrailRenderer::Ribbon& TrailRenderer::BuildRibbon(const Vector3& viewer, f
             // still turn a triangle over.
             if (glm::dot(left - prevLeft, dir) < 0) left = prevLeft;
             if (glm::dot(right - prevRight, dir) < 0) right = prevRight;
-            auto turn = [&](const Vector3& a, const Vector3& b, const Vector3& c) { return glm::dot(glm::cross(b - a, c - a), normal); };
+            auto turn = [&](const Vector3& a, const Vector3& b, const Vector3& c) {
+                return glm::dot(glm::cross(b - a, c - a), normal);
+            };
             if (turn(prevLeft, left, right) < 0) left = prevLeft;
             if (turn(prevLeft, right, prevRight) < 0) left = prevLeft, right = prevRight;
         }
@@ -166,7 +171,8 @@ const TrailRenderer::Ribbon& TrailRenderer::BuildRibbon(const Vector3& viewer, f
                    float v, bool head) {
         const Vertex& l = out.vertices[leftIndex];
         const Vertex& r = out.vertices[rightIndex];
-        const Vector3 toRight = glm::length(r.position - l.position) > 1e-6f ? glm::normalize(r.position - l.position) : side;
+        const Vector3 toRight =
+            glm::length(r.position - l.position) > 1e-6f ? glm::normalize(r.position - l.position) : side;
         const uint32_t middle = static_cast<uint32_t>(out.vertices.size());
         out.vertices.push_back({centre, {0.5f, v}, l.color});
         uint32_t previous = leftIndex;

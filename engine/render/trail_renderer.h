@@ -11,8 +11,8 @@
 namespace engine {
 
 enum class TrailAlignment : uint8_t {
-    View,        // the strip turns to face the camera
-    TransformUp, // the strip lies flat, facing the emitter's up (ground trails)
+    View,         // the strip turns to face the camera
+    TransformUp,  // the strip lies flat, facing the emitter's up (ground trails)
 };
 
 // A strip left behind a moving object. While emitting it adds a point whenever the object has

@@ -35,7 +35,8 @@ Quaternion YawOf(const Transform& t) { return Quat::Euler({0, t.GetEulerAngles()
 VirtualCamera* VirtualCamera::Live() {
     VirtualCamera* best = nullptr;
     for (VirtualCamera* v : RenderWorld::Instance().virtualCameras) {
-        if (!best || v->priority > best->priority || (v->priority == best->priority && v->_enableOrder > best->_enableOrder))
+        if (!best || v->priority > best->priority ||
+            (v->priority == best->priority && v->_enableOrder > best->_enableOrder))
             best = v;
     }
     return best;

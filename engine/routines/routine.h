@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/routines/coroutine_names.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include "engine/routines/coroutine_names.h"
 
 namespace engine {
 
@@ -23,14 +23,14 @@ public:
 };
 
 enum class WaitKind : uint8_t {
-    None,         // the routine has not yielded (not started, or finished)
+    None,  // the routine has not yielded (not started, or finished)
     NextFrame,
     GameSeconds,  // scaled time; never ends while the time scale is 0
     RealSeconds,  // unscaled; deadline fixed at the first check
     Until,        // predicate checked once a frame
     EndOfFrame,
     FixedStep,
-    Nested,       // another routine, run to its end
+    Nested,  // another routine, run to its end
     Custom,
 };
 
@@ -67,9 +67,7 @@ public:
         RoutineRecord* record = nullptr;  // set while the scheduler runs it
         bool finished = false;
 
-        Routine get_return_object() {
-            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
         coro::suspend_always final_suspend() noexcept {
             finished = true;
@@ -95,7 +93,8 @@ public:
 
     Routine() = default;
     Routine(Routine&& other) noexcept
-        : _handle(std::exchange(other._handle, nullptr)), _name(std::move(other._name)),
+        : _handle(std::exchange(other._handle, nullptr)),
+          _name(std::move(other._name)),
           _className(std::move(other._className)) {}
     Routine& operator=(Routine&& other) noexcept;
     ~Routine();

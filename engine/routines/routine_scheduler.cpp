@@ -27,8 +27,8 @@ RoutineScheduler::RoutineScheduler() {
 RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
     if (!routine.Valid()) return {};
     if (owner && !owner->GetGameObject().ActiveInHierarchy()) {
-        Debug::LogError("Coroutine couldn't be started because the game object '" +
-                        owner->GetGameObject().GetName() + "' is inactive!");
+        Debug::LogError("Coroutine couldn't be started because the game object '" + owner->GetGameObject().GetName() +
+                        "' is inactive!");
         return {};
     }
     RoutineRecord* record = StartRecord(std::move(routine), ObjectRef<Behaviour>(owner), owner != nullptr, nullptr);
@@ -175,7 +175,8 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 }
 
 size_t RoutineScheduler::RunningCount() const {
-    return static_cast<size_t>(std::count_if(_records.begin(), _records.end(), [](auto* r) { return r && !r->stopped; }));
+    return static_cast<size_t>(
+        std::count_if(_records.begin(), _records.end(), [](auto* r) { return r && !r->stopped; }));
 }
 
 bool RoutineScheduler::Ready(RoutineRecord& r, WaitKind phase) {

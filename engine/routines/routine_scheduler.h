@@ -19,7 +19,8 @@ struct RoutineRecord {
     bool stopped = false;
     bool executing = false;
     bool starting = false;
-    bool finishing = false;  // being freed; waits for an inner routine's step to return  // inside its first step, run by the start call
+    bool finishing = false;  // being freed; waits for an inner routine's step to return  // inside its first step, run
+                             // by the start call
     int suspendedFrame = 0;
     uint64_t suspendedTick = 0;
 };

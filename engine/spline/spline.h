@@ -111,7 +111,7 @@ private:
 
     void MarkDirty() { _dirty = true; }
     void EnsureTable() const;
-    Vector3 LocalPointAt(float u) const;  // u in [0, segment count]
+    Vector3 LocalPointAt(float u) const;    // u in [0, segment count]
     Vector3 ControlPoint(int index) const;  // with the virtual end points of an open spline
     float ParameterAtDistance(float distance, size_t& sampleIndex) const;
     SplineSample SampleAt(float u, size_t sampleIndex, float distance) const;

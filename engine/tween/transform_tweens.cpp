@@ -24,13 +24,29 @@ Tween MoveAxis(Transform& transform, Axis axis, float end, float duration, bool 
     Tween tween;
     if (local) {
         tween = Tween::To<float>(
-            t, [t, axis] { Vector3 p = t->GetLocalPosition(); return Component(p, axis); },
-            [t, axis](float v) { Vector3 p = t->GetLocalPosition(); Component(p, axis) = v; t->SetLocalPosition(p); },
+            t,
+            [t, axis] {
+                Vector3 p = t->GetLocalPosition();
+                return Component(p, axis);
+            },
+            [t, axis](float v) {
+                Vector3 p = t->GetLocalPosition();
+                Component(p, axis) = v;
+                t->SetLocalPosition(p);
+            },
             end, duration);
     } else {
         tween = Tween::To<float>(
-            t, [t, axis] { Vector3 p = t->GetPosition(); return Component(p, axis); },
-            [t, axis](float v) { Vector3 p = t->GetPosition(); Component(p, axis) = v; t->SetPosition(p); },
+            t,
+            [t, axis] {
+                Vector3 p = t->GetPosition();
+                return Component(p, axis);
+            },
+            [t, axis](float v) {
+                Vector3 p = t->GetPosition();
+                Component(p, axis) = v;
+                t->SetPosition(p);
+            },
             end, duration);
     }
     return tween.SetSnapping(snapping);
@@ -95,13 +111,20 @@ Tween MakePath(Transform& transform, std::span<const Vector3> points, float dura
 
 Tween Move(Transform& transform, const Vector3& end, float duration, bool snapping) {
     Transform* t = &transform;
-    return Tween::To<Vector3>(t, [t] { return t->GetPosition(); }, [t](Vector3 p) { t->SetPosition(p); }, end, duration)
+    return Tween::To<Vector3>(
+               t, [t] { return t->GetPosition(); }, [t](Vector3 p) { t->SetPosition(p); }, end, duration)
         .SetSnapping(snapping);
 }
 
-Tween MoveX(Transform& t, float end, float duration, bool snapping) { return MoveAxis(t, Axis::X, end, duration, snapping, false); }
-Tween MoveY(Transform& t, float end, float duration, bool snapping) { return MoveAxis(t, Axis::Y, end, duration, snapping, false); }
-Tween MoveZ(Transform& t, float end, float duration, bool snapping) { return MoveAxis(t, Axis::Z, end, duration, snapping, false); }
+Tween MoveX(Transform& t, float end, float duration, bool snapping) {
+    return MoveAxis(t, Axis::X, end, duration, snapping, false);
+}
+Tween MoveY(Transform& t, float end, float duration, bool snapping) {
+    return MoveAxis(t, Axis::Y, end, duration, snapping, false);
+}
+Tween MoveZ(Transform& t, float end, float duration, bool snapping) {
+    return MoveAxis(t, Axis::Z, end, duration, snapping, false);
+}
 
 Tween LocalMove(Transform& transform, const Vector3& end, float duration, bool snapping) {
     Transform* t = &transform;
@@ -110,9 +133,15 @@ Tween LocalMove(Transform& transform, const Vector3& end, float duration, bool s
         .SetSnapping(snapping);
 }
 
-Tween LocalMoveX(Transform& t, float end, float duration, bool snapping) { return MoveAxis(t, Axis::X, end, duration, snapping, true); }
-Tween LocalMoveY(Transform& t, float end, float duration, bool snapping) { return MoveAxis(t, Axis::Y, end, duration, snapping, true); }
-Tween LocalMoveZ(Transform& t, float end, float duration, bool snapping) { return MoveAxis(t, Axis::Z, end, duration, snapping, true); }
+Tween LocalMoveX(Transform& t, float end, float duration, bool snapping) {
+    return MoveAxis(t, Axis::X, end, duration, snapping, true);
+}
+Tween LocalMoveY(Transform& t, float end, float duration, bool snapping) {
+    return MoveAxis(t, Axis::Y, end, duration, snapping, true);
+}
+Tween LocalMoveZ(Transform& t, float end, float duration, bool snapping) {
+    return MoveAxis(t, Axis::Z, end, duration, snapping, true);
+}
 
 Tween Rotate(Transform& t, const Vector3& endEuler, float duration, RotateMode mode) {
     return RotateEuler(t, endEuler, duration, mode, false);
@@ -130,8 +159,8 @@ Tween LocalRotateQuaternion(Transform& transform, const Quaternion& end, float d
 
 Tween Scale(Transform& transform, const Vector3& end, float duration) {
     Transform* t = &transform;
-    return Tween::To<Vector3>(t, [t] { return t->GetLocalScale(); }, [t](Vector3 s) { t->SetLocalScale(s); }, end,
-                              duration);
+    return Tween::To<Vector3>(
+        t, [t] { return t->GetLocalScale(); }, [t](Vector3 s) { t->SetLocalScale(s); }, end, duration);
 }
 
 Tween Scale(Transform& transform, float end, float duration) { return Scale(transform, Vector3(end), duration); }
@@ -144,7 +173,9 @@ Sequence LocalJump(Transform& t, const Vector3& end, float power, int hops, floa
     return MakeJump(t, end, power, hops, duration, snapping, true);
 }
 
-Tween Path(Transform& t, std::span<const Vector3> points, float duration) { return MakePath(t, points, duration, false); }
+Tween Path(Transform& t, std::span<const Vector3> points, float duration) {
+    return MakePath(t, points, duration, false);
+}
 Tween LocalPath(Transform& t, std::span<const Vector3> points, float duration) {
     return MakePath(t, points, duration, true);
 }

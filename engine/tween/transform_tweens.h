@@ -44,7 +44,8 @@ Tween Scale(Transform& transform, float end, float duration);
 // Hops to `end`: a sequence (eased with the global default ease) whose x and z move linearly
 // while y rises `power` above the line from start to end and comes back, `hops` times.
 Sequence Jump(Transform& transform, const Vector3& end, float power, int hops, float duration, bool snapping = false);
-Sequence LocalJump(Transform& transform, const Vector3& end, float power, int hops, float duration, bool snapping = false);
+Sequence LocalJump(Transform& transform, const Vector3& end, float power, int hops, float duration,
+                   bool snapping = false);
 
 // Along the polyline through `points` at constant speed (the eased progress is mapped to
 // distance). The current position is prepended unless it equals the first point.

@@ -256,8 +256,8 @@ template Tween Tween::To<int>(Object*, std::function<int()>, std::function<void(
 template Tween Tween::To<Vector2>(Object*, std::function<Vector2()>, std::function<void(Vector2)>, Vector2, float);
 template Tween Tween::To<Vector3>(Object*, std::function<Vector3()>, std::function<void(Vector3)>, Vector3, float);
 template Tween Tween::To<Color>(Object*, std::function<Color()>, std::function<void(Color)>, Color, float);
-template Tween Tween::To<Quaternion>(Object*, std::function<Quaternion()>, std::function<void(Quaternion)>,
-                                     Quaternion, float);
+template Tween Tween::To<Quaternion>(Object*, std::function<Quaternion()>, std::function<void(Quaternion)>, Quaternion,
+                                     float);
 
 Tween Tween::Float(float from, float to, float duration, std::function<void(float)> onUpdate) {
     auto& core = Manager().Create<detail::ValueTween<float>>();
@@ -364,7 +364,8 @@ Sequence& Sequence::AppendInterval(float seconds) {
 }
 
 Sequence& Sequence::AppendCallback(std::function<void()> callback) {
-    if (auto* s = static_cast<SequenceCore*>(Core())) InsertCallback(static_cast<float>(s->duration), std::move(callback));
+    if (auto* s = static_cast<SequenceCore*>(Core()))
+        InsertCallback(static_cast<float>(s->duration), std::move(callback));
     return *this;
 }
 

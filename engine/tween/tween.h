@@ -125,28 +125,79 @@ protected:
 template <class Self>
 class TweenSettings : public TweenHandle {
 public:
-    Self& SetEase(Ease ease) { DoSetEase(ease); return Me(); }
-    Self& SetEase(const AnimationCurve& curve) { DoSetEase(curve); return Me(); }
+    Self& SetEase(Ease ease) {
+        DoSetEase(ease);
+        return Me();
+    }
+    Self& SetEase(const AnimationCurve& curve) {
+        DoSetEase(curve);
+        return Me();
+    }
     // -1 (or below) is infinite, 0 is one pass. Inside a sequence infinite becomes one.
-    Self& SetLoops(int loops, LoopType type = LoopType::Restart) { DoSetLoops(loops, type); return Me(); }
-    Self& SetDelay(float seconds) { DoSetDelay(seconds); return Me(); }
-    Self& SetAutoKill(bool autoKill) { DoSetAutoKill(autoKill); return Me(); }
-    Self& SetUpdate(TweenTime time) { DoSetUpdate(time); return Me(); }
+    Self& SetLoops(int loops, LoopType type = LoopType::Restart) {
+        DoSetLoops(loops, type);
+        return Me();
+    }
+    Self& SetDelay(float seconds) {
+        DoSetDelay(seconds);
+        return Me();
+    }
+    Self& SetAutoKill(bool autoKill) {
+        DoSetAutoKill(autoKill);
+        return Me();
+    }
+    Self& SetUpdate(TweenTime time) {
+        DoSetUpdate(time);
+        return Me();
+    }
     // Ids for Tweens::KillById; an object id is matched by Tweens::Kill(object) like a target.
-    Self& SetId(int64_t id) { DoSetId(id); return Me(); }
-    Self& SetId(std::string_view id) { DoSetId(id); return Me(); }
-    Self& SetId(const Object* id) { DoSetId(id); return Me(); }
-    Self& SetTarget(Object* target) { DoSetTarget(target); return Me(); }
+    Self& SetId(int64_t id) {
+        DoSetId(id);
+        return Me();
+    }
+    Self& SetId(std::string_view id) {
+        DoSetId(id);
+        return Me();
+    }
+    Self& SetId(const Object* id) {
+        DoSetId(id);
+        return Me();
+    }
+    Self& SetTarget(Object* target) {
+        DoSetTarget(target);
+        return Me();
+    }
     // The end value is an offset from the start value read at the first update.
-    Self& SetRelative(bool relative = true) { DoSetRelative(relative); return Me(); }
+    Self& SetRelative(bool relative = true) {
+        DoSetRelative(relative);
+        return Me();
+    }
     // Values are rounded to whole units (halves to even) before they are applied.
-    Self& SetSnapping(bool snapping = true) { DoSetSnapping(snapping); return Me(); }
+    Self& SetSnapping(bool snapping = true) {
+        DoSetSnapping(snapping);
+        return Me();
+    }
 
-    Self& OnStart(std::function<void()> callback) { DoSetCallback(Callback::Start, std::move(callback)); return Me(); }
-    Self& OnUpdate(std::function<void()> callback) { DoSetCallback(Callback::Update, std::move(callback)); return Me(); }
-    Self& OnStepComplete(std::function<void()> callback) { DoSetCallback(Callback::StepComplete, std::move(callback)); return Me(); }
-    Self& OnComplete(std::function<void()> callback) { DoSetCallback(Callback::Complete, std::move(callback)); return Me(); }
-    Self& OnKill(std::function<void()> callback) { DoSetCallback(Callback::Kill, std::move(callback)); return Me(); }
+    Self& OnStart(std::function<void()> callback) {
+        DoSetCallback(Callback::Start, std::move(callback));
+        return Me();
+    }
+    Self& OnUpdate(std::function<void()> callback) {
+        DoSetCallback(Callback::Update, std::move(callback));
+        return Me();
+    }
+    Self& OnStepComplete(std::function<void()> callback) {
+        DoSetCallback(Callback::StepComplete, std::move(callback));
+        return Me();
+    }
+    Self& OnComplete(std::function<void()> callback) {
+        DoSetCallback(Callback::Complete, std::move(callback));
+        return Me();
+    }
+    Self& OnKill(std::function<void()> callback) {
+        DoSetCallback(Callback::Kill, std::move(callback));
+        return Me();
+    }
 
 private:
     Self& Me() { return static_cast<Self&>(*this); }

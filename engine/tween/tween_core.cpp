@@ -317,7 +317,8 @@ void SequenceCore::Run(double from, double to, GotoMode mode) {
     for (size_t k = 0; k < n; ++k) {
         SequenceEntry& entry = entries[forward ? k : n - 1 - k];
         if (!entry.tween) {
-            bool crossed = forward ? (from < entry.start && entry.start <= to) : (to <= entry.start && entry.start < from);
+            bool crossed =
+                forward ? (from < entry.start && entry.start <= to) : (to <= entry.start && entry.start < from);
             if (crossed && mode == GotoMode::Update && entry.callback) entry.callback();
         } else {
             if (entry.local < 0 && to < entry.start) continue;  // not reached yet

@@ -113,7 +113,8 @@ constexpr PoolKind ValueKind() {
     else if constexpr (std::is_same_v<T, Vector3>) return PoolKind::Vector3;
     else if constexpr (std::is_same_v<T, Color>) return PoolKind::Color;
     else {
-        static_assert(std::is_same_v<T, Quaternion>, "tweens animate float, int, Vector2, Vector3, Color or Quaternion");
+        static_assert(std::is_same_v<T, Quaternion>,
+                      "tweens animate float, int, Vector2, Vector3, Color or Quaternion");
         return PoolKind::Quaternion;
     }
 }
@@ -130,7 +131,7 @@ public:
     std::function<T()> getter;
     std::function<void(T)> setter;
     T start{}, end{}, change{};
-    bool fixedStart = false;     // virtual tweens: start given, getter unused
+    bool fixedStart = false;      // virtual tweens: start given, getter unused
     bool shortestAngles = false;  // Euler rotations: each axis takes the shorter way round
 };
 

@@ -144,9 +144,9 @@ void TweenManager::KillCore(TweenCore& t) {
 }
 
 void TweenManager::Compact() {
-    _active.erase(std::remove_if(_active.begin(), _active.end(),
-                                 [](const TweenCore* t) { return t->killed || t->parent; }),
-                  _active.end());
+    _active.erase(
+        std::remove_if(_active.begin(), _active.end(), [](const TweenCore* t) { return t->killed || t->parent; }),
+        _active.end());
 }
 
 void TweenManager::Recycle() {

@@ -31,8 +31,8 @@ void Canvas::Fields(FieldVisitor& visitor) {
 }
 
 float Canvas::ComputeScaleFactor(float screenWidth, float screenHeight) const {
-    if (_scaleMode == CanvasScaleMode::ConstantPixelSize || _referenceResolution.x <= 0 || _referenceResolution.y <= 0 ||
-        screenWidth <= 0 || screenHeight <= 0)
+    if (_scaleMode == CanvasScaleMode::ConstantPixelSize || _referenceResolution.x <= 0 ||
+        _referenceResolution.y <= 0 || screenWidth <= 0 || screenHeight <= 0)
         return _constantScaleFactor > 0 ? _constantScaleFactor : 1.f;
     const float widthRatio = screenWidth / _referenceResolution.x;
     const float heightRatio = screenHeight / _referenceResolution.y;

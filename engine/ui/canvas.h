@@ -15,8 +15,8 @@ enum class CanvasScaleMode {
 // from the reference resolution's.
 enum class CanvasScreenMatchMode {
     MatchWidthOrHeight,  // a blend of the width and height ratios (matchWidthOrHeight)
-    Expand,  // the smaller ratio: the whole reference rectangle stays on screen, whatever the shape
-    Shrink,  // the larger ratio: the reference rectangle covers the screen, its edges may be cut
+    Expand,              // the smaller ratio: the whole reference rectangle stays on screen, whatever the shape
+    Shrink,              // the larger ratio: the reference rectangle covers the screen, its edges may be cut
 };
 
 // A screen-space overlay: the root of a UI tree drawn over the scene. Root canvases are drawn

@@ -174,7 +174,9 @@ bool Image::OpaqueScreenRect(const UiDrawContext& context, Vector4& screenRect) 
     // Axis-aligned: every corner sits on a side of the bounds in both directions (a turned
     // quad leaves gaps at the corners of its bounds).
     constexpr float kEpsilon = 0.01f;
-    auto onSide = [&](float v, float lo, float hi) { return std::abs(v - lo) < kEpsilon || std::abs(v - hi) < kEpsilon; };
+    auto onSide = [&](float v, float lo, float hi) {
+        return std::abs(v - lo) < kEpsilon || std::abs(v - hi) < kEpsilon;
+    };
     for (const Vector3& c : corners)
         if (!onSide(c.x, x0, x1) || !onSide(c.y, y0, y1)) return false;
     if (context.clip && IsMaskable()) {

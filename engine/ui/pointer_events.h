@@ -24,11 +24,11 @@ struct PointerEventData {
     double clickTime = 0;  // real time of the last click
 
     ObjectRef<GameObject> pointerCurrentRaycast;  // what the last raycast hit
-    ObjectRef<GameObject> pointerEnter;  // the object the pointer is over (has entered)
-    ObjectRef<GameObject> pointerPress;  // the object that took the press
-    ObjectRef<GameObject> rawPointerPress;  // what was hit at the press, handler or not
-    ObjectRef<GameObject> pointerDrag;  // the object that takes drags of this press
-    ObjectRef<GameObject> lastPress;  // the object that took the previous press (double clicks)
+    ObjectRef<GameObject> pointerEnter;           // the object the pointer is over (has entered)
+    ObjectRef<GameObject> pointerPress;           // the object that took the press
+    ObjectRef<GameObject> rawPointerPress;        // what was hit at the press, handler or not
+    ObjectRef<GameObject> pointerDrag;            // the object that takes drags of this press
+    ObjectRef<GameObject> lastPress;              // the object that took the previous press (double clicks)
 
     bool IsPointerMoving() const { return delta.x != 0 || delta.y != 0; }
 };

@@ -6,7 +6,8 @@
 namespace engine {
 
 namespace {
-constexpr std::string_view kShapeNames[] = {"", "RoundedRect", "Circle", "Coin", "Check", "Cross", "Arrow", "Star", "Lock", "Wifi", "Gear", "Speaker", "Vibrate"};
+constexpr std::string_view kShapeNames[] = {"",     "RoundedRect", "Circle", "Coin", "Check",   "Cross",  "Arrow",
+                                            "Star", "Lock",        "Wifi",   "Gear", "Speaker", "Vibrate"};
 }  // namespace
 
 std::string_view SpriteShapeName(SpriteShape shape) {
@@ -75,8 +76,9 @@ ShapeBitmap GenerateShape(SpriteShape shape) {
         float r = (i % 2 == 0) ? s * 0.47f : s * 0.19f;
         star[i] = c + r * Vector2(std::cos(a), std::sin(a));
     }
-    const Vector2 arrow[7] = {{s * 0.06f, s * 0.38f}, {s * 0.55f, s * 0.38f}, {s * 0.55f, s * 0.14f}, {s * 0.94f, s * 0.5f},
-                              {s * 0.55f, s * 0.86f}, {s * 0.55f, s * 0.62f}, {s * 0.06f, s * 0.62f}};
+    const Vector2 arrow[7] = {{s * 0.06f, s * 0.38f}, {s * 0.55f, s * 0.38f}, {s * 0.55f, s * 0.14f},
+                              {s * 0.94f, s * 0.5f},  {s * 0.55f, s * 0.86f}, {s * 0.55f, s * 0.62f},
+                              {s * 0.06f, s * 0.62f}};
     if (shape == SpriteShape::RoundedRect) bitmap.border = Vector4(24);
 
     for (int y = 0; y < size; ++y)
@@ -143,8 +145,10 @@ ShapeBitmap GenerateShape(SpriteShape shape) {
                     break;
                 }
                 case SpriteShape::Speaker: {
-                    const Vector2 cone[4] = {{s * 0.3f, s * 0.38f}, {s * 0.52f, s * 0.18f}, {s * 0.52f, s * 0.82f}, {s * 0.3f, s * 0.62f}};
-                    float d = std::min(Box(p, {s * 0.22f, s * 0.5f}, {s * 0.1f, s * 0.12f}, s * 0.02f), Polygon(p, cone, 4));
+                    const Vector2 cone[4] = {
+                        {s * 0.3f, s * 0.38f}, {s * 0.52f, s * 0.18f}, {s * 0.52f, s * 0.82f}, {s * 0.3f, s * 0.62f}};
+                    float d =
+                        std::min(Box(p, {s * 0.22f, s * 0.5f}, {s * 0.1f, s * 0.12f}, s * 0.02f), Polygon(p, cone, 4));
                     // The waves: arcs about the +x axis (the arc helper measures from +y, so the
                     // axes are swapped).
                     const Vector2 swapped(p.y, p.x), origin(s * 0.5f, s * 0.5f);

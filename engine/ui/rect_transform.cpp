@@ -81,8 +81,8 @@ void RectTransform::Stretch(const Vector4& insets) {
     _anchorMax = Vector2(1);
     _sizeDelta = Vector2(-(insets.x + insets.z), -(insets.y + insets.w));
     // With the pivot p the anchored offset is left·(1 − p) − right·p on each axis.
-    _anchoredPosition = Vector2(insets.x * (1 - _pivot.x) - insets.z * _pivot.x,
-                                insets.y * (1 - _pivot.y) - insets.w * _pivot.y);
+    _anchoredPosition =
+        Vector2(insets.x * (1 - _pivot.x) - insets.z * _pivot.x, insets.y * (1 - _pivot.y) - insets.w * _pivot.y);
     _applied = false;
     ApplyLayout();
 }
@@ -92,7 +92,8 @@ void RectTransform::SetLocalScale(const Vector3& s) { GetTransform().SetLocalSca
 
 RectTransform* RectTransform::ParentRect() const {
     const Transform* parent = GetTransform().GetParent();
-    if (parent == _parentRectOf && _parentRectStamp == g_rectStamp && !(_parentRect && _parentRect->IsDestroyRequested()))
+    if (parent == _parentRectOf && _parentRectStamp == g_rectStamp &&
+        !(_parentRect && _parentRect->IsDestroyRequested()))
         return _parentRect;
     _parentRectOf = parent;
     _parentRectStamp = g_rectStamp;
@@ -112,9 +113,7 @@ Vector2 RectTransform::AnchorReference(const Vector2& parentSize) const {
     return parentMin + parentSize * anchorAtPivot;
 }
 
-Vector2 RectTransform::GetSize() const {
-    return ParentSize() * (_anchorMax - _anchorMin) + _sizeDelta;
-}
+Vector2 RectTransform::GetSize() const { return ParentSize() * (_anchorMax - _anchorMin) + _sizeDelta; }
 
 Vector4 RectTransform::GetRect() const {
     Vector2 size = GetSize();

@@ -33,7 +33,7 @@ bool ParseSpriteShape(std::string_view name, SpriteShape& out);
 // A picture in a texture: the texture's region, its size in sprite pixels and the borders
 // (left, bottom, right, top in sprite pixels) that stay unscaled when sliced.
 struct Sprite {
-    uint32_t texture = 0;  // 0 draws plain white
+    uint32_t texture = 0;        // 0 draws plain white
     Vector4 uvRect{0, 0, 1, 1};  // u0, v0, u1, v1
     Vector2 size{0};
     Vector4 border{0};

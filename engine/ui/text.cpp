@@ -16,10 +16,13 @@ namespace engine {
 
 namespace {
 
-bool StartsWith(std::string_view s, size_t at, std::string_view prefix) { return s.substr(at, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, size_t at, std::string_view prefix) {
+    return s.substr(at, prefix.size()) == prefix;
+}
 
 std::string_view Unquote(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
     return v;
 }
 
@@ -258,7 +261,9 @@ void Text::EnsureLayout() {
     for (int l = 0; l < static_cast<int>(_lines.size()); ++l) {
         Line& line = _lines[l];
         line.baseline = top - _ascent - _lineHeight * static_cast<float>(l);
-        float offset = column == 0 ? rect.x : column == 1 ? rect.x + (rect.z - line.width) * 0.5f : rect.x + rect.z - line.width;
+        float offset = column == 0   ? rect.x
+                       : column == 1 ? rect.x + (rect.z - line.width) * 0.5f
+                                     : rect.x + rect.z - line.width;
         for (int k = line.begin; k < line.end; ++k) {
             _placed[k].x += offset;
             _placed[k].baseline = line.baseline;
@@ -314,7 +319,8 @@ int Text::FindLinkIndexAt(const Vector2& screenPoint) {
     if (_links.empty()) return -1;
     Vector3 scale = GetTransform().GetLossyScale();
     if (scale.x == 0 || scale.y == 0) return -1;
-    Vector3 local = GetTransform().InverseTransformPoint({screenPoint.x, screenPoint.y, GetTransform().GetPosition().z});
+    Vector3 local =
+        GetTransform().InverseTransformPoint({screenPoint.x, screenPoint.y, GetTransform().GetPosition().z});
     for (int l = 0; l < _visibleLines; ++l) {
         const Line& line = _lines[l];
         for (int k = line.begin; k < line.end; ++k) {

@@ -11,9 +11,15 @@ namespace engine {
 class Font;
 
 enum class TextAlignment {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 enum class HorizontalOverflow { Wrap, Overflow };
 enum class VerticalOverflow { Truncate, Overflow };
@@ -116,7 +122,7 @@ private:
     std::vector<Line> _lines;
     int _visibleLines = 0;
     float _appliedSize = 36;
-    int _lastPixelSize = -1;  // the exact glyph size of the last draw (Populate)
+    int _lastPixelSize = -1;                        // the exact glyph size of the last draw (Populate)
     static constexpr int kExactWhileResizing = 16;  // pixels; smaller resizing text stays exact
     float _lineHeight = 0, _ascent = 0;
     int _parseBold = 0;

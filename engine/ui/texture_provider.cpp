@@ -15,7 +15,8 @@ const uint8_t* RegistryTextureProvider::Flip(const uint8_t* pixels, int width, i
 uint32_t RegistryTextureProvider::CreateTexture(TextureFormat format, int width, int height, const uint8_t* pixels) {
     assert(width > 0 && height > 0 && "Texture size must be positive");
     const uint8_t* rows = pixels ? Flip(pixels, width, height, BytesPerPixel(format)) : nullptr;
-    TextureId id = format == TextureFormat::Rgba8 ? Textures::CreateRgba(width, height, rows) : Textures::CreateAlpha(width, height, rows);
+    TextureId id = format == TextureFormat::Rgba8 ? Textures::CreateRgba(width, height, rows)
+                                                  : Textures::CreateAlpha(width, height, rows);
     return id.value;
 }
 

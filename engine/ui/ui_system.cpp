@@ -10,9 +10,9 @@
 #include "engine/core/log.h"
 #include "engine/core/process_state.h"
 #include "engine/core/transform.h"
-#include "engine/ui/canvas.h"
 #include "engine/render/font.h"
 #include "engine/render/glyph_atlas.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/procedural_sprites.h"
 #include "engine/ui/rect_transform.h"
 
@@ -31,7 +31,9 @@ Vector4 Intersect(const Vector4& a, const Vector4& b) {
     return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
-bool Contains(const Vector4& r, const Vector2& p) { return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w; }
+bool Contains(const Vector4& r, const Vector2& p) {
+    return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w;
+}
 
 // Position of a transform in the scene's hierarchy as sibling indices from its root.
 int HierarchyPath(const Transform& t, std::array<int, 64>& out) {
@@ -104,7 +106,8 @@ ResolvedSprite UiSystem::Resolve(const Sprite& sprite) {
     ShapeSlot& slot = _shapes[index];
     if (!slot.made) {
         ShapeBitmap bitmap = GenerateShape(sprite.shape);
-        slot.sprite.texture = _provider->CreateTexture(TextureFormat::Rgba8, bitmap.width, bitmap.height, bitmap.rgba.data());
+        slot.sprite.texture =
+            _provider->CreateTexture(TextureFormat::Rgba8, bitmap.width, bitmap.height, bitmap.rgba.data());
         slot.sprite.size = Vector2(bitmap.width, bitmap.height);
         slot.sprite.border = bitmap.border;
         slot.made = true;
@@ -115,8 +118,9 @@ ResolvedSprite UiSystem::Resolve(const Sprite& sprite) {
 void UiSystem::SetFontDirectory(std::string path) {
     _fontDirectory = std::move(path);
     // Fonts already read stay (texts hold them); the ones that could not be read are tried again.
-    _fonts.erase(std::remove_if(_fonts.begin(), _fonts.end(), [](const std::unique_ptr<FontSlot>& f) { return !f->font; }),
-                 _fonts.end());
+    _fonts.erase(
+        std::remove_if(_fonts.begin(), _fonts.end(), [](const std::unique_ptr<FontSlot>& f) { return !f->font; }),
+        _fonts.end());
 }
 
 Font* UiSystem::GetFont(std::string_view name) {
@@ -135,7 +139,8 @@ Font* UiSystem::GetFont(std::string_view name) {
         else slot->font = Font::Load(path);
         if (slot->font && slot->font->Name().empty()) slot->font->SetName(slot->name);
     }
-    if (!slot->font && !optional) Debug::LogError("[UiSystem] Font \"" + slot->name + "\" could not be read from " + path);
+    if (!slot->font && !optional)
+        Debug::LogError("[UiSystem] Font \"" + slot->name + "\" could not be read from " + path);
     Font* result = slot->font.get();
     _fonts.push_back(std::move(slot));
     return result;
@@ -159,7 +164,8 @@ GlyphAtlas& UiSystem::Atlas() {
 uint32_t UiSystem::AtlasTexture() {
     if (!_atlasTexture) {
         GlyphAtlas& atlas = Atlas();
-        _atlasTexture = _provider->CreateTexture(TextureFormat::Alpha8, atlas.Size(), atlas.Size(), atlas.Pixels().data());
+        _atlasTexture =
+            _provider->CreateTexture(TextureFormat::Alpha8, atlas.Size(), atlas.Size(), atlas.Pixels().data());
         atlas.ClearDirty();
     }
     return _atlasTexture;
@@ -197,7 +203,8 @@ void UiSystem::LayoutRootCanvas(Canvas& canvas) {
     Transform& t = canvas.GetTransform();
     if (t.GetLocalScale() != Vector3(scale, scale, 1)) t.SetLocalScale({scale, scale, 1});
     if (!rect) return;
-    if (rect->GetAnchorMin() != Vector2(0) || rect->GetAnchorMax() != Vector2(0)) rect->SetAnchors(Vector2(0), Vector2(0));
+    if (rect->GetAnchorMin() != Vector2(0) || rect->GetAnchorMax() != Vector2(0))
+        rect->SetAnchors(Vector2(0), Vector2(0));
     if (rect->GetPivot() != Vector2(0.5f)) rect->SetPivot(Vector2(0.5f));
     Vector2 size(w / scale, h / scale);
     if (rect->GetSizeDelta() != size) rect->SetSizeDelta(size);
@@ -231,7 +238,8 @@ void UiSystem::WalkNode(Transform& node, const Canvas& canvas, WalkState state, 
     GameObject& go = node.GetGameObject();
     if (!go.ActiveSelf() || go.IsDestroyRequested()) return;
     if (!isCanvasRoot) {
-        if (Canvas* nested = go.GetComponent<Canvas>(); nested && nested->IsEnabled() && nested->GetOverrideSorting()) return;
+        if (Canvas* nested = go.GetComponent<Canvas>(); nested && nested->IsEnabled() && nested->GetOverrideSorting())
+            return;
         if (RectTransform* rect = go.GetComponent<RectTransform>()) rect->ApplyLayout();
     }
     // Groups apply to the object's own graphic and to everything below it.
@@ -343,7 +351,8 @@ void UiSystem::GatherRaycastTargets() {
             if (!(root && &graphic.GetGameObject() == &top))
                 for (const Transform* t = graphic.GetTransform().GetParent(); t; t = t->GetParent()) {
                     const GameObject& go = t->GetGameObject();
-                    if (const RectMask* mask = go.GetComponent<RectMask>(); mask && mask->IsEnabled()) _raycastMasks.push_back(mask);
+                    if (const RectMask* mask = go.GetComponent<RectMask>(); mask && mask->IsEnabled())
+                        _raycastMasks.push_back(mask);
                     if (root && &go == &top) break;
                 }
             target.maskCount = static_cast<uint32_t>(_raycastMasks.size()) - target.firstMask;
@@ -370,8 +379,6 @@ Graphic* UiSystem::Raycast(const Vector2& screenPoint) {
     return nullptr;
 }
 
-ENGINE_PROCESS_STATE_RESET(UiSystem, ProcessState::kDefault) {
-    UiSystem::Instance().Reset();
-}
+ENGINE_PROCESS_STATE_RESET(UiSystem, ProcessState::kDefault) { UiSystem::Instance().Reset(); }
 
 }  // namespace engine

@@ -28,7 +28,8 @@ TEST(AnalyticsSetup, ControllerUsesTheClientsPlayerIdAndTheBridgeActivates) {
         crayon::AddAnalyticsController(app.GetScene());
         EXPECT_EQ(crayon::GameAnalyticsSdk::CustomId(), "4242");
         EXPECT_TRUE(crayon::GameAnalyticsSdk::IsInitialized());
-        EXPECT_EQ(crayon::FacebookSdk::Calls().back(), crayon::FacebookSdk::Call{crayon::FacebookSdk::Call::Kind::ActivateApp});
+        EXPECT_EQ(crayon::FacebookSdk::Calls().back(),
+                  crayon::FacebookSdk::Call{crayon::FacebookSdk::Call::Kind::ActivateApp});
         EXPECT_NE(app.GetScene().FindObjectOfType<crayon::TalAnalyticsController>(), nullptr);
     }
     engine::ResetProcessState();

@@ -98,7 +98,9 @@ TEST_P(AutoplayLevelsTest, TheBotWinsTheLevel) {
 // 13: a row with one gap, 15: alternating lanes, 17: a cutter pair, 19: zig-zag dots, 21: a
 // narrow climb, 30: the last.
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevelsTest, ::testing::Values(1, 2, 3, 13, 15, 17, 19, 21, 30),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level_" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level_" + std::to_string(info.param);
+                         });
 
 // The shipped content reads cleanly: the main scene loads and runs its first frame, and every
 // level of its list (with the prefabs and materials it uses) loads, without one warning or error.
@@ -110,9 +112,9 @@ TEST_P(CleanContentTest, TheMainSceneAndEveryLevelLoadWithoutAWarning) {
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(levels.size(), 30u);
     for (const std::string& name : levels)
-        EXPECT_TRUE(engine::Resources::LoadTemplate("Levels/Level_" + name)) << name << ": " << engine::Resources::LastError();
-    for (const auto& line : log.Lines())
-        EXPECT_EQ(line.type, engine::LogType::Info) << line.text;
+        EXPECT_TRUE(engine::Resources::LoadTemplate("Levels/Level_" + name))
+            << name << ": " << engine::Resources::LastError();
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.type, engine::LogType::Info) << line.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, CleanContentTest, ::testing::Values(1));

@@ -99,9 +99,7 @@ struct Damage {
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
 std::vector<Damage> Damages() {
-    auto edit = [](std::function<void(Json&)> f) {
-        return [f](Json& level, const fs::path&, bool&) { f(level); };
-    };
+    auto edit = [](std::function<void(Json&)> f) { return [f](Json& level, const fs::path&, bool&) { f(level); }; };
     return {
         {"hugeTrackPoint", edit([](Json& l) { ComponentFields(l, "Spline")["_points"][3][0] = 3e38; }),
          "is out of range", "field \"_points[3]\""},
@@ -109,48 +107,52 @@ std::vector<Damage> Damages() {
          "is not finite", "field \"_points[3]\""},
         {"nullTrackPoint", edit([](Json& l) { ComponentFields(l, "Spline")["_points"][2][2] = nullptr; }),
          "is not finite", "field \"_points[2]\""},
-        {"trackWithoutLength",
-         edit([](Json& l) { ComponentFields(l, "Spline")["_points"] = Json::array({{0, 0, 5}, {0, 0, 5}, {0, 0, 5}}); }),
+        {"trackWithoutLength", edit([](Json& l) {
+             ComponentFields(l, "Spline")["_points"] = Json::array({{0, 0, 5}, {0, 0, 5}, {0, 0, 5}});
+         }),
          "the spline has no length", "component \"Spline\""},
-        {"oneTrackPoint", edit([](Json& l) { ComponentFields(l, "Spline")["_points"] = Json::array({{0, 0, 5}}); }),
+        {"oneTrackPoint", edit([](Json& l) {
+             ComponentFields(l, "Spline")["_points"] = Json::array({{0, 0, 5}});
+         }),
          "at least two points", "component \"Spline\""},
         {"hugeSampleCount", edit([](Json& l) { ComponentFields(l, "Spline")["_samplesPerSegment"] = 1000000000; }),
          "must lie between 1 and 256", "_samplesPerSegment"},
-        {"negativeColourIndices",
-         edit([](Json& l) {
+        {"negativeColourIndices", edit([](Json& l) {
              AddChild(l, Json{{"template", "Prefabs/Collectable_3"},
                               {"overrides", Json::array({Json{{"type", "CollectablePartBehaviour"},
                                                               {"fields", {{"_colorsList", {-1, -100000, 99}}}}}})}});
          }),
          "-1 is no colour (0 to 6)", "field \"_colorsList[0]\""},
-        {"negativeBoostDuration",
-         edit([](Json& l) { Override(l, "Prefabs/Crayon", "CrayonStackController", {{"_boostDuration", -5}}); }),
+        {"negativeBoostDuration", edit([](Json& l) {
+             Override(l, "Prefabs/Crayon", "CrayonStackController", {{"_boostDuration", -5}});
+         }),
          "must be greater than 0, found -5", "field \"_boostDuration\""},
-        {"negativeMultiplier",
-         edit([](Json& l) { Override(l, "Prefabs/EndPlatform", "EndGamePlatformBehaviour", {{"Multiplier", -3}}); }),
+        {"negativeMultiplier", edit([](Json& l) {
+             Override(l, "Prefabs/EndPlatform", "EndGamePlatformBehaviour", {{"Multiplier", -3}});
+         }),
          "must lie between 1 and 1000, found -3", "field \"Multiplier\""},
-        {"negativeObstacleHeight",
-         edit([](Json& l) {
+        {"negativeObstacleHeight", edit([](Json& l) {
              AddChild(l, Json{{"template", "Prefabs/Blocker"},
-                              {"overrides", Json::array({Json{{"type", "ObstacleBehaviour"}, {"fields", {{"_height", -1}}}}})}});
+                              {"overrides",
+                               Json::array({Json{{"type", "ObstacleBehaviour"}, {"fields", {{"_height", -1}}}}})}});
          }),
          "must be greater than 0, found -1", "field \"_height\""},
-        {"hugeParticleCount",
-         edit([](Json& l) {
+        {"hugeParticleCount", edit([](Json& l) {
              AddChild(l, Json{{"name", "Sparks"},
                               {"components", Json::array({Json{{"type", "ParticleSystem"},
                                                                {"fields", {{"maxParticles", 2000000000}}}}})}});
          }),
          "must lie between 0 and 10000", "field \"maxParticles\""},
-        {"hugeMeshSegments",
-         edit([](Json& l) {
-             AddChild(l, Json{{"name", "Pillar"},
-                              {"components", Json::array({Json{{"type", "MeshRenderer"},
-                                                               {"fields", {{"mesh", {{"kind", "Cylinder"}, {"segments", 100000000}}}}}}})}});
+        {"hugeMeshSegments", edit([](Json& l) {
+             AddChild(
+                 l,
+                 Json{{"name", "Pillar"},
+                      {"components",
+                       Json::array({Json{{"type", "MeshRenderer"},
+                                         {"fields", {{"mesh", {{"kind", "Cylinder"}, {"segments", 100000000}}}}}}})}});
          }),
          "must lie between 0 and 256", "field \"mesh.segments\""},
-        {"tooManyObjects",
-         edit([](Json& l) {
+        {"tooManyObjects", edit([](Json& l) {
              Json many = Json::array();
              for (int i = 0; i < 10001; ++i) many.push_back(Json::object());
              AddChild(l, Json{{"name", "Crowd"}, {"children", std::move(many)}});
@@ -177,13 +179,16 @@ std::vector<Damage> Damages() {
          "no such asset", ""},
         {"danglingReference", edit([](Json& l) { ComponentFields(l, "LevelBehaviour")["_vCam"] = "No Such Camera"; }),
          "dangling reference \"No Such Camera\"", "field \"_vCam\""},
-        {"unknownComponent",
-         edit([](Json& l) { l["children"][0]["components"].push_back(Json{{"type", "NoSuchBehaviour"}}); }),
+        {"unknownComponent", edit([](Json& l) {
+             l["children"][0]["components"].push_back(Json{{"type", "NoSuchBehaviour"}});
+         }),
          "unknown component type \"NoSuchBehaviour\"", "component \"NoSuchBehaviour\""},
         {"wrongFieldKind", edit([](Json& l) { ComponentFields(l, "Spline")["_closed"] = "yes"; }),
          "expected true or false", "field \"_closed\""},
-        {"nestedTemplateMissing",
-         edit([](Json& l) { AddChild(l, Json{{"template", "Prefabs/NoSuchPrefab"}}); }), "no such asset", "template"},
+        {"nestedTemplateMissing", edit([](Json& l) {
+             AddChild(l, Json{{"template", "Prefabs/NoSuchPrefab"}});
+         }),
+         "no such asset", "template"},
     };
 }
 
@@ -220,7 +225,8 @@ TEST_P(BrokenContentTest, TheCheckerRefusesItWithItsMessage) {
     for (const LevelProblem& p : problems) {
         const std::string line = p.ToString();
         all += line + "\n";
-        found = found || (line.find(GetParam().message) != std::string::npos && line.find(GetParam().where) != std::string::npos);
+        found = found || (line.find(GetParam().message) != std::string::npos &&
+                          line.find(GetParam().where) != std::string::npos);
         EXPECT_EQ(line.rfind("Level_1: ", 0), 0u) << line;
         // A track that is not sound leaves the placements unjudged.
         EXPECT_EQ(line.find("off the track"), std::string::npos) << line;
@@ -331,7 +337,8 @@ TEST_F(BrokenGameTest, ALevelThatLoadsBetweenFailuresStartsTheCountAgain) {
     content.Break(1, damages[0]);
     content.Break(2, damages[1]);
     Start(content);
-    ASSERT_TRUE(StepUntil([&] { return LevelStarted("Levels/Level_3"); }, 2 * InGameController::kFailureNoticeSeconds + 4));
+    ASSERT_TRUE(
+        StepUntil([&] { return LevelStarted("Levels/Level_3"); }, 2 * InGameController::kFailureNoticeSeconds + 4));
     EXPECT_EQ(failures.size(), 2u);
     EXPECT_EQ(InGameController::Instance()->FailuresInARow(), 0);
     EXPECT_FALSE(app->QuitRequested());
@@ -346,7 +353,8 @@ TEST(LevelLoadErrorOverlayTest, ThePlayerReadsTheMessageWithoutTheFileAndField) 
          "spline has no length (its points coincide)",
          "The spline has no length (its points coincide)"},
         {"Asset \"/a/Level_3.json\": malformed JSON: parse error", "Malformed JSON: parse error"},
-        {"Asset \"/a/Level_3.json\", object \"Level_3\", field \"template\": template \"Prefabs/X\" could not be loaded: "
+        {"Asset \"/a/Level_3.json\", object \"Level_3\", field \"template\": template \"Prefabs/X\" could not be "
+         "loaded: "
          "Asset \"/a/Prefabs/X.json\": no such asset (\"Prefabs/X\")",
          "No such asset (\"Prefabs/X\")"},
         {"the level list is empty", "The level list is empty"},

@@ -103,7 +103,10 @@ TEST_F(ClientWiringTest, AnUpdateRequiredByTheServiceOpensTheGamesStorePage) {
     WaitReady();
     ASSERT_TRUE(StepUntil([&] { return nav.popups->ActivePopupView() == nav.views.updateRequiredPopup; }));
     app->StepSeconds(0.4);
-    auto* ok = nav.views.updateRequiredPopup->GetTransform().Find("OkButton")->GetGameObject().GetComponent<crayon::TalButton>();
+    auto* ok = nav.views.updateRequiredPopup->GetTransform()
+                   .Find("OkButton")
+                   ->GetGameObject()
+                   .GetComponent<crayon::TalButton>();
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->Press());
     // This platform has no Google Play: the App Store's address of the id the service sent.

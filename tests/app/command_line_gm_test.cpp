@@ -24,9 +24,9 @@ TEST(CommandLineGm, ServiceOptionsAreParsedAndChecked) {
 }
 
 TEST(CommandLineGm, SecretKeyOnTheCommandLineIsRefusedWithoutEchoingIt) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--secret-key", "s3cr3t-value"}, {"--secret-key=s3cr3t-value"},
-          {"--gm-secret-key", "s3cr3t-value"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--secret-key", "s3cr3t-value"},
+                                                 {"--secret-key=s3cr3t-value"},
+                                                 {"--gm-secret-key", "s3cr3t-value"}}) {
         auto r = ParseCommandLine(args);
         EXPECT_FALSE(r.options);
         EXPECT_NE(r.error.find("CRAYON_GM_SECRET_KEY"), std::string::npos) << r.error;

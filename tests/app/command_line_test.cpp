@@ -14,15 +14,16 @@ using crayon::ParseCommandLine;
 using Args = std::vector<std::string>;
 
 TEST(CommandLine, PictureAndBotOptionsAreParsed) {
-    auto r = ParseCommandLine({"--offscreen", "--autoplay", "--seconds", "12", "--screenshot", "shots/play.png",
-                               "--screenshot-every", "3"});
+    auto r = ParseCommandLine(
+        {"--offscreen", "--autoplay", "--seconds", "12", "--screenshot", "shots/play.png", "--screenshot-every", "3"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_TRUE(r.options->autoplay);
     EXPECT_DOUBLE_EQ(r.options->screenshotEvery, 3);
     EXPECT_EQ(r.options->screenshotFile, "shots/play.png");
     EXPECT_FALSE(ParseCommandLine({"--headless"}).options->autoplay);
     // A picture at the very end of the run is taken.
-    EXPECT_TRUE(ParseCommandLine({"--offscreen", "--seconds", "2", "--screenshot", "a.png", "--screenshot-at", "2"}).options);
+    EXPECT_TRUE(
+        ParseCommandLine({"--offscreen", "--seconds", "2", "--screenshot", "a.png", "--screenshot-at", "2"}).options);
 }
 
 TEST(CommandLine, PlayLevelsTakesANumberOfLevelsFromOne) {
@@ -52,7 +53,8 @@ TEST(CommandLine, BotKindIsGoodOrNoviceAndImpliesAutoplay) {
         EXPECT_FALSE(refused.options) << bad.back();
         EXPECT_NE(refused.error.find("good or novice"), std::string::npos) << refused.error;
     }
-    EXPECT_FALSE(ParseCommandLine({"--bot", "novice", "--replay", "run.jsonl"}).options) << "a replay plays recorded input";
+    EXPECT_FALSE(ParseCommandLine({"--bot", "novice", "--replay", "run.jsonl"}).options)
+        << "a replay plays recorded input";
 }
 
 TEST(CommandLine, PicturesThatCouldNeverBeTakenAreRefused) {
@@ -62,8 +64,11 @@ TEST(CommandLine, PicturesThatCouldNeverBeTakenAreRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {"at after the end", {"--seconds", "1", "--screenshot", "a.png", "--screenshot-at", "1.5"}, "later than --seconds"},
-        {"series longer than the run", {"--seconds", "1", "--screenshot", "a.png", "--screenshot-every", "2"},
+        {"at after the end",
+         {"--seconds", "1", "--screenshot", "a.png", "--screenshot-at", "1.5"},
+         "later than --seconds"},
+        {"series longer than the run",
+         {"--seconds", "1", "--screenshot", "a.png", "--screenshot-every", "2"},
          "longer than --seconds"},
         {"series without a file", {"--screenshot-every", "2"}, "needs --screenshot"},
         {"series every 0 s", {"--screenshot", "a.png", "--screenshot-every", "0"}, "> 0"},
@@ -98,7 +103,8 @@ TEST(CommandLine, AScreenshotTargetMustBeWritable) {
 
 TEST(CommandLine, HelpNamesThePictureAndBotOptions) {
     const std::string usage = crayon::UsageText();
-    for (const char* option : {"--autoplay", "--bot", "--play-levels", "--screenshot-every", "--screenshot-at", "non-zero exit status"})
+    for (const char* option :
+         {"--autoplay", "--bot", "--play-levels", "--screenshot-every", "--screenshot-at", "non-zero exit status"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -120,13 +126,15 @@ TEST(CommandLine, LaunchOptionsAreCheckedIntoOneLine) {
         const char* message;  // empty: the options are good
     };
     const Case cases[] = {
-        {"good", {"--offscreen", "--seconds", "3", "--screenshot", dir.Str() + "/a.png", "--log-file", dir.Str() + "/l"}, ""},
+        {"good",
+         {"--offscreen", "--seconds", "3", "--screenshot", dir.Str() + "/a.png", "--log-file", dir.Str() + "/l"},
+         ""},
         {"unknown option", {"--offscreen", "--fullscreen"}, "unknown option '--fullscreen' (see --help)"},
         {"bad value", {"--seconds", "soon"}, "--seconds: 'soon' is not a number of seconds >= 0 (see --help)"},
         {"missing value", {"--level"}, "--level needs a number (see --help)"},
         {"fast drawn", {"--offscreen", "--fast"}, "--fast needs --headless (see --help)"},
         {"screenshot folder", {"--offscreen", "--screenshot", missing + "/a.png"}, "does not exist"},
-        {"log file folder", {"--log-file", missing + "/crayon.log"}, "the log file '" },
+        {"log file folder", {"--log-file", missing + "/crayon.log"}, "the log file '"},
         {"log file is a folder", {"--log-file", dir.Str()}, "it is a folder"},
     };
     for (const Case& c : cases) {

@@ -45,8 +45,8 @@ public:
             close(fds[0]);
             close(fds[1]);
             // Only what the arguments say: no service settings from the test's environment.
-            for (const char* name : {"CRAYON_GM_URL", "CRAYON_GM_CA_FILE", "CRAYON_GM_GAME_ID", "CRAYON_GM_SECRET_KEY",
-                                     "CRAYON_DATA_DIR"})
+            for (const char* name :
+                 {"CRAYON_GM_URL", "CRAYON_GM_CA_FILE", "CRAYON_GM_GAME_ID", "CRAYON_GM_SECRET_KEY", "CRAYON_DATA_DIR"})
                 unsetenv(name);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(CRAYON_EXE));
@@ -71,15 +71,15 @@ public:
     bool WaitForOutput(const std::string& text, double seconds) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (_output.find(text) == std::string::npos) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
         }
         return true;
     }
     // Waits for the process to end (reading the rest of its output); its wait status.
     int Wait() {
-        while (ReadSome(30000)) {
-        }
+        while (ReadSome(30000)) {}
         int status = 0;
         waitpid(_pid, &status, 0);
         _waited = true;
@@ -143,7 +143,8 @@ TEST_P(QuitSignalTest, QuitsCleanly) {
     GameProcess game(Args(GetParam().mode));
     ASSERT_GT(game.Pid(), 0);
     if (!game.WaitForOutput("[crayon] client ready", 30)) {
-        if (game.Wait() != 0 && std::string(GetParam().mode) == "--offscreen") GTEST_SKIP() << "no offscreen drawing here";
+        if (game.Wait() != 0 && std::string(GetParam().mode) == "--offscreen")
+            GTEST_SKIP() << "no offscreen drawing here";
         FAIL() << game.Output();
     }
     ASSERT_EQ(kill(game.Pid(), GetParam().signal), 0);
@@ -194,8 +195,10 @@ TEST_F(GameBinaryTest, AScreenshotThatCannotBeTakenFailsTheRun) {
     const std::string missing = _data.Str() + "/no/such/folder/shot.png";
     const Case cases[] = {
         {"into a folder that does not exist", {"--screenshot", missing}, 2, "does not exist"},
-        {"later than the end of the run", {"--screenshot", _data.Str() + "/late.png", "--screenshot-at", "5", "--seconds", "1"},
-         2, "later than --seconds"},
+        {"later than the end of the run",
+         {"--screenshot", _data.Str() + "/late.png", "--screenshot-at", "5", "--seconds", "1"},
+         2,
+         "later than --seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,8 +242,11 @@ TEST_F(GameBinaryTest, ABadOptionIsOneLineBeforeAnythingStarts) {
     };
     const Case cases[] = {
         {{"--fullscreen"}, 2, "crayon: unknown option '--fullscreen' (see --help)\n"},
-        {{"--offscreen", "--size", "big"}, 2, "crayon: --size: 'big' is not WIDTHxHEIGHT (1 to 16384 each) (see --help)\n"},
-        {{"--check-options", "--headless", "--seconds", "-1"}, 2,
+        {{"--offscreen", "--size", "big"},
+         2,
+         "crayon: --size: 'big' is not WIDTHxHEIGHT (1 to 16384 each) (see --help)\n"},
+        {{"--check-options", "--headless", "--seconds", "-1"},
+         2,
          "crayon: --seconds: '-1' is not a number of seconds >= 0 (see --help)\n"},
         {{"--check-options", "--offscreen", "--autoplay", "--seconds", "5"}, 0, ""},
     };

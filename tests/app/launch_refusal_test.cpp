@@ -85,51 +85,56 @@ void UsableDataDir(const fs::path& scratch, std::vector<std::string>& args) {
     args.push_back((scratch / "data").string());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Launches, LaunchRefusalTest,
-    ::testing::Values(
-        RefusalCase{"dataDirNameTooLong",
-                    [](const fs::path& s, std::vector<std::string>& args, std::vector<std::string>&,
-                       std::vector<std::string>& expected) {
-                        args = {"--data-dir", (s / std::string(300, 'd')).string()};
-                        expected = {"crayon: cannot create data directory", "File name too long"};
-                    }},
-        RefusalCase{"dataDirSymbolicLinkLoop",
-                    [](const fs::path& s, std::vector<std::string>& args, std::vector<std::string>&,
-                       std::vector<std::string>& expected) {
-                        fs::create_symlink("loop", s / "loop");
-                        args = {"--data-dir", (s / "loop" / "data").string()};
-                        expected = {"crayon: cannot create data directory", "symbolic links"};
-                    }},
-        RefusalCase{"dataDirFileInTheWay",
-                    [](const fs::path& s, std::vector<std::string>& args, std::vector<std::string>&,
-                       std::vector<std::string>& expected) {
-                        std::ofstream(s / "file") << "x";
-                        args = {"--data-dir", (s / "file" / "data").string()};
-                        expected = {"crayon: cannot create data directory", "Not a directory"};
-                    }},
-        RefusalCase{"gameIdZero",
-                    [](const fs::path& s, std::vector<std::string>& args, std::vector<std::string>& env,
-                       std::vector<std::string>& expected) {
-                        UsableDataDir(s, args);
-                        env.push_back("CRAYON_GM_GAME_ID=0");
-                        expected = {"crayon: gameId 0 from the environment (CRAYON_GM_GAME_ID)"};
-                    }},
-        RefusalCase{"plainHttpService",
-                    [](const fs::path& s, std::vector<std::string>& args, std::vector<std::string>&,
-                       std::vector<std::string>& expected) {
-                        UsableDataDir(s, args);
-                        args.insert(args.end(), {"--gm-url", "http://127.0.0.1:9"});
-                        expected = {"crayon: gmUrl 'http://127.0.0.1:9' from the command line (--gm-url)", "https://"};
-                    }},
-        RefusalCase{"unreadableCaFile",
-                    [](const fs::path& s, std::vector<std::string>& args, std::vector<std::string>&,
-                       std::vector<std::string>& expected) {
-                        UsableDataDir(s, args);
-                        std::ofstream(s / "data" / "config.json") << R"({"caFile": "missing-ca.pem"})";
-                        expected = {"crayon: caFile '" + (s / "data" / "missing-ca.pem").string() + "' from the config file",
-                                    "cannot be read"};
-                    }}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Launches, LaunchRefusalTest,
+                         ::testing::Values(
+                             RefusalCase{"dataDirNameTooLong",
+                                         [](const fs::path& s, std::vector<std::string>& args,
+                                            std::vector<std::string>&, std::vector<std::string>& expected) {
+                                             args = {"--data-dir", (s / std::string(300, 'd')).string()};
+                                             expected = {"crayon: cannot create data directory", "File name too long"};
+                                         }},
+                             RefusalCase{"dataDirSymbolicLinkLoop",
+                                         [](const fs::path& s, std::vector<std::string>& args,
+                                            std::vector<std::string>&, std::vector<std::string>& expected) {
+                                             fs::create_symlink("loop", s / "loop");
+                                             args = {"--data-dir", (s / "loop" / "data").string()};
+                                             expected = {"crayon: cannot create data directory", "symbolic links"};
+                                         }},
+                             RefusalCase{"dataDirFileInTheWay",
+                                         [](const fs::path& s, std::vector<std::string>& args,
+                                            std::vector<std::string>&, std::vector<std::string>& expected) {
+                                             std::ofstream(s / "file") << "x";
+                                             args = {"--data-dir", (s / "file" / "data").string()};
+                                             expected = {"crayon: cannot create data directory", "Not a directory"};
+                                         }},
+                             RefusalCase{"gameIdZero",
+                                         [](const fs::path& s, std::vector<std::string>& args,
+                                            std::vector<std::string>& env, std::vector<std::string>& expected) {
+                                             UsableDataDir(s, args);
+                                             env.push_back("CRAYON_GM_GAME_ID=0");
+                                             expected = {"crayon: gameId 0 from the environment (CRAYON_GM_GAME_ID)"};
+                                         }},
+                             RefusalCase{"plainHttpService",
+                                         [](const fs::path& s, std::vector<std::string>& args,
+                                            std::vector<std::string>&, std::vector<std::string>& expected) {
+                                             UsableDataDir(s, args);
+                                             args.insert(args.end(), {"--gm-url", "http://127.0.0.1:9"});
+                                             expected = {
+                                                 "crayon: gmUrl 'http://127.0.0.1:9' from the command line (--gm-url)",
+                                                 "https://"};
+                                         }},
+                             RefusalCase{"unreadableCaFile",
+                                         [](const fs::path& s, std::vector<std::string>& args,
+                                            std::vector<std::string>&, std::vector<std::string>& expected) {
+                                             UsableDataDir(s, args);
+                                             std::ofstream(s / "data" / "config.json")
+                                                 << R"({"caFile": "missing-ca.pem"})";
+                                             expected = {"crayon: caFile '" + (s / "data" / "missing-ca.pem").string() +
+                                                             "' from the config file",
+                                                         "cannot be read"};
+                                         }}),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -58,7 +58,9 @@ TEST(LevelCheckTest, EachBrokenLevelFailsWithItsOwnMessage) {
         {"NoEnd", "Level_NoEnd/EndPlatform", "EndGamePlaneBehaviour", "no multiplier planes"},
         {"NoEnd", "Level_NoEnd/Player", "CrayonStackController", "exactly one CrayonStackController"},
         {"NoEnd", "Level_NoEnd", "CrayonColors.ColorMaterialList", "at least two colours"},
-        {"Misspelt", "Level_Misspelt", "", "object \"Level_Misspelt/Obstacles/Wall\", component \"SplinePositioner\", field \"_distanse\": no such field"},
+        {"Misspelt", "Level_Misspelt", "",
+         "object \"Level_Misspelt/Obstacles/Wall\", component \"SplinePositioner\", field \"_distanse\": no such "
+         "field"},
     };
     for (const Case& c : cases) {
         const std::vector<LevelProblem> problems = CheckLevel(c.level);
@@ -68,7 +70,8 @@ TEST(LevelCheckTest, EachBrokenLevelFailsWithItsOwnMessage) {
             all += p.ToString() + "\n";
             if (p.path == c.path && p.field == c.field && p.message.find(c.message) != std::string::npos) found = true;
         }
-        EXPECT_TRUE(found) << c.level << ": expected \"" << c.message << "\" at " << c.path << " " << c.field << " in\n" << all;
+        EXPECT_TRUE(found) << c.level << ": expected \"" << c.message << "\" at " << c.path << " " << c.field << " in\n"
+                           << all;
     }
     // With two tracks there is no one track to measure the placements against: nothing is said
     // about them.
@@ -82,10 +85,11 @@ TEST(LevelCheckTest, EachBrokenLevelFailsWithItsOwnMessage) {
 TEST(PlayLevelsTest, TheRunQuitsCleanlyAfterThatManyLevels) {
     testing_support::TempDir dir;
     const std::string d = dir.Str();
-    ASSERT_EQ(RunGame("--headless --fast --autoplay --seed 3 --play-levels 2 --seconds 600 --report " + d +
-                          "/report.jsonl --data-dir " + d + "/data --log-file " + d + "/log.txt --gm-url https://127.0.0.1:9",
-                      dir.Path() / "out.txt"),
-              0)
+    ASSERT_EQ(
+        RunGame("--headless --fast --autoplay --seed 3 --play-levels 2 --seconds 600 --report " + d +
+                    "/report.jsonl --data-dir " + d + "/data --log-file " + d + "/log.txt --gm-url https://127.0.0.1:9",
+                dir.Path() / "out.txt"),
+        0)
         << ReadAll(dir.Path() / "out.txt");
     const std::string out = ReadAll(dir.Path() / "out.txt");
     EXPECT_NE(out.find("[crayon] 2 levels played: quitting"), std::string::npos) << out;
@@ -95,7 +99,8 @@ TEST(PlayLevelsTest, TheRunQuitsCleanlyAfterThatManyLevels) {
     EXPECT_EQ(lines, 2);
     const std::string log = ReadAll(dir.Path() / "log.txt");
     size_t ended = 0;
-    for (size_t at = log.find("Level ended: "); at != std::string::npos; at = log.find("Level ended: ", at + 1)) ++ended;
+    for (size_t at = log.find("Level ended: "); at != std::string::npos; at = log.find("Level ended: ", at + 1))
+        ++ended;
     EXPECT_EQ(ended, 2u) << "no third level was played to its end";
 }
 
@@ -123,10 +128,11 @@ TEST(NoviceBotTest, TheSameSeedPlaysTheSameRunAndNotTheGoodBotsOne) {
     testing_support::TempDir dir;
     const std::string d = dir.Str();
     auto run = [&](const std::string& bot, const std::string& name) {
-        EXPECT_EQ(RunGame("--headless --fast --bot " + bot + " --seed 5 --level 2 --play-levels 1 --seconds 600 --record " + d + "/" +
-                              name + ".jsonl --data-dir " + d + "/" + name + " --gm-url https://127.0.0.1:9",
-                          dir.Path() / (name + ".log")),
-                  0)
+        EXPECT_EQ(
+            RunGame("--headless --fast --bot " + bot + " --seed 5 --level 2 --play-levels 1 --seconds 600 --record " +
+                        d + "/" + name + ".jsonl --data-dir " + d + "/" + name + " --gm-url https://127.0.0.1:9",
+                    dir.Path() / (name + ".log")),
+            0)
             << ReadAll(dir.Path() / (name + ".log"));
         return ReadAll(dir.Path() / (name + ".jsonl"));
     };
@@ -139,11 +145,13 @@ TEST(NoviceBotTest, TheSameSeedPlaysTheSameRunAndNotTheGoodBotsOne) {
 TEST(LevelPicturesTest, AnEarlyAMiddleAndTheLastLevelInPlay) {
     testing_support::TempDir dir;
     for (int level : {1, 15, 30}) {
-        const std::filesystem::path picture = testing_support::TestOutputDir() / ("level_" + std::to_string(level) + "_in_play.png");
+        const std::filesystem::path picture =
+            testing_support::TestOutputDir() / ("level_" + std::to_string(level) + "_in_play.png");
         std::filesystem::remove(picture);
-        const std::string args = "--offscreen --autoplay --seed 1 --level " + std::to_string(level) + " --seconds 6.5 --screenshot '" +
-                                 picture.string() + "' --screenshot-at 6 --data-dir " + dir.Str() + "/" +
-                                 std::to_string(level) + " --gm-url https://127.0.0.1:9";
+        const std::string args = "--offscreen --autoplay --seed 1 --level " + std::to_string(level) +
+                                 " --seconds 6.5 --screenshot '" + picture.string() +
+                                 "' --screenshot-at 6 --data-dir " + dir.Str() + "/" + std::to_string(level) +
+                                 " --gm-url https://127.0.0.1:9";
         const int status = RunGame(args, dir.Path() / "log.txt");
         if (status != 0 && ReadAll(dir.Path() / "log.txt").find("cannot draw") != std::string::npos)
             GTEST_SKIP() << "no offscreen GL here";

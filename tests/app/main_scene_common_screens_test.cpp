@@ -17,11 +17,11 @@
 #include "src/kit/navigation/nav.h"
 #include "src/kit/navigation/overlay_manager.h"
 #include "src/kit/navigation/popup_manager.h"
+#include "src/kit/utils/connectivity/internet_connection_controller.h"
+#include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "src/kit/views/consent_overlay.h"
 #include "src/kit/views/idfa_authorization_overlay.h"
 #include "src/kit/views/update_required_popup.h"
-#include "src/kit/utils/connectivity/internet_connection_controller.h"
-#include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "tests/app/main_scene_fixture.h"
 #include "tests/support/test_app.h"
 

@@ -42,12 +42,12 @@
 #include "src/kit/navigation/overlay_manager.h"
 #include "src/kit/navigation/panel_manager.h"
 #include "src/kit/navigation/popup_manager.h"
+#include "src/kit/utils/connectivity/internet_connection_controller.h"
+#include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "src/kit/views/ad_content_types.h"
 #include "src/kit/views/consent_overlay.h"
 #include "src/kit/views/idfa_authorization_overlay.h"
 #include "src/kit/views/navigation_scene.h"
-#include "src/kit/utils/connectivity/internet_connection_controller.h"
-#include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "tests/app/main_scene_fixture.h"
 #include "tests/support/reference_picture.h"
 #include "tests/support/test_app.h"
@@ -73,7 +73,8 @@ struct ScreenStage {
     void StartLevel() {
         TalGmControllerBase::SetIsInitialized(true);
         for (int frame = 0; frame < 500; ++frame) {
-            if (InGameController::Instance()->CurrentLevel() && !CrossfadeBehaviour::Instance()->GetGameObject().ActiveSelf())
+            if (InGameController::Instance()->CurrentLevel() &&
+                !CrossfadeBehaviour::Instance()->GetGameObject().ActiveSelf())
                 return;
             app.Step();
         }
@@ -177,9 +178,9 @@ protected:
     // The views on screen, bottom layer first.
     std::vector<ContentBase*> ShownViews() const {
         std::vector<ContentBase*> views;
-        for (ContentManagerBase* manager : {static_cast<ContentManagerBase*>(Nav::Panel()),
-                                            static_cast<ContentManagerBase*>(Nav::Popup()),
-                                            static_cast<ContentManagerBase*>(Nav::Overlay())})
+        for (ContentManagerBase* manager :
+             {static_cast<ContentManagerBase*>(Nav::Panel()), static_cast<ContentManagerBase*>(Nav::Popup()),
+              static_cast<ContentManagerBase*>(Nav::Overlay())})
             if (ContentBase* view = manager ? manager->ActiveView() : nullptr;
                 view && view->GetGameObject().ActiveInHierarchy())
                 views.push_back(view);

@@ -64,7 +64,8 @@ protected:
         soundToken = GameFeedback::SoundPlayed.Add([this](GameSound sound, int) { sounds.push_back(sound); });
         TalGmControllerBase::SetIsInitialized(true);
         for (int frame = 0; frame < 500; ++frame) {
-            if (InGameController::Instance()->CurrentLevel() && !CrossfadeBehaviour::Instance()->GetGameObject().ActiveSelf())
+            if (InGameController::Instance()->CurrentLevel() &&
+                !CrossfadeBehaviour::Instance()->GetGameObject().ActiveSelf())
                 break;
             app->Step();
         }
@@ -109,9 +110,7 @@ protected:
         PopupManager* popups = Nav::Popup();
         return popups ? dynamic_cast<SettingsPopup*>(popups->ActivePopupView()) : nullptr;
     }
-    bool RunStarted() const {
-        return InputController::IsPressed || !TutorialController::Instance()->ActiveTutorial();
-    }
+    bool RunStarted() const { return InputController::IsPressed || !TutorialController::Instance()->ActiveTutorial(); }
 
     testing_support::TempDir data;
     std::unique_ptr<engine::Application> app;

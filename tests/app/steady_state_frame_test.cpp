@@ -72,10 +72,12 @@ protected:
         engine::DeviceInfo::NetworkSources sources;
         sources.ipv4Routes = (_data.Path() / "route").string();
         sources.ipv6Routes = (_data.Path() / "ipv6_route").string();
-        std::ofstream(sources.ipv4Routes) << "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-                                             "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
-        std::ofstream(sources.ipv6Routes) << "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 "
-                                             "00000000000000000000000000000000 00000100 00000001 00000000 00000001     eth0\n";
+        std::ofstream(sources.ipv4Routes)
+            << "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+               "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
+        std::ofstream(sources.ipv6Routes)
+            << "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 "
+               "00000000000000000000000000000000 00000100 00000001 00000000 00000001     eth0\n";
         engine::DeviceInfo::SetNetworkSources(sources);
     }
 

@@ -60,7 +60,8 @@ inline long TotalAllocations() { return allocation_detail::g_total.load(); }
 // Allocations by the constructing thread while the watch lives.
 class AllocationWatch {
 public:
-    AllocationWatch() : _start(allocation_detail::t_count), _tracing(std::getenv("CRAYON_TRACE_ALLOCATIONS") != nullptr) {
+    AllocationWatch()
+        : _start(allocation_detail::t_count), _tracing(std::getenv("CRAYON_TRACE_ALLOCATIONS") != nullptr) {
         if (_tracing) ++allocation_detail::t_tracing;
     }
     ~AllocationWatch() {

@@ -15,9 +15,7 @@
 
 namespace testing_support {
 
-std::filesystem::path ReferencePictureDir() {
-    return std::filesystem::path(CRAYON_SOURCE_DIR) / "tests" / "reference";
-}
+std::filesystem::path ReferencePictureDir() { return std::filesystem::path(CRAYON_SOURCE_DIR) / "tests" / "reference"; }
 
 ::testing::AssertionResult MatchesReferencePicture(const std::vector<uint8_t>& rgba, int width, int height,
                                                    const std::filesystem::path& reference, double maxShare) {
@@ -30,13 +28,13 @@ std::filesystem::path ReferencePictureDir() {
     }
     int w = 0, h = 0, channels = 0;
     std::unique_ptr<uint8_t, void (*)(void*)> expected(stbi_load(reference.c_str(), &w, &h, &channels, 4),
-                                                      stbi_image_free);
+                                                       stbi_image_free);
     if (!expected)
         return ::testing::AssertionFailure() << "no reference picture " << reference
                                              << " (run with CRAYON_UPDATE_REFERENCES=1 to make it, then look at it)";
     if (w != width || h != height)
-        return ::testing::AssertionFailure() << reference.filename() << " is " << w << "x" << h << ", the capture "
-                                             << width << "x" << height;
+        return ::testing::AssertionFailure()
+               << reference.filename() << " is " << w << "x" << h << ", the capture " << width << "x" << height;
     size_t differing = 0;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4)
         for (int c = 0; c < 3; ++c)
@@ -46,8 +44,8 @@ std::filesystem::path ReferencePictureDir() {
             }
     const double share = static_cast<double>(differing) / (static_cast<double>(width) * height);
     if (share >= maxShare)
-        return ::testing::AssertionFailure() << reference.filename() << ": " << differing << " pixels differ ("
-                                             << share * 100 << " %)";
+        return ::testing::AssertionFailure()
+               << reference.filename() << ": " << differing << " pixels differ (" << share * 100 << " %)";
     return ::testing::AssertionSuccess();
 }
 

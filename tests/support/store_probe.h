@@ -48,7 +48,8 @@ public:
     // The value's text form (numbers in decimal); nothing when the key is not stored.
     std::optional<std::string> Text(const std::string& key) const {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(_db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr) != SQLITE_OK) return std::nullopt;
+        if (sqlite3_prepare_v2(_db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr) != SQLITE_OK)
+            return std::nullopt;
         sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         std::optional<std::string> value;
         if (sqlite3_step(stmt) == SQLITE_ROW) {

@@ -31,8 +31,8 @@ inline const std::filesystem::path& CertDir() {
     static std::filesystem::path dir = CRAYON_CERT_DIR;
     static std::once_flag once;
     std::call_once(once, [] {
-        std::string command = std::string("\"") + CRAYON_SOURCE_DIR + "/scripts/make-certs.sh\" \"" + dir.string() +
-                              "\" >/dev/null";
+        std::string command =
+            std::string("\"") + CRAYON_SOURCE_DIR + "/scripts/make-certs.sh\" \"" + dir.string() + "\" >/dev/null";
         int rc = std::system(command.c_str());
         if (rc != 0) ADD_FAILURE() << "make-certs.sh failed: " << rc;
     });
@@ -58,8 +58,7 @@ struct DevServerHarness {
     TempDir dir;
     gmdev::DevServer server;
 
-    explicit DevServerHarness(const std::string& certName = "server")
-        : server(DevServerTestConfig(dir, certName)) {
+    explicit DevServerHarness(const std::string& certName = "server") : server(DevServerTestConfig(dir, certName)) {
         std::string error;
         bool started = server.Start(&error);
         EXPECT_TRUE(started) << error;
@@ -108,7 +107,8 @@ bool StepUntil(engine::Application& app, Predicate done, double wallSeconds = 10
 }
 
 inline bool StepUntilDone(engine::Application& app, const engine::HttpRequestPtr& request, double wallSeconds = 10) {
-    return StepUntil(app, [&] { return request->Done(); }, wallSeconds);
+    return StepUntil(
+        app, [&] { return request->Done(); }, wallSeconds);
 }
 
 }  // namespace testing_support

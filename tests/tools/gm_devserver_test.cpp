@@ -76,8 +76,9 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 TEST_F(GmDevServerTest, HandshakeAnswerHoldsWhatTheClientReads) {
     DevServerHarness service;
-    auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch()).count();
+    auto before =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     Answer answer = Post(service.Url("initialize"), InitializeForm("device-1"));
     ASSERT_EQ(answer.status, 200) << answer.error;
     const json& body = answer.body;
@@ -144,8 +145,12 @@ TEST_F(GmDevServerTest, EveryReportPathIsAnsweredAsTheClientExpects) {
     add("updatePlayerAbTestAttributes", {{"abTestId", "9"}, {"abTestGroup", "3"}});
     add("updatePlayerAdvertiserId", {{"advertiserId", "6D92078A-8246-4BA4-AE5B-76104861E7DC"}});
     add("updatePlayerProgress", {{"progress", R"([{"stepName":"L001","stepCount":1,"stepDuration":12,"status":1}])"}});
-    add("performance", {{"deviceModel", "Test PC"}, {"deviceOs", "Linux"}, {"qualitySetting", "7"},
-                        {"initialFps", "31"}, {"finalFps", "58"}},
+    add("performance",
+        {{"deviceModel", "Test PC"},
+         {"deviceOs", "Linux"},
+         {"qualitySetting", "7"},
+         {"initialFps", "31"},
+         {"finalFps", "58"}},
         false);
 
     for (const Case& c : cases) {
@@ -243,7 +248,8 @@ TEST_F(GmDevServerTest, RequestsThatBreakTheProtocolAreRejectedAndRecorded) {
     {
         HttpForm form = InitializeForm("x");
         HttpForm shorter;
-        for (size_t i = 0; i + 1 < form.Fields().size(); ++i) shorter.AddField(form.Fields()[i].first, form.Fields()[i].second);
+        for (size_t i = 0; i + 1 < form.Fields().size(); ++i)
+            shorter.AddField(form.Fields()[i].first, form.Fields()[i].second);
         cases.push_back({"handshake without adjustId", "initialize", shorter, 400, 3});
     }
     {
@@ -563,8 +569,8 @@ TEST(GmDevServerCors, OnlyTheAllowedOriginMayCallTheClientPaths) {
         const char* method;
         const char* path;
         const char* origin;
-        int status;            // 0: any
-        const char* allowed;   // the Access-Control-Allow-Origin expected ("" for none)
+        int status;           // 0: any
+        const char* allowed;  // the Access-Control-Allow-Origin expected ("" for none)
     };
     const Case cases[] = {
         {&server, "OPTIONS", "/initialize", "http://127.0.0.1:8080", 204, "http://127.0.0.1:8080"},
@@ -582,8 +588,9 @@ TEST(GmDevServerCors, OnlyTheAllowedOriginMayCallTheClientPaths) {
         https.enable_server_certificate_verification(true);
         httplib::Headers headers = {{"Origin", c.origin}, {"Access-Control-Request-Method", "POST"}};
         httplib::Result result = std::string(c.method) == "OPTIONS" ? https.Options(c.path, headers)
-                                 : std::string(c.method) == "GET"   ? https.Get(c.path, headers)
-                                                                    : https.Post(c.path, headers, "", "application/x-www-form-urlencoded");
+                                 : std::string(c.method) == "GET"
+                                     ? https.Get(c.path, headers)
+                                     : https.Post(c.path, headers, "", "application/x-www-form-urlencoded");
         const std::string label = std::string(c.method) + " " + c.path + " from " + c.origin;
         ASSERT_TRUE(result) << label;
         if (c.status) {

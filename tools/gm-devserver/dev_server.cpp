@@ -78,13 +78,23 @@ struct ExpectedField {
 const std::vector<ExpectedField>* FieldsOf(const std::string& path) {
     static const std::vector<std::pair<std::string, std::vector<ExpectedField>>> table = {
         {"initialize",
-         {{"platform", FieldKind::Int}, {"environment", FieldKind::Int}, {"deviceId", FieldKind::Text},
-          {"userAge", FieldKind::Int}, {"lang", FieldKind::Text}, {"deviceModel", FieldKind::Text},
-          {"deviceOs", FieldKind::Text}, {"clientVersion", FieldKind::Decimal},
-          {"advertiserId", FieldKind::Text, true}, {"refSource", FieldKind::Text}, {"adjustId", FieldKind::Text}}},
+         {{"platform", FieldKind::Int},
+          {"environment", FieldKind::Int},
+          {"deviceId", FieldKind::Text},
+          {"userAge", FieldKind::Int},
+          {"lang", FieldKind::Text},
+          {"deviceModel", FieldKind::Text},
+          {"deviceOs", FieldKind::Text},
+          {"clientVersion", FieldKind::Decimal},
+          {"advertiserId", FieldKind::Text, true},
+          {"refSource", FieldKind::Text},
+          {"adjustId", FieldKind::Text}}},
         {"updateSession",
-         {{"playerId", FieldKind::Int}, {"duration", FieldKind::Int}, {"rewardedWatched", FieldKind::Int},
-          {"interstitialWatched", FieldKind::Int}, {"bannerWatched", FieldKind::Int}}},
+         {{"playerId", FieldKind::Int},
+          {"duration", FieldKind::Int},
+          {"rewardedWatched", FieldKind::Int},
+          {"interstitialWatched", FieldKind::Int},
+          {"bannerWatched", FieldKind::Int}}},
         {"updateSessionData", {{"playerId", FieldKind::Int}, {"sessionData", FieldKind::Json}}},
         {"updateSessionDataSuccess", {{"keys", FieldKind::Text}}},
         {"updatePlayerPushAttributes", {{"playerId", FieldKind::Int}, {"pushToken", FieldKind::Text}}},
@@ -93,8 +103,11 @@ const std::vector<ExpectedField>* FieldsOf(const std::string& path) {
         {"updatePlayerAdvertiserId", {{"playerId", FieldKind::Int}, {"advertiserId", FieldKind::Text}}},
         {"updatePlayerProgress", {{"playerId", FieldKind::Int}, {"progress", FieldKind::Json}}},
         {"performance",
-         {{"deviceModel", FieldKind::Text}, {"deviceOs", FieldKind::Text}, {"qualitySetting", FieldKind::Int},
-          {"initialFps", FieldKind::Int}, {"finalFps", FieldKind::Int}}},
+         {{"deviceModel", FieldKind::Text},
+          {"deviceOs", FieldKind::Text},
+          {"qualitySetting", FieldKind::Int},
+          {"initialFps", FieldKind::Int},
+          {"finalFps", FieldKind::Int}}},
     };
     for (const auto& [name, fields] : table)
         if (name == path) return &fields;
@@ -188,10 +201,15 @@ std::string DevServer::DefaultRemoteSettingsJson() {
 }
 
 const std::vector<std::string>& DevServer::ClientPaths() {
-    static const std::vector<std::string> paths = {
-        "initialize",           "updateSession",       "updateSessionData",
-        "updateSessionDataSuccess", "updatePlayerPushAttributes", "updatePlayerAbTestAttributes",
-        "updatePlayerAdvertiserId", "updatePlayerProgress", "performance"};
+    static const std::vector<std::string> paths = {"initialize",
+                                                   "updateSession",
+                                                   "updateSessionData",
+                                                   "updateSessionDataSuccess",
+                                                   "updatePlayerPushAttributes",
+                                                   "updatePlayerAbTestAttributes",
+                                                   "updatePlayerAdvertiserId",
+                                                   "updatePlayerProgress",
+                                                   "performance"};
     return paths;
 }
 
@@ -352,7 +370,8 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
     auto parsed = ParseForm(body);
     std::string contentType = req.get_header_value("Content-Type");
     if (contentType.rfind(kFormType, 0) != 0) {
-        answer = {400, {{"ServerReturnCode", kBadEnvelope}, {"message", "a form is expected"}},
+        answer = {400,
+                  {{"ServerReturnCode", kBadEnvelope}, {"message", "a form is expected"}},
                   "rejected: content type " + contentType};
     } else if (!parsed) {
         answer = {400, {{"ServerReturnCode", kBadEnvelope}, {"message", "malformed form"}}, "rejected: malformed form"};
@@ -429,8 +448,7 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
         // The status line and headers go out, then the connection closes before the body.
         res.status = 200;
         size_t length = bodyText.size() + 1;
-        res.set_content_provider(length, "application/json",
-                                 [](size_t, size_t, httplib::DataSink&) { return false; });
+        res.set_content_provider(length, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
         return;
     }
     res.status = answer.status;
@@ -439,7 +457,8 @@ void DevServer::HandleClient(const std::string& path, const httplib::Request& re
 
 DevServer::Answer DevServer::Respond(const std::string& path, const FormFields& fields) {
     const std::vector<ExpectedField>* expected = FieldsOf(path);
-    if (!expected) return {404, {{"ServerReturnCode", kUnknownPath}, {"message", "unknown path"}}, "rejected: unknown path"};
+    if (!expected)
+        return {404, {{"ServerReturnCode", kUnknownPath}, {"message", "unknown path"}}, "rejected: unknown path"};
 
     // The envelope: clientApiVersion, secretKey, gameId, first and in this order.
     static const char* const kEnvelope[] = {"clientApiVersion", kSecretField, "gameId"};
@@ -462,7 +481,8 @@ DevServer::Answer DevServer::Respond(const std::string& path, const FormFields& 
         return {403, {{"ServerReturnCode", kNotAllowed}, {"message", message}}, "rejected: " + message};
     }
     std::string problem = CheckFields(*expected, fields, 3);
-    if (!problem.empty()) return {400, {{"ServerReturnCode", kBadFields}, {"message", problem}}, "rejected: " + problem};
+    if (!problem.empty())
+        return {400, {{"ServerReturnCode", kBadFields}, {"message", problem}}, "rejected: " + problem};
 
     auto field = [&](const char* name) -> const std::string& {
         static const std::string none;
@@ -475,7 +495,8 @@ DevServer::Answer DevServer::Respond(const std::string& path, const FormFields& 
         ParseInt64(*id, playerId);
         player = _log.FindPlayer(playerId);
         if (!player) {
-            return {404, {{"ServerReturnCode", kUnknownPlayer}, {"message", "unknown playerId " + *id}},
+            return {404,
+                    {{"ServerReturnCode", kUnknownPlayer}, {"message", "unknown playerId " + *id}},
                     "rejected: unknown playerId " + *id};
         }
     }
@@ -497,7 +518,8 @@ DevServer::Answer DevServer::Respond(const std::string& path, const FormFields& 
         json data = json::parse(field("sessionData"), nullptr, false);
         json keys = json::array();
         if (!data.is_object() || !data.contains("impressionDataList") || !data["impressionDataList"].is_array()) {
-            return {400, {{"ServerReturnCode", kBadFields}, {"message", "sessionData has no impressionDataList"}},
+            return {400,
+                    {{"ServerReturnCode", kBadFields}, {"message", "sessionData has no impressionDataList"}},
                     "rejected: sessionData has no impressionDataList"};
         }
         std::vector<SessionEntryRecord> entries;
@@ -517,7 +539,8 @@ DevServer::Answer DevServer::Respond(const std::string& path, const FormFields& 
     }
     if (path == "updatePlayerProgress") {
         if (!json::parse(field("progress"), nullptr, false).is_array()) {
-            return {400, {{"ServerReturnCode", kBadFields}, {"message", "progress is not a JSON array"}},
+            return {400,
+                    {{"ServerReturnCode", kBadFields}, {"message", "progress is not a JSON array"}},
                     "rejected: progress is not a JSON array"};
         }
     }
@@ -537,8 +560,8 @@ void DevServer::HandleStatusPage(httplib::Response& res) {
          << "<style>body{font-family:sans-serif;margin:1em}table{border-collapse:collapse}"
          << "td,th{border:1px solid #ccc;padding:2px 6px;vertical-align:top;text-align:left}"
          << "code{white-space:pre-wrap;word-break:break-all}</style></head><body>\n"
-         << "<h1>gm-devserver</h1>\n<p>Game id " << _config.gameId << ", API version "
-         << HtmlEscape(_config.apiVersion) << ", " << _log.Count() << " requests received.</p>\n";
+         << "<h1>gm-devserver</h1>\n<p>Game id " << _config.gameId << ", API version " << HtmlEscape(_config.apiVersion)
+         << ", " << _log.Count() << " requests received.</p>\n";
     html << "<h2>Failure rules</h2>\n<ul>";
     auto rules = _failures.Rules();
     if (rules.empty()) html << "<li>none</li>";

@@ -14,8 +14,7 @@ constexpr ModeName kModes[] = {
     {FailureMode::Delay, "delay", true},          {FailureMode::Status, "status", true},
     {FailureMode::Malformed, "malformed", false}, {FailureMode::Empty, "empty", false},
     {FailureMode::ReturnCode, "code", true},      {FailureMode::Drop, "drop", false},
-    {FailureMode::Hold, "hold", false},
-    {FailureMode::Silent, "silent", false},
+    {FailureMode::Hold, "hold", false},           {FailureMode::Silent, "silent", false},
 };
 
 // Modes that only change when the answer goes out; they combine with one that changes it.
@@ -121,16 +120,11 @@ PlannedFailure FailurePlan::Take(std::string_view path) {
             ++it;
             continue;
         }
-        if (it->mode == FailureMode::Delay)
-            planned.delayMs += it->value;
-        else if (it->mode == FailureMode::Hold)
-            planned.hold = true;
-        else
-            planned.answer = *it;
-        if (it->count > 0 && --it->count == 0)
-            it = _rules.erase(it);
-        else
-            ++it;
+        if (it->mode == FailureMode::Delay) planned.delayMs += it->value;
+        else if (it->mode == FailureMode::Hold) planned.hold = true;
+        else planned.answer = *it;
+        if (it->count > 0 && --it->count == 0) it = _rules.erase(it);
+        else ++it;
     }
     return planned;
 }

@@ -51,8 +51,8 @@ std::optional<FormFields> ParseForm(std::string_view body) {
         if (!ok || part.empty()) return;
         size_t eq = part.find('=');
         auto name = DecodeFormComponent(part.substr(0, eq));
-        auto value = eq == std::string_view::npos ? std::optional<std::string>("")
-                                                  : DecodeFormComponent(part.substr(eq + 1));
+        auto value =
+            eq == std::string_view::npos ? std::optional<std::string>("") : DecodeFormComponent(part.substr(eq + 1));
         if (!name || !value) {
             ok = false;
             return;

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         } else if (arg == "--port") {
-            if (!value(text) || !ParseNumber(std::string_view(text), config.port) || config.port < 0 || config.port > 65535)
+            if (!value(text) || !ParseNumber(std::string_view(text), config.port) || config.port < 0 ||
+                config.port > 65535)
                 return Fail("--port needs a port number");
         } else if (arg == "--cert") {
             if (!value(config.certFile)) return Fail("--cert needs a file");
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--ready-file") {
             if (!value(readyFile)) return Fail("--ready-file needs a file");
         } else if (arg == "--game-id") {
-            if (!value(text) || !ParseNumber(std::string_view(text), config.gameId)) return Fail("--game-id needs a number");
+            if (!value(text) || !ParseNumber(std::string_view(text), config.gameId))
+                return Fail("--game-id needs a number");
         } else if (arg == "--secret-file") {
             if (!value(secretFile)) return Fail("--secret-file needs a file");
         } else if (arg == "--game-settings" || arg == "--settings") {
@@ -132,10 +134,12 @@ int main(int argc, char** argv) {
             if (!ReadFile(path, target)) return Fail("cannot read " + path);
         } else if (arg == "--quality-setting") {
             int quality = 0;
-            if (!value(text) || !ParseNumber(std::string_view(text), quality)) return Fail("--quality-setting needs a number");
+            if (!value(text) || !ParseNumber(std::string_view(text), quality))
+                return Fail("--quality-setting needs a number");
             config.qualitySetting = quality;
         } else if (arg == "--ab-test-id") {
-            if (!value(text) || !ParseNumber(std::string_view(text), config.abTestId)) return Fail("--ab-test-id needs a number");
+            if (!value(text) || !ParseNumber(std::string_view(text), config.abTestId))
+                return Fail("--ab-test-id needs a number");
         } else if (arg == "--ab-groups") {
             if (!value(text) || !ParseNumber(std::string_view(text), config.abTestGroups) || config.abTestGroups < 1)
                 return Fail("--ab-groups needs a number of at least 1");

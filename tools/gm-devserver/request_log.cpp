@@ -69,19 +69,20 @@ bool RequestLog::Open(const std::string& path, std::string* error) {
     sqlite3_busy_timeout(_db, 2000);
     std::string failure;
     bool ok = Exec("PRAGMA journal_mode=WAL;", &failure) &&
-              Exec("CREATE TABLE IF NOT EXISTS requests ("
-                   " id INTEGER PRIMARY KEY AUTOINCREMENT, received_at_ms INTEGER NOT NULL,"
-                   " path TEXT NOT NULL, fields TEXT NOT NULL, raw_body TEXT NOT NULL,"
-                   " headers TEXT NOT NULL, status INTEGER NOT NULL, outcome TEXT NOT NULL);"
-                   "CREATE TABLE IF NOT EXISTS players ("
-                   " player_id INTEGER PRIMARY KEY, device_id TEXT NOT NULL UNIQUE,"
-                   " ab_test_id INTEGER NOT NULL, ab_test_group INTEGER NOT NULL);"
-                   "CREATE TABLE IF NOT EXISTS session_entries ("
-                   " player_id INTEGER NOT NULL, key TEXT NOT NULL, duration INTEGER NOT NULL,"
-                   " impressions TEXT NOT NULL, received_at_ms INTEGER NOT NULL,"
-                   " copies INTEGER NOT NULL DEFAULT 1, conflicts INTEGER NOT NULL DEFAULT 0,"
-                   " PRIMARY KEY (player_id, key));",
-                   &failure);
+              Exec(
+                  "CREATE TABLE IF NOT EXISTS requests ("
+                  " id INTEGER PRIMARY KEY AUTOINCREMENT, received_at_ms INTEGER NOT NULL,"
+                  " path TEXT NOT NULL, fields TEXT NOT NULL, raw_body TEXT NOT NULL,"
+                  " headers TEXT NOT NULL, status INTEGER NOT NULL, outcome TEXT NOT NULL);"
+                  "CREATE TABLE IF NOT EXISTS players ("
+                  " player_id INTEGER PRIMARY KEY, device_id TEXT NOT NULL UNIQUE,"
+                  " ab_test_id INTEGER NOT NULL, ab_test_group INTEGER NOT NULL);"
+                  "CREATE TABLE IF NOT EXISTS session_entries ("
+                  " player_id INTEGER NOT NULL, key TEXT NOT NULL, duration INTEGER NOT NULL,"
+                  " impressions TEXT NOT NULL, received_at_ms INTEGER NOT NULL,"
+                  " copies INTEGER NOT NULL DEFAULT 1, conflicts INTEGER NOT NULL DEFAULT 0,"
+                  " PRIMARY KEY (player_id, key));",
+                  &failure);
     if (!ok) {
         if (error) *error = path + ": " + failure;
         sqlite3_close(_db);
@@ -208,9 +209,11 @@ RequestLog::SessionCounts RequestLog::AddSessionEntries(const std::vector<Sessio
         find.Bind(1, e.playerId);
         find.Bind(2, e.key);
         if (sqlite3_step(find.handle) == SQLITE_ROW) {
-            const bool same = sqlite3_column_int64(find.handle, 0) == e.duration && Text(find.handle, 1) == e.impressions;
-            Statement update(_db, same ? "UPDATE session_entries SET copies = copies + 1 WHERE player_id = ? AND key = ?"
-                                       : "UPDATE session_entries SET conflicts = conflicts + 1 WHERE player_id = ? AND key = ?");
+            const bool same =
+                sqlite3_column_int64(find.handle, 0) == e.duration && Text(find.handle, 1) == e.impressions;
+            Statement update(
+                _db, same ? "UPDATE session_entries SET copies = copies + 1 WHERE player_id = ? AND key = ?"
+                          : "UPDATE session_entries SET conflicts = conflicts + 1 WHERE player_id = ? AND key = ?");
             if (!update) continue;
             update.Bind(1, e.playerId);
             update.Bind(2, e.key);

@@ -40,17 +40,16 @@ EM_JS(char*, crayon_language, (), { return stringToNewUTF8(navigator.language ||
 // The browser's own word: false only when it knows it has no network at all. The page keeps
 // `Module.crayonOnline` up to date from the online and offline events.
 EM_JS(int, crayon_online, (), {
-    if (typeof Module.crayonOnline === "boolean") return Module.crayonOnline ? 1 : 0;
-    return navigator.onLine === false ? 0 : 1;
+    if (typeof Module.crayonOnline == = "boolean") return Module.crayonOnline ? 1 : 0;
+    return navigator.onLine == = false ? 0 : 1;
 });
 EM_JS(int, crayon_open_url, (const char* url), {
     const opened = window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
-    return opened === null ? 0 : 1;
+    return opened == = null ? 0 : 1;
 });
 
-EM_JS(void, crayon_random_bytes, (unsigned char* out, int count), {
-    crypto.getRandomValues(HEAPU8.subarray(out, out + count));
-});
+EM_JS(void, crayon_random_bytes, (unsigned char* out, int count),
+      { crypto.getRandomValues(HEAPU8.subarray(out, out + count)); });
 
 std::string NewUuid() {
     unsigned char bytes[16];
@@ -58,9 +57,8 @@ std::string NewUuid() {
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);  // version 4
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
     char text[37];
-    std::snprintf(text, sizeof text,
-                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0], bytes[1],
-                  bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
+                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
                   bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
     return text;
 }

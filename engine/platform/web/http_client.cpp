@@ -35,50 +35,55 @@ enum FetchState { kPending = 0, kAnswered = 1, kFailed = 2, kTimedOut = 3, kTooL
 
 // Starts a POST of a form; no redirect is followed and no cookie or credential is sent.
 // A time-out of 0 ms sets none.
-EM_JS(void, crayon_fetch_start, (int id, const char* url, const char* body, int bodyLength, int timeoutMs, int maxBytes), {
-    const fetches = Module.crayonFetches || (Module.crayonFetches = new Map());
-    const controller = new AbortController();
-    const entry = { state: 0, status: 0, body: null, detail: "", controller: controller, timer: 0 };
-    fetches.set(id, entry);
-    if (timeoutMs > 0) {
-        entry.timer = setTimeout(function() {
-            if (entry.state !== 0) return;
-            entry.state = 3;
-            entry.detail = "no answer within " + (timeoutMs / 1000) + " s";
-            controller.abort();
-        }, timeoutMs);
-    }
-    const finish = function(state, detail) {
-        if (entry.state !== 0) return;
-        entry.state = state;
-        entry.detail = detail;
-        if (entry.timer) clearTimeout(entry.timer);
-    };
-    fetch(UTF8ToString(url), {
-        method: "POST",
-        headers: { "Content-Type": "application/x-www-form-urlencoded" },
-        body: HEAPU8.slice(body, body + bodyLength),
-        redirect: "error",
-        credentials: "omit",
-        cache: "no-store",
-        signal: controller.signal,
-    }).then(function(response) {
-        return response.arrayBuffer().then(function(buffer) {
-            if (entry.state !== 0) return;
-            if (buffer.byteLength > maxBytes) {
-                finish(4, "");
-                return;
-            }
-            entry.status = response.status;
-            entry.body = new Uint8Array(buffer);
-            finish(1, "");
-        });
-    }).catch(function(error) {
-        // A browser reports a refused connection, an unknown host, an untrusted certificate, a
-        // CORS refusal and being offline all as the same TypeError; its text is all it says.
-        finish(2, String(error && error.message ? error.name + ": " + error.message : error));
-    });
-});
+EM_JS(void, crayon_fetch_start,
+      (int id, const char* url, const char* body, int bodyLength, int timeoutMs, int maxBytes), {
+          const fetches = Module.crayonFetches || (Module.crayonFetches = new Map());
+          const controller = new AbortController();
+          const entry = {state : 0, status : 0, body : null, detail : "", controller : controller, timer : 0};
+          fetches.set(id, entry);
+          if (timeoutMs > 0) {
+              entry.timer = setTimeout(
+                  function() {
+                      if (entry.state != = 0) return;
+                      entry.state = 3;
+                      entry.detail = "no answer within " + (timeoutMs / 1000) + " s";
+                      controller.abort();
+                  },
+                  timeoutMs);
+          }
+          const finish = function(state, detail) {
+              if (entry.state != = 0) return;
+              entry.state = state;
+              entry.detail = detail;
+              if (entry.timer) clearTimeout(entry.timer);
+          };
+          fetch(UTF8ToString(url), {
+              method : "POST",
+              headers : {"Content-Type" : "application/x-www-form-urlencoded"},
+              body : HEAPU8.slice(body, body + bodyLength),
+              redirect : "error",
+              credentials : "omit",
+              cache : "no-store",
+              signal : controller.signal,
+          })
+              .then(function(response) {
+                  return response.arrayBuffer().then(function(buffer) {
+                      if (entry.state != = 0) return;
+                      if (buffer.byteLength > maxBytes) {
+                          finish(4, "");
+                          return;
+                      }
+                      entry.status = response.status;
+                      entry.body = new Uint8Array(buffer);
+                      finish(1, "");
+                  });
+              })
+              .catch(function(error) {
+                  // A browser reports a refused connection, an unknown host, an untrusted certificate, a
+                  // CORS refusal and being offline all as the same TypeError; its text is all it says.
+                  finish(2, String(error && error.message ? error.name + ": " + error.message : error));
+              });
+      });
 
 EM_JS(int, crayon_fetch_state, (int id), {
     const entry = Module.crayonFetches && Module.crayonFetches.get(id);
@@ -92,9 +97,7 @@ EM_JS(int, crayon_fetch_body_length, (int id), {
     return entry.body ? entry.body.length : 0;
 });
 
-EM_JS(int, crayon_fetch_detail_length, (int id), {
-    return lengthBytesUTF8(Module.crayonFetches.get(id).detail);
-});
+EM_JS(int, crayon_fetch_detail_length, (int id), { return lengthBytesUTF8(Module.crayonFetches.get(id).detail); });
 
 // Copies the answer (or the failure's text) out and forgets the request.
 EM_JS(void, crayon_fetch_take, (int id, char* body, char* detail, int detailSize), {
@@ -200,7 +203,8 @@ void HttpClient::Finish(Transfer& transfer, int state) {
             break;
         default:
             request._failure = HttpFailure::Other;
-            request._error = "the browser's fetch failed (" + (detail.empty() ? std::string("no reason given") : detail) +
+            request._error = "the browser's fetch failed (" +
+                             (detail.empty() ? std::string("no reason given") : detail) +
                              "); a browser does not tell a refused connection, an unknown host, an untrusted "
                              "certificate or a refused cross-origin request apart";
             break;

@@ -16,15 +16,20 @@ namespace crayon {
 void GameDebugOptions::Install() {
     DebugGameOptions options;
     options.addOptions = [](engine::DebugOptionContainer& c) {
-        c.AddInt(DebugOptions::kGamePlay, "Level", [] { return PlayerData::Instance().PlayerLevel(); },
-                 [](int v) { PlayerData::Instance().SetPlayerLevel(v); });
-        c.AddInt(DebugOptions::kGamePlay, "Currency", [] { return PlayerData::Instance().CurrencyAmount(); },
-                 [](int v) { PlayerData::Instance().SetCurrencyAmount(v); });
+        c.AddInt(
+            DebugOptions::kGamePlay, "Level", [] { return PlayerData::Instance().PlayerLevel(); },
+            [](int v) { PlayerData::Instance().SetPlayerLevel(v); });
+        c.AddInt(
+            DebugOptions::kGamePlay, "Currency", [] { return PlayerData::Instance().CurrencyAmount(); },
+            [](int v) { PlayerData::Instance().SetCurrencyAmount(v); });
         c.AddText(DebugOptions::kLeaderboard, "LeagueData", [] { return LeagueDataText(); });
-        c.AddInt(DebugOptions::kLeaderboard, "League", [] { return PlayerData::Instance().LeaderboardLeagueIndex(); },
-                 [](int v) { PlayerData::Instance().SetLeaderboardLeagueIndex(v); });
-        c.AddInt(DebugOptions::kLeaderboard, "PositionInTheLeague", [] { return PlayerData::Instance().LeaderboardPosition(); },
-                 [](int v) { PlayerData::Instance().SetLeaderboardPosition(v); });
+        c.AddInt(
+            DebugOptions::kLeaderboard, "League", [] { return PlayerData::Instance().LeaderboardLeagueIndex(); },
+            [](int v) { PlayerData::Instance().SetLeaderboardLeagueIndex(v); });
+        c.AddInt(
+            DebugOptions::kLeaderboard, "PositionInTheLeague",
+            [] { return PlayerData::Instance().LeaderboardPosition(); },
+            [](int v) { PlayerData::Instance().SetLeaderboardPosition(v); });
     };
     // Stats changed since their last write would otherwise be written back by the quit-time
     // save and survive the clearing.

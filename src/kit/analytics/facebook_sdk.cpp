@@ -54,8 +54,6 @@ void FacebookSdk::ResetForTests() {
     CompleteInitAtOnce = true;
 }
 
-ENGINE_PROCESS_STATE_RESET(FacebookSdk, engine::ProcessState::kDefault) {
-    FacebookSdk::ResetForTests();
-}
+ENGINE_PROCESS_STATE_RESET(FacebookSdk, engine::ProcessState::kDefault) { FacebookSdk::ResetForTests(); }
 
 }  // namespace crayon

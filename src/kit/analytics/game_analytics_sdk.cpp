@@ -47,8 +47,6 @@ void GameAnalyticsSdk::ResetForTests() {
     s_calls.clear();
 }
 
-ENGINE_PROCESS_STATE_RESET(GameAnalyticsSdk, engine::ProcessState::kDefault) {
-    GameAnalyticsSdk::ResetForTests();
-}
+ENGINE_PROCESS_STATE_RESET(GameAnalyticsSdk, engine::ProcessState::kDefault) { GameAnalyticsSdk::ResetForTests(); }
 
 }  // namespace crayon

@@ -34,7 +34,8 @@ TalAnalyticsConnectorBase* TalAnalyticsController::Connector(SupportedAnalyticsT
 
 void TalAnalyticsController::Awake() {
     GetGameObject().GetScene().DontDestroyOnLoad(GetGameObject());
-    _talvixAnalyticsConnectors[SupportedAnalyticsTools::EngineAnalytics] = std::make_unique<TalEngineAnalyticsConnector>();
+    _talvixAnalyticsConnectors[SupportedAnalyticsTools::EngineAnalytics] =
+        std::make_unique<TalEngineAnalyticsConnector>();
     _talvixAnalyticsConnectors[SupportedAnalyticsTools::GameAnalytics] = std::make_unique<TalGameAnalyticsConnector>();
     Initialize();
 }

@@ -21,7 +21,8 @@ class TalAnalyticsController : public engine::Behaviour {
 public:
     // Events
     // Every report; the connectors listen once initialised.
-    using ReportEvent = engine::Event<const std::string&, std::optional<float>, const std::optional<AnalyticsParameters>&>;
+    using ReportEvent =
+        engine::Event<const std::string&, std::optional<float>, const std::optional<AnalyticsParameters>&>;
     static inline ReportEvent& ReportSent = *new ReportEvent();
     // Raised at the end of the controller's start; initialises the connectors, in creation order.
     static inline engine::Event<>& AnalyticsControllerInitialized = *new engine::Event<>();

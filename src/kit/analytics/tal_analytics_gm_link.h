@@ -26,7 +26,8 @@ struct TalAnalyticsGmLink {
     static inline std::function<bool()> IsAuthorizationNeeded;
     static inline std::function<AuthorizationStatus()> CurrentAuthorizationStatus;
     // Raised by the installer when the tracking-authorization status changes.
-    static inline engine::Event<AuthorizationStatus>& AuthorizationStatusChanged = *new engine::Event<AuthorizationStatus>();
+    static inline engine::Event<AuthorizationStatus>& AuthorizationStatusChanged =
+        *new engine::Event<AuthorizationStatus>();
 
     // Helpers that read safely when a hook is missing.
     static void RunAfterInitialized(std::function<void()> action) {

@@ -39,7 +39,8 @@ void TalFacebookController::OnInitialize() {
         if (status == AuthorizationStatus::NotDetermined) {
             log().Debug("Wait for authorization!");
             TalAnalyticsGmLink::AuthorizationStatusChanged.Remove(s_statusToken);
-            s_statusToken = TalAnalyticsGmLink::AuthorizationStatusChanged.Add(&TalFacebookController::OnAuthorizationStatusChanged);
+            s_statusToken = TalAnalyticsGmLink::AuthorizationStatusChanged.Add(
+                &TalFacebookController::OnAuthorizationStatusChanged);
             return;
         }
         bool enabled = status == AuthorizationStatus::Authorized;

@@ -18,7 +18,8 @@ public:
                 const std::optional<AnalyticsParameters>& parameters) override;
 
     // eventName, then ":" + key + "_" + value text for each of the first four parameters.
-    static std::string DesignEventId(const std::string& eventName, const std::optional<AnalyticsParameters>& parameters);
+    static std::string DesignEventId(const std::string& eventName,
+                                     const std::optional<AnalyticsParameters>& parameters);
 };
 
 }  // namespace crayon

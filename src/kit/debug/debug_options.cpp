@@ -54,24 +54,30 @@ DebugOptions* DebugOptions::Instance() { return g_instance.get(); }
 DebugOptions::DebugOptions() : DebugOptionContainer("DebugOptions") {
     AddButton(kDeviceOptions, "ClearSaveStore", [] { ClearSaveStore(); });
     // The kit's debug lines while the game runs, not only from --verbose at launch.
-    AddBool(kDeviceOptions, "Debug logs", [] { return TalLog::IsDebugModeOn; }, [](bool on) { TalLog::IsDebugModeOn = on; });
+    AddBool(
+        kDeviceOptions, "Debug logs", [] { return TalLog::IsDebugModeOn; },
+        [](bool on) { TalLog::IsDebugModeOn = on; });
 
     AddText(kGamePlay, "PlayerId", [] { return PlayerIdText(); });
     AddText(kGamePlay, "ConnectedServer", [] { return ConnectedServerText(); });
 
     // Edited in memory only; "Update AbTest" is what sends them.
-    AddInt(kAbTest, "ABTestId", [] { return TalGm::Config() ? TalGm::Config()->AbTestId : 0; },
-           [](int v) {
-               if (TalGmConfig* c = ConfigOrWarn()) c->AbTestId = v;
-           },
-           4);
-    AddInt(kAbTest, "ABTestGroup", [] { return TalGm::Config() ? TalGm::Config()->AbTestGroup : 0; },
-           [](int v) {
-               if (TalGmConfig* c = ConfigOrWarn()) c->AbTestGroup = v;
-           },
-           5);
-    AddButton(kAbTest, "Update AbTest", [] { UpdateAbTest(); }, 6);
-    AddButton(kAbTest, "Clear AbTest", [] { ClearAbTest(); }, 7);
+    AddInt(
+        kAbTest, "ABTestId", [] { return TalGm::Config() ? TalGm::Config()->AbTestId : 0; },
+        [](int v) {
+            if (TalGmConfig* c = ConfigOrWarn()) c->AbTestId = v;
+        },
+        4);
+    AddInt(
+        kAbTest, "ABTestGroup", [] { return TalGm::Config() ? TalGm::Config()->AbTestGroup : 0; },
+        [](int v) {
+            if (TalGmConfig* c = ConfigOrWarn()) c->AbTestGroup = v;
+        },
+        5);
+    AddButton(
+        kAbTest, "Update AbTest", [] { UpdateAbTest(); }, 6);
+    AddButton(
+        kAbTest, "Clear AbTest", [] { ClearAbTest(); }, 7);
 
     AddButton(kAnalyticsTest, "SendStringAndIntParameter", [] {
         TalAnalyticsController::Report("Test Event 1", std::nullopt,
@@ -84,10 +90,13 @@ DebugOptions::DebugOptions() : DebugOptionContainer("DebugOptions") {
 
     if (g_gameOptions.addOptions) g_gameOptions.addOptions(*this);
 
-    AddBool(kProjectSettings, "ForceCustomBuildNumberUsage", [] { return TalGmControllerBase::IsCustomBuildNumberUsageForced(); },
-            [](bool v) { TalGmControllerBase::SetIsCustomBuildNumberUsageForced(v); });
-    AddFloat(kProjectSettings, "CustomBuildNumber", [] { return TalGmControllerBase::CustomBuildNumber(); },
-             [](float v) { TalGmControllerBase::SetCustomBuildNumber(v); });
+    AddBool(
+        kProjectSettings, "ForceCustomBuildNumberUsage",
+        [] { return TalGmControllerBase::IsCustomBuildNumberUsageForced(); },
+        [](bool v) { TalGmControllerBase::SetIsCustomBuildNumberUsageForced(v); });
+    AddFloat(
+        kProjectSettings, "CustomBuildNumber", [] { return TalGmControllerBase::CustomBuildNumber(); },
+        [](float v) { TalGmControllerBase::SetCustomBuildNumber(v); });
 }
 
 std::string DebugOptions::PlayerIdText() {
@@ -121,8 +130,6 @@ void DebugOptions::SendAbTestAndClearOnSuccess(int abTestId, int abTestGroup) {
     });
 }
 
-ENGINE_PROCESS_STATE_RESET(DebugOptions, engine::ProcessState::kDefault) {
-    DebugOptions::ResetForTests();
-}
+ENGINE_PROCESS_STATE_RESET(DebugOptions, engine::ProcessState::kDefault) { DebugOptions::ResetForTests(); }
 
 }  // namespace crayon

@@ -17,12 +17,13 @@ void CommonUiController::Initialize() {
     if (s_initialized) return;
     s_initialized = true;
     s_updateRequiredToken = TalGmControllerBase::UpdateRequired.Add(&CommonUiController::OnUpdateRequired);
-    s_customUiToken =
-        TalGmIDFAController::IDFACustomUiAuthorizationInitiated.Add(&CommonUiController::OnIDFACustomUiAuthorizationInitiated);
+    s_customUiToken = TalGmIDFAController::IDFACustomUiAuthorizationInitiated.Add(
+        &CommonUiController::OnIDFACustomUiAuthorizationInitiated);
 }
 
 void CommonUiController::OnUpdateRequired() {
-    if (PopupManager* popups = Nav::Popup()) popups->Register(CommonContentTypes::UpdateRequiredPopup, NavigationType::Stack);
+    if (PopupManager* popups = Nav::Popup())
+        popups->Register(CommonContentTypes::UpdateRequiredPopup, NavigationType::Stack);
 }
 
 void CommonUiController::OnIDFACustomUiAuthorizationInitiated(bool openedAtStart, bool isInitial) {

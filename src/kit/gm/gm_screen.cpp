@@ -28,8 +28,6 @@ void GmScreen::ResetForTests() {
     HeightHook = nullptr;
 }
 
-ENGINE_PROCESS_STATE_RESET(GmScreen, engine::ProcessState::kDefault) {
-    GmScreen::ResetForTests();
-}
+ENGINE_PROCESS_STATE_RESET(GmScreen, engine::ProcessState::kDefault) { GmScreen::ResetForTests(); }
 
 }  // namespace crayon

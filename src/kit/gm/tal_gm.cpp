@@ -196,7 +196,8 @@ engine::Routine TalGm::InitializeRoutine() {
         co_await engine::WaitForHttpRequest(request);
         Log().Debug("Received initialization response.");
         if (!HandleInitializeAnswer(*request, sentAdvertiserId)) FailureStep();
-    }().Named("TalGm", "InitializeRoutine");
+    }()
+                       .Named("TalGm", "InitializeRoutine");
 }
 
 bool TalGm::HandleInitializeAnswer(const engine::HttpRequest& request, bool sentAdvertiserId) {
@@ -216,8 +217,9 @@ bool TalGm::HandleInitializeAnswer(const engine::HttpRequest& request, bool sent
         return false;
     }
     const JsonValue* gameSettingsValue = Find(*result, "gameSettings");
-    JsonValue gameSettingsJson =
-        gameSettingsValue && !gameSettingsValue->IsNull() ? Json::Deserialize(TalGmText::Of(*gameSettingsValue)) : JsonValue();
+    JsonValue gameSettingsJson = gameSettingsValue && !gameSettingsValue->IsNull()
+                                     ? Json::Deserialize(TalGmText::Of(*gameSettingsValue))
+                                     : JsonValue();
     if (!gameSettingsJson.AsMap()) {
         LogFailure(request.StatusCode(), "the answer has no \"gameSettings\" object", request.Body());
         NoteFailure(request.Failure(), request.StatusCode(), "the answer has no \"gameSettings\" object",
@@ -235,8 +237,9 @@ bool TalGm::HandleInitializeAnswer(const engine::HttpRequest& request, bool sent
             s_config->AbTestId = *id;
             s_config->AbTestGroup = *group;
         } else {
-            Log().Warning("A/B test values are not 32-bit integers and are ignored: abTestId = " +
-                          TalGmText::Of(*abTestId) + ", abTestGroup = " + (abTestGroup ? TalGmText::Of(*abTestGroup) : ""));
+            Log().Warning(
+                "A/B test values are not 32-bit integers and are ignored: abTestId = " + TalGmText::Of(*abTestId) +
+                ", abTestGroup = " + (abTestGroup ? TalGmText::Of(*abTestGroup) : ""));
         }
     }
     if (sentAdvertiserId) s_config->SetIsAdvertisingIdUpdated(true);
@@ -325,9 +328,8 @@ void TalGm::DoAfterInitialized(InitializedHandler action) {
         action(s_parameters, GameSettings);
         return;
     }
-    Initialized.AddOnce([action = std::move(action)](const JsonMap&, TalGmGameSettings&) {
-        action(s_parameters, GameSettings);
-    });
+    Initialized.AddOnce(
+        [action = std::move(action)](const JsonMap&, TalGmGameSettings&) { action(s_parameters, GameSettings); });
 }
 
 void TalGm::DoAfterInitialized(std::function<void()> action) {
@@ -363,8 +365,6 @@ void TalGm::ResetForTests() {
     TalGmConfig::SetApplicationVersionForTests(std::nullopt);
 }
 
-ENGINE_PROCESS_STATE_RESET(TalGm, engine::ProcessState::kDefault) {
-    TalGm::ResetForTests();
-}
+ENGINE_PROCESS_STATE_RESET(TalGm, engine::ProcessState::kDefault) { TalGm::ResetForTests(); }
 
 }  // namespace crayon

@@ -34,7 +34,8 @@ public:
 
     // Events
     // Raised once per successful handshake with the parsed answer and the merged game settings.
-    static inline engine::Event<const JsonMap&, TalGmGameSettings&>& Initialized = *new engine::Event<const JsonMap&, TalGmGameSettings&>();
+    static inline engine::Event<const JsonMap&, TalGmGameSettings&>& Initialized =
+        *new engine::Event<const JsonMap&, TalGmGameSettings&>();
     static inline engine::Event<InitializationStatus>& StatusChanged = *new engine::Event<InitializationStatus>();
 
     // Objects of the client (made by the constructor, except the remote settings provider,

@@ -54,7 +54,8 @@ TalGmConfig::TalGmConfig(int gameId, std::string secretKey)
 TalGmConfig::~TalGmConfig() = default;
 
 void TalGmConfig::OnAdvertisingIdAnswer(const std::string& advertisingId, bool trackingEnabled) {
-    Log.Debug("Advertising Id Received. Id: " + advertisingId + ", TrackingEnabled: " + TalGmText::Bool(trackingEnabled));
+    Log.Debug("Advertising Id Received. Id: " + advertisingId +
+              ", TrackingEnabled: " + TalGmText::Bool(trackingEnabled));
     IsAdvertisingIdReceived = true;
     if (advertisingId == kZeroAdvertisingId) {
         SetAdvertisingId("");
@@ -132,7 +133,8 @@ engine::DateTime TalGmConfig::ParseDateText(const std::string& text) {
             static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
             bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
             int maxDay = m == 1 && !leap ? 28 : kDays[m];
-            if (year >= 1 && day >= 1 && day <= maxDay) return engine::DateTime(year, m + 1, day, 0, 0, 0, engine::DateTimeKind::Utc);
+            if (year >= 1 && day >= 1 && day <= maxDay)
+                return engine::DateTime(year, m + 1, day, 0, 0, 0, engine::DateTimeKind::Utc);
         }
     }
     return engine::DateTime::UtcNow();

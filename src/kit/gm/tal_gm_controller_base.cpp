@@ -199,7 +199,9 @@ void TalGmControllerBase::SetIsCustomBuildNumberUsageForced(bool value) {
     engine::PlayerPrefs::SetInt(kCustomBuildNumberForcedKey, value ? 1 : 0);
 }
 float TalGmControllerBase::CustomBuildNumber() { return engine::PlayerPrefs::GetFloat(kCustomBuildNumberKey, 0.f); }
-void TalGmControllerBase::SetCustomBuildNumber(float value) { engine::PlayerPrefs::SetFloat(kCustomBuildNumberKey, value); }
+void TalGmControllerBase::SetCustomBuildNumber(float value) {
+    engine::PlayerPrefs::SetFloat(kCustomBuildNumberKey, value);
+}
 
 void TalGmControllerBase::ResetForTests() {
     Initialized.Clear();

@@ -22,7 +22,8 @@ engine::Routine TalGmFpsSampler::SampleRoutine(TalGmFpsSampler* self, int sample
         }
         float average = FilteredAverage(self->_snapshots);
         if (onComplete) onComplete(average);
-    }(self, sampleCount, sampleRate, std::move(onComplete)).Named("TalGmFpsSampler", "SampleRoutine");
+    }(self, sampleCount, sampleRate, std::move(onComplete))
+                                                            .Named("TalGmFpsSampler", "SampleRoutine");
 }
 
 float TalGmFpsSampler::FilteredAverage(const std::vector<float>& samples) {

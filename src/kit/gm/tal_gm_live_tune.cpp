@@ -259,32 +259,34 @@ void TalGmLiveTune::ReportPerformance(int qualitySetting, int initialFps, int fi
 }
 
 engine::Routine TalGmLiveTune::PerformanceReportRoutine(int qualitySetting, int initialFps, int finalFps) {
-    return [](int qualitySetting, int initialFps, int finalFps) -> engine::Routine {
-        TalLog& log = TalGm::LiveTune ? TalGm::LiveTune->Log : TalGm::Log();
-        if (!TalGm::IsInitialized() || !TalGm::Config()) {
-            log.Error("TalGm is NOT Initialized yet!");
-            co_return;
-        }
-        TalGmConfig& config = *TalGm::Config();
-        log.Debug("PerformanceReport:\nplayerId:" + std::to_string(TalGm::PlayerId) +
-                  "\ngameId: " + std::to_string(config.GameId()) + "\nqualitySetting: " + std::to_string(qualitySetting) +
-                  "\ninitialFps: " + std::to_string(initialFps) + "\nfinalFps: " + std::to_string(finalFps));
-        engine::HttpForm form = TalGm::CreateRequest();
-        form.AddField("deviceModel", config.DeviceModel());
-        form.AddField("deviceOs", config.DeviceOs());
-        form.AddField("qualitySetting", qualitySetting);
-        form.AddField("initialFps", initialFps);
-        form.AddField("finalFps", finalFps);
-        engine::HttpRequestPtr request = TalGm::PostRequest("performance", form);
-        co_await engine::WaitForHttpRequest(request);
-        if (request->StatusCode() != 200) {
-            log.Error("Performance report REJECTED! responseCode: " + std::to_string(request->StatusCode()) +
-                      " errorCode: " + TalGmHelper::Excerpt(request->Body()));
-            co_return;
-        }
-        std::optional<JsonMap> result;
-        if (TalGmHelper::GetServerResult(request->Body(), result)) log.Info("Performance report is sent!");
-    }(qualitySetting, initialFps, finalFps).Named("TalGmLiveTune", "PerformanceReportRoutine");
+    return
+        [](int qualitySetting, int initialFps, int finalFps) -> engine::Routine {
+            TalLog& log = TalGm::LiveTune ? TalGm::LiveTune->Log : TalGm::Log();
+            if (!TalGm::IsInitialized() || !TalGm::Config()) {
+                log.Error("TalGm is NOT Initialized yet!");
+                co_return;
+            }
+            TalGmConfig& config = *TalGm::Config();
+            log.Debug("PerformanceReport:\nplayerId:" + std::to_string(TalGm::PlayerId) + "\ngameId: " +
+                      std::to_string(config.GameId()) + "\nqualitySetting: " + std::to_string(qualitySetting) +
+                      "\ninitialFps: " + std::to_string(initialFps) + "\nfinalFps: " + std::to_string(finalFps));
+            engine::HttpForm form = TalGm::CreateRequest();
+            form.AddField("deviceModel", config.DeviceModel());
+            form.AddField("deviceOs", config.DeviceOs());
+            form.AddField("qualitySetting", qualitySetting);
+            form.AddField("initialFps", initialFps);
+            form.AddField("finalFps", finalFps);
+            engine::HttpRequestPtr request = TalGm::PostRequest("performance", form);
+            co_await engine::WaitForHttpRequest(request);
+            if (request->StatusCode() != 200) {
+                log.Error("Performance report REJECTED! responseCode: " + std::to_string(request->StatusCode()) +
+                          " errorCode: " + TalGmHelper::Excerpt(request->Body()));
+                co_return;
+            }
+            std::optional<JsonMap> result;
+            if (TalGmHelper::GetServerResult(request->Body(), result)) log.Info("Performance report is sent!");
+        }(qualitySetting, initialFps, finalFps)
+                                                                    .Named("TalGmLiveTune", "PerformanceReportRoutine");
 }
 
 }  // namespace crayon

@@ -80,7 +80,8 @@ TalGmPlayerProgress::TalGmPlayerProgress(bool isPersistent)
     : _isPersistent(isPersistent), _self(std::make_shared<TalGmPlayerProgress*>(this)) {
     std::weak_ptr<TalGmPlayerProgress*> self = _self;
     TalGm::DoAfterInitialized([self] {
-        if (TalGmPlayerProgress* progress = Lock(self)) progress->_isTrackProgressActive = TalGm::GameSettings.TrackProgress();
+        if (TalGmPlayerProgress* progress = Lock(self))
+            progress->_isTrackProgressActive = TalGm::GameSettings.TrackProgress();
     });
     _pauseToken = TalGmControllerBase::PauseStateChanged.Add([self](bool paused) {
         TalGmPlayerProgress* progress = Lock(self);
@@ -165,7 +166,9 @@ void TalGmPlayerProgress::ResumeProgress(int level) {
     if (PlayerProgress* progress = GetNonFinalizedProgress(StepName(level), "ResumeProgress")) progress->Resume();
 }
 
-void TalGmPlayerProgress::StopProgress(int status) { StopProgress(engine::PlayerPrefs::GetInt(ProgressLevel, 1), status); }
+void TalGmPlayerProgress::StopProgress(int status) {
+    StopProgress(engine::PlayerPrefs::GetInt(ProgressLevel, 1), status);
+}
 
 void TalGmPlayerProgress::StopProgress(int level, int status) {
     if (status < 0 || status > 2) {
@@ -275,7 +278,8 @@ engine::Routine TalGmPlayerProgress::SendRoutine(std::weak_ptr<TalGmPlayerProgre
 
         // The bare array [record,...] of the send buffer.
         const std::string label = "\"ProgressList\":";
-        for (size_t at = json.find(label); at != std::string::npos; at = json.find(label, at)) json.erase(at, label.size());
+        for (size_t at = json.find(label); at != std::string::npos; at = json.find(label, at))
+            json.erase(at, label.size());
         const std::string progressText = json.size() >= 2 ? json.substr(1, json.size() - 2) : std::string();
 
         engine::HttpForm form = TalGm::CreateRequest();
@@ -301,12 +305,14 @@ engine::Routine TalGmPlayerProgress::SendRoutine(std::weak_ptr<TalGmPlayerProgre
         // or empty) does not undo that. Sending them again would count them twice, and again
         // every ten seconds for as long as the answers stay unreadable.
         if (request->StatusCode() == 200 && !result)
-            progress->Log.Error("UpdatePlayerProgress answer could not be read (responseCode: 200): the steps count as "
-                                "received and are not sent again. text: " +
-                                TalGmHelper::Excerpt(request->Body()));
+            progress->Log.Error(
+                "UpdatePlayerProgress answer could not be read (responseCode: 200): the steps count as "
+                "received and are not sent again. text: " +
+                TalGmHelper::Excerpt(request->Body()));
 
-        const std::string rejectedText = "UpdatePlayerProgress REJECTED! responseCode: " +
-                                         std::to_string(request->StatusCode()) + " errorCode: " + TalGmHelper::Excerpt(request->Body());
+        const std::string rejectedText =
+            "UpdatePlayerProgress REJECTED! responseCode: " + std::to_string(request->StatusCode()) +
+            " errorCode: " + TalGmHelper::Excerpt(request->Body());
         if (rejected) progress->Log.Error(rejectedText);
         else progress->_finalized.Clear();
         for (const PlayerProgress& waiting : progress->_waitingToBeSent) {

@@ -50,7 +50,7 @@ void TalGmReporting::UpdatePlayerAdvertisingId(bool skipAdvertisingIdUpdated) {
 }
 
 engine::Routine TalGmReporting::ReportAdvertisingIdCoroutine(std::weak_ptr<TalGmReporting*> self,
-                                                              bool skipAdvertisingIdUpdated) {
+                                                             bool skipAdvertisingIdUpdated) {
     return [](std::weak_ptr<TalGmReporting*> self, bool skip) -> engine::Routine {
         TalGmReporting* reporting = Lock(self);
         TalGmConfig* config = TalGm::Config();
@@ -86,7 +86,8 @@ engine::Routine TalGmReporting::ReportAdvertisingIdCoroutine(std::weak_ptr<TalGm
             });
         }
     }(std::move(self), skipAdvertisingIdUpdated)
-               .Named("TalGmReporting", "ReportAdvertisingIdCoroutine");
+                                                                     .Named("TalGmReporting",
+                                                                            "ReportAdvertisingIdCoroutine");
 }
 
 // ---- Push token ------------------------------------------------------------------------------
@@ -101,8 +102,9 @@ void TalGmReporting::UpdatePushToken(const std::string& pushToken, const std::st
 }
 
 engine::Routine TalGmReporting::UpdatePushTokenRoutine(std::weak_ptr<TalGmReporting*> self, std::string pushToken,
-                                                        std::string oneSignalId) {
-    return [](std::weak_ptr<TalGmReporting*> self, std::string token, std::string oneSignal) -> engine::Routine {
+                                                       std::string oneSignalId) {
+    return [](std::weak_ptr<TalGmReporting*> self, std::string token,
+              std::string oneSignal) -> engine::Routine {
         TalGmReporting* reporting = Lock(self);
         if (!reporting) co_return;
         if (token.empty()) {
@@ -131,31 +133,34 @@ engine::Routine TalGmReporting::UpdatePushTokenRoutine(std::weak_ptr<TalGmReport
         // token: nothing is needed from the answer, so it is not sent again every ten seconds.
         const bool unreadable200 = request->StatusCode() == 200 && !result;
         if (unreadable200)
-            reporting->Log.Error("Push Attributes answer could not be read (responseCode: 200): the token counts as "
-                                 "updated. text: " +
-                                 TalGmHelper::Excerpt(request->Body()));
+            reporting->Log.Error(
+                "Push Attributes answer could not be read (responseCode: 200): the token counts as "
+                "updated. text: " +
+                TalGmHelper::Excerpt(request->Body()));
         if (request->StatusCode() == 200 && (understood || unreadable200)) {
             reporting->Log.Debug("Push Token is updated successfully");
             if (TalGm::Config()) TalGm::Config()->SetIsPushTokenSent(true);
         } else {
-            reporting->Log.Error("Push Attributes Update FAILED!\nresponseCode: " + std::to_string(request->StatusCode()) +
-                                 "\nerror: " + request->Error() + "\ntext: " + TalGmHelper::Excerpt(request->Body()));
+            reporting->Log.Error(
+                "Push Attributes Update FAILED!\nresponseCode: " + std::to_string(request->StatusCode()) +
+                "\nerror: " + request->Error() + "\ntext: " + TalGmHelper::Excerpt(request->Body()));
             CoroutineController::DoAfterGivenTime(kRetryInterval, [self, token, oneSignal] {
                 if (TalGmReporting* r = Lock(self)) r->UpdatePushToken(token, oneSignal);
             });
         }
     }(std::move(self), std::move(pushToken), std::move(oneSignalId))
-               .Named("TalGmReporting", "UpdatePushTokenRoutine");
+                                            .Named("TalGmReporting", "UpdatePushTokenRoutine");
 }
 
 // ---- A/B test attributes ---------------------------------------------------------------------
 
 void TalGmReporting::UpdateAbTestAttributes(int abTestId, int abTestGroup, std::function<void(bool)> callback) {
-    CoroutineController::StartCoroutine(UpdateAbTestAttributesCoroutine(_self, abTestId, abTestGroup, std::move(callback)));
+    CoroutineController::StartCoroutine(
+        UpdateAbTestAttributesCoroutine(_self, abTestId, abTestGroup, std::move(callback)));
 }
 
 engine::Routine TalGmReporting::UpdateAbTestAttributesCoroutine(std::weak_ptr<TalGmReporting*> self, int abTestId,
-                                                                 int abTestGroup, std::function<void(bool)> callback) {
+                                                                int abTestGroup, std::function<void(bool)> callback) {
     return [](std::weak_ptr<TalGmReporting*> self, int id, int group,
               std::function<void(bool)> done) -> engine::Routine {
         TalGmReporting* reporting = Lock(self);
@@ -180,7 +185,7 @@ engine::Routine TalGmReporting::UpdateAbTestAttributesCoroutine(std::weak_ptr<Ta
         }
         if (done) done(ok);
     }(std::move(self), abTestId, abTestGroup, std::move(callback))
-               .Named("TalGmReporting", "UpdateAbTestAttributesCoroutine");
+                                                     .Named("TalGmReporting", "UpdateAbTestAttributesCoroutine");
 }
 
 }  // namespace crayon

@@ -43,7 +43,8 @@ public:
 
 private:
     void OnAdvertisingIdReceived();
-    static engine::Routine ReportAdvertisingIdCoroutine(std::weak_ptr<TalGmReporting*> self, bool skipAdvertisingIdUpdated);
+    static engine::Routine ReportAdvertisingIdCoroutine(std::weak_ptr<TalGmReporting*> self,
+                                                        bool skipAdvertisingIdUpdated);
     static engine::Routine UpdatePushTokenRoutine(std::weak_ptr<TalGmReporting*> self, std::string pushToken,
                                                   std::string oneSignalId);
     static engine::Routine UpdateAbTestAttributesCoroutine(std::weak_ptr<TalGmReporting*> self, int abTestId,

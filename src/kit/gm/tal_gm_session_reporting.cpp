@@ -127,9 +127,7 @@ void TalGmSessionReporting::SaveAdWatched(AdFormat adFormat) {
         case AdFormat::Banner: ++_banner; break;
         case AdFormat::RewardedVideo: ++_rewarded; break;
         case AdFormat::Interstitial: ++_interstitial; break;
-        default:
-            _log.Error(std::string("Enter a valid AdFormat! Current AdFormat: ") + AdFormatName(adFormat));
-            return;
+        default: _log.Error(std::string("Enter a valid AdFormat! Current AdFormat: ") + AdFormatName(adFormat)); return;
     }
     SaveAdWatched(ImpressionData{"NaN", "", 1, 0.f});
     _log.Debug("Ad Watch is count");
@@ -159,7 +157,9 @@ void TalGmSessionReporting::TimerStep(bool shouldStop) {
     }
 }
 
-bool TalGmSessionReporting::IsIntervalRunning() const { return CoroutineController::IsCoroutineRunning(kIntervalRoutineKey); }
+bool TalGmSessionReporting::IsIntervalRunning() const {
+    return CoroutineController::IsCoroutineRunning(kIntervalRoutineKey);
+}
 
 void TalGmSessionReporting::StartInterval() {
     StopInterval();
@@ -167,7 +167,8 @@ void TalGmSessionReporting::StartInterval() {
 }
 
 void TalGmSessionReporting::StopInterval() {
-    if (CoroutineController::IsCoroutineRunning(kIntervalRoutineKey)) CoroutineController::StopCoroutine(kIntervalRoutineKey);
+    if (CoroutineController::IsCoroutineRunning(kIntervalRoutineKey))
+        CoroutineController::StopCoroutine(kIntervalRoutineKey);
 }
 
 engine::Routine TalGmSessionReporting::IntervalRoutine(std::weak_ptr<TalGmSessionReporting*> self) {
@@ -186,14 +187,15 @@ engine::Routine TalGmSessionReporting::IntervalRoutine(std::weak_ptr<TalGmSessio
             reporting->_stopwatch.Restart();
         }
     }(std::move(self))
-               .Named("TalGmSessionReporting", "IntervalRoutine");
+                                                                 .Named("TalGmSessionReporting", "IntervalRoutine");
 }
 
 // ---- Reports ---------------------------------------------------------------------------------
 
 void TalGmSessionReporting::ReportSession(int duration, bool updateDuration) {
     if (updateDuration)
-        engine::PlayerPrefs::SetInt(kSessionDurationKey, engine::PlayerPrefs::GetInt(kSessionDurationKey, 0) + duration);
+        engine::PlayerPrefs::SetInt(kSessionDurationKey,
+                                    engine::PlayerPrefs::GetInt(kSessionDurationKey, 0) + duration);
     if (!TalGm::IsInitialized()) return;
     if (TalGm::GameSettings.LegacyMarketingEnabled()) {
         LegacyReport();
@@ -272,8 +274,8 @@ void TalGmSessionReporting::OnSessionDataAnswer(const engine::HttpRequest& reque
         return;
     }
     // Re-read the store: it is the one list of pending entries, and only this report changes it.
-    SentSessionDataContainer pending =
-        engine::JsonUtility::FromJson<SentSessionDataContainer>(engine::PlayerPrefs::GetString(kSentImpressionDataKey, "{}"));
+    SentSessionDataContainer pending = engine::JsonUtility::FromJson<SentSessionDataContainer>(
+        engine::PlayerPrefs::GetString(kSentImpressionDataKey, "{}"));
     auto& list = pending.SentImpressionDataList;
     for (const std::string& key : sentKeys) {
         auto it = std::find_if(list.rbegin(), list.rend(), [&](const SentSessionData& e) { return e.Key == key; });
@@ -357,7 +359,7 @@ engine::Routine TalGmSessionReporting::NotifyServerRoutine(std::weak_ptr<TalGmSe
                 kRetryInterval, [self] { NotifyServer(self); }, kRetrySessionSuccessKey, false, true);
         }
     }(std::move(self))
-               .Named("TalGmSessionReporting", "NotifyServerRoutine");
+                                                                 .Named("TalGmSessionReporting", "NotifyServerRoutine");
 }
 
 }  // namespace crayon

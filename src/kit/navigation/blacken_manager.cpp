@@ -120,7 +120,8 @@ void BlackenManager::HandleElementElevation(const ViewState& activatingViews) {
     for (NonBlockedObjectInfo& info : _nonBlockedObjects) {
         engine::Transform* object = info.Object.Get();
         if (!object) continue;
-        bool lifted = (IsBlank(overlayType) && Holds(info.ContentTypes, popupType)) || Holds(info.ContentTypes, overlayType);
+        bool lifted =
+            (IsBlank(overlayType) && Holds(info.ContentTypes, popupType)) || Holds(info.ContentTypes, overlayType);
         if (lifted) {
             // Drawn after the dimming image, so above it. Only the first match is lifted.
             if (background) object->SetParent(background, true);

@@ -24,7 +24,7 @@ public:
     struct NonBlockedObjectInfo {
         engine::ObjectRef<engine::Transform> Object;
         engine::ObjectRef<engine::Transform> OriginalParent;  // recorded when the manager wakes
-        std::vector<std::string> ContentTypes;  // contents while which Object is lifted
+        std::vector<std::string> ContentTypes;                // contents while which Object is lifted
         void Fields(engine::FieldVisitor& visitor);
     };
     // The content types being activated.

@@ -65,8 +65,6 @@ void Nav::Reset() {
     _overlay.Reset();
 }
 
-ENGINE_PROCESS_STATE_RESET(Nav, engine::ProcessState::kDefault) {
-    Nav::Reset();
-}
+ENGINE_PROCESS_STATE_RESET(Nav, engine::ProcessState::kDefault) { Nav::Reset(); }
 
 }  // namespace crayon

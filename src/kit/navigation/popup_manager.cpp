@@ -4,8 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/ui/canvas.h"
 #include "engine/core/fields.h"
+#include "engine/ui/canvas.h"
 #include "src/kit/navigation/models/dictionary_fields.h"
 #include "src/kit/navigation/models/panel_animations_handler.h"
 #include "src/kit/navigation/models/panel_view.h"
@@ -85,7 +85,8 @@ void PopupManager::Register(PopupParamsPtr popupToBeOpened) {
     }
     IncomingPopupScreen.Invoke();
     // A request that cannot be shown now goes to the front.
-    if (IsBlacklisted(popupToBeOpened.get()) || !ShouldOpen(false)) popupToBeOpened->NavigationType = NavigationType::Stack;
+    if (IsBlacklisted(popupToBeOpened.get()) || !ShouldOpen(false))
+        popupToBeOpened->NavigationType = NavigationType::Stack;
     if (popupToBeOpened->NavigationType == NavigationType::Stack) _waitStackQueue.Push(std::move(info));
     else _waitStackQueue.Enqueue(std::move(info));
     StartOpenFromQueue(false);
@@ -119,7 +120,8 @@ bool PopupManager::ShouldOpen(bool shouldRegisterForPanelOpen) {
 
 bool PopupManager::RegisterForPanelOpen() {
     WaitForPanelOpening();
-    if (CoroutineController::Coroutines().count(kOpenFromQueueKey)) CoroutineController::StopCoroutine(kOpenFromQueueKey);
+    if (CoroutineController::Coroutines().count(kOpenFromQueueKey))
+        CoroutineController::StopCoroutine(kOpenFromQueueKey);
     return false;
 }
 

@@ -14,11 +14,9 @@ namespace crayon {
 namespace {
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-                      });
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
 }
 
 }  // namespace
@@ -49,8 +47,6 @@ bool ConsentOverlay::OpenLinkAt(const engine::Vector2& screenPoint) {
 
 void ConsentOverlay::OnPointerClick(const engine::PointerEventData& eventData) { OpenLinkAt(eventData.position); }
 
-ENGINE_PROCESS_STATE_RESET(ConsentOverlay, engine::ProcessState::kDefault) {
-    ConsentOverlay::UrlOpener = nullptr;
-}
+ENGINE_PROCESS_STATE_RESET(ConsentOverlay, engine::ProcessState::kDefault) { ConsentOverlay::UrlOpener = nullptr; }
 
 }  // namespace crayon

@@ -15,15 +15,15 @@
 #include "src/kit/navigation/overlay_manager.h"
 #include "src/kit/navigation/panel_manager.h"
 #include "src/kit/navigation/popup_manager.h"
-#include "src/kit/views/register_kit_components.h"
+#include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "src/kit/views/ad_content_types.h"
 #include "src/kit/views/ads_not_ready_overlay.h"
 #include "src/kit/views/consent_overlay.h"
 #include "src/kit/views/idfa_authorization_overlay.h"
 #include "src/kit/views/loading_overlay.h"
 #include "src/kit/views/no_internet_overlay.h"
+#include "src/kit/views/register_kit_components.h"
 #include "src/kit/views/update_required_popup.h"
-#include "src/kit/utils/coroutine/coroutine_controller.h"
 
 namespace crayon {
 
@@ -63,7 +63,8 @@ void WireDemoPanels(PanelManager& panels) {
             OverlayManager* overlays = Nav::Overlay();
             if (!overlays || !overlays->Open(std::make_shared<LoadingOverlayParams>())) return;
             CoroutineController::DoAfterGivenTime(2, [] {
-                if (OverlayManager* o = Nav::Overlay(); o && o->CompareActiveContentType(CommonContentTypes::LoadingOverlay))
+                if (OverlayManager* o = Nav::Overlay();
+                    o && o->CompareActiveContentType(CommonContentTypes::LoadingOverlay))
                     o->Close();
             });
         });

@@ -39,11 +39,16 @@ protected:
 TEST_F(DebugConsoleRegistryTest, GroupsByCategoryAndSortsPrioritisedOptionsFirst) {
     auto first = std::make_shared<DebugOptionContainer>("first");
     first->AddText("B", "b1", [] { return std::string("x"); });
-    first->AddInt("A", "late", [] { return 0; }, nullptr);
-    first->AddInt("A", "seven", [] { return 0; }, nullptr, 7);
-    first->AddInt("A", "four", [] { return 0; }, nullptr, 4);
-    first->AddInt("A", "plain", [] { return 0; }, nullptr);
-    first->AddInt("A", "fourAgain", [] { return 0; }, nullptr, 4);
+    first->AddInt(
+        "A", "late", [] { return 0; }, nullptr);
+    first->AddInt(
+        "A", "seven", [] { return 0; }, nullptr, 7);
+    first->AddInt(
+        "A", "four", [] { return 0; }, nullptr, 4);
+    first->AddInt(
+        "A", "plain", [] { return 0; }, nullptr);
+    first->AddInt(
+        "A", "fourAgain", [] { return 0; }, nullptr, 4);
     auto second = std::make_shared<DebugOptionContainer>("second");
     second->AddButton("C", "c1", [] {});
     second->AddButton("B", "b2", [] {});
@@ -72,11 +77,16 @@ TEST_F(DebugConsoleRegistryTest, FieldsReadAndWriteThroughTheirFunctionsAndButto
     std::string s = "abc";
     int pressed = 0;
     auto c = std::make_shared<DebugOptionContainer>();
-    c->AddInt("K", "int", [&] { return i; }, [&](int v) { i = v; });
-    c->AddFloat("K", "float", [&] { return f; }, [&](float v) { f = v; });
-    c->AddBool("K", "bool", [&] { return b; }, [&](bool v) { b = v; });
-    c->AddString("K", "string", [&] { return s; }, [&](const std::string& v) { s = v; });
-    c->AddInt("K", "intRO", [&] { return i * 2; }, nullptr);
+    c->AddInt(
+        "K", "int", [&] { return i; }, [&](int v) { i = v; });
+    c->AddFloat(
+        "K", "float", [&] { return f; }, [&](float v) { f = v; });
+    c->AddBool(
+        "K", "bool", [&] { return b; }, [&](bool v) { b = v; });
+    c->AddString(
+        "K", "string", [&] { return s; }, [&](const std::string& v) { s = v; });
+    c->AddInt(
+        "K", "intRO", [&] { return i * 2; }, nullptr);
     c->AddText("K", "text", [&] { return "i=" + std::to_string(i); });
     c->AddButton("K", "button", [&] { ++pressed; });
     DebugConsole::Instance().AddContainer(c);
@@ -87,10 +97,11 @@ TEST_F(DebugConsoleRegistryTest, FieldsReadAndWriteThroughTheirFunctionsAndButto
         bool readOnly;
         const char* value;
     };
-    for (const Case& k : {Case{"int", DebugOptionKind::Int, false, "3"}, Case{"float", DebugOptionKind::Float, false, "1.5"},
-                          Case{"bool", DebugOptionKind::Bool, false, "false"}, Case{"string", DebugOptionKind::String, false, "abc"},
-                          Case{"intRO", DebugOptionKind::Int, true, "6"}, Case{"text", DebugOptionKind::ReadOnlyText, true, "i=3"},
-                          Case{"button", DebugOptionKind::Button, false, ""}}) {
+    for (const Case& k :
+         {Case{"int", DebugOptionKind::Int, false, "3"}, Case{"float", DebugOptionKind::Float, false, "1.5"},
+          Case{"bool", DebugOptionKind::Bool, false, "false"}, Case{"string", DebugOptionKind::String, false, "abc"},
+          Case{"intRO", DebugOptionKind::Int, true, "6"}, Case{"text", DebugOptionKind::ReadOnlyText, true, "i=3"},
+          Case{"button", DebugOptionKind::Button, false, ""}}) {
         const DebugOption* o = DebugConsole::Instance().Find("K", k.name);
         ASSERT_NE(o, nullptr) << k.name;
         EXPECT_EQ(o->kind, k.kind) << k.name;
@@ -139,8 +150,10 @@ protected:
         ASSERT_TRUE(DebugConsole::Instance().IsAttached());
         auto options = std::make_shared<DebugOptionContainer>("test");
         options->AddText("GamePlay", "PlayerId", [] { return std::string("1234"); });
-        options->AddInt("GamePlay", "Level", [this] { return level; }, [this](int v) { level = v; });
-        options->AddBool("Project Settings", "Flag", [] { return true; }, nullptr);
+        options->AddInt(
+            "GamePlay", "Level", [this] { return level; }, [this](int v) { level = v; });
+        options->AddBool(
+            "Project Settings", "Flag", [] { return true; }, nullptr);
         options->AddButton("Device Options", "Press", [this] { ++pressed; });
         DebugConsole::Instance().AddContainer(options);
 
@@ -360,13 +373,15 @@ TEST_F(DebugConsoleDrawnTest, ClickingAConsoleButtonInvokesItsOption) {
 TEST_F(DebugConsoleDrawnTest, AWholeNumberFieldAppliesOnEnterNotAtEveryKey) {
     DebugConsole::Instance().ClearContainers();
     auto only = std::make_shared<DebugOptionContainer>();
-    only->AddInt("GamePlay", "Currency", [this] { return level; }, [this](int v) { level = v; });
+    only->AddInt(
+        "GamePlay", "Currency", [this] { return level; }, [this](int v) { level = v; });
     DebugConsole::Instance().AddContainer(only);
     PressKey(SDLK_F1);
     app->StepFrames(2);
     // The field is the last row; its text box is on the left, its step buttons on the right.
     DebugConsole::Rect r = DebugConsole::Instance().WindowRect();
-    for (float y = r.y + r.h - 3; y > r.y && !DebugConsole::Instance().IsEditing(); y -= 6) Click({r.x + r.w * 0.15f, y});
+    for (float y = r.y + r.h - 3; y > r.y && !DebugConsole::Instance().IsEditing(); y -= 6)
+        Click({r.x + r.w * 0.15f, y});
     ASSERT_TRUE(DebugConsole::Instance().IsEditing());
     ASSERT_EQ(level, 7);
     for (const char* key : {"2", "5", "0"}) {

@@ -48,7 +48,8 @@ TEST(PlatformTest, SdlEventsBecomeQuitFocusAndPauseNotices) {
     auto& notices = app.GetScene().CreateGameObject("N").AddComponent<Notices>();
     notices.pauses.clear();
     int raw = 0;
-    PlatformWindow::Current()->EventReceived.Add([&](const SDL_Event& e) { raw += e.type == SDL_APP_WILLENTERBACKGROUND; });
+    PlatformWindow::Current()->EventReceived.Add(
+        [&](const SDL_Event& e) { raw += e.type == SDL_APP_WILLENTERBACKGROUND; });
 
     Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
     Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);  // repeated: one notice
@@ -106,7 +107,11 @@ TEST(PlatformTest, RunWritesScreenshotSeriesAndFailsWhenAPictureIsMissing) {
     const std::string series = (dir / "series.png").string();
     const std::string late = (dir / "late.png").string();
     const Case cases[] = {
-        {"every 0.3 s", series, -1, 0.3, 0,
+        {"every 0.3 s",
+         series,
+         -1,
+         0.3,
+         0,
          {ScreenshotSeriesPath(series, 1), ScreenshotSeriesPath(series, 2), ScreenshotSeriesPath(series, 3)}},
         {"from 0.2 s every 0.5 s", late, 0.2, 0.5, 0, {ScreenshotSeriesPath(late, 1), ScreenshotSeriesPath(late, 2)}},
         {"at a time after the end", (dir / "never.png").string(), 2, 0, 1, {}},

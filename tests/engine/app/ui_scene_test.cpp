@@ -46,7 +46,8 @@ struct Pixel {
 
 int Byte(float v) { return static_cast<int>(std::lround(std::fmin(1.f, v) * 255)); }
 bool Near(Pixel p, Color c, int tolerance) {
-    return std::abs(p.r - Byte(c.r)) <= tolerance && std::abs(p.g - Byte(c.g)) <= tolerance && std::abs(p.b - Byte(c.b)) <= tolerance;
+    return std::abs(p.r - Byte(c.r)) <= tolerance && std::abs(p.g - Byte(c.g)) <= tolerance &&
+           std::abs(p.b - Byte(c.b)) <= tolerance;
 }
 
 // A small offscreen scene: sky, lit boxes and a cylinder, particles and a trail, and a canvas
@@ -72,7 +73,8 @@ protected:
         }
         auto& cylinder = scene.CreateGameObject("Cylinder");
         cylinder.GetTransform().SetPosition({0, 0.5f, 7});
-        cylinder.AddComponent<MeshRenderer>(Mesh::Cylinder(0.4f, 1.5f), Material::Create(MaterialShader::Lit, Color(0.3f, 0.9f, 0.4f)));
+        cylinder.AddComponent<MeshRenderer>(Mesh::Cylinder(0.4f, 1.5f),
+                                            Material::Create(MaterialShader::Lit, Color(0.3f, 0.9f, 0.4f)));
         auto& emitter = scene.CreateGameObject("Particles");
         emitter.GetTransform().SetPosition({0, 1.5f, 6});
         auto& particles = emitter.AddComponent<ParticleSystem>();
@@ -87,7 +89,8 @@ protected:
         trail.startColor = trail.endColor = Color(1, 0, 1);
 
         Canvas& canvas = UiBuilder::CreateCanvas(scene, "Canvas");
-        Image& panel = UiBuilder::CreateElement(scene, "Panel", canvas.GetTransform(), {0, 500}, {900, 300}).AddComponent<Image>();
+        Image& panel =
+            UiBuilder::CreateElement(scene, "Panel", canvas.GetTransform(), {0, 500}, {900, 300}).AddComponent<Image>();
         panel.SetColor(kPanel);
         panel.SetRaycastTarget(false);
         text = &UiBuilder::CreateElement(scene, "Title", panel.GetTransform(), {0, 0}, {800, 200}).AddComponent<Text>();
@@ -101,8 +104,8 @@ protected:
     }
 
     Button& MakeButton(const char* name, Vector2 position, Color color, int& clicks) {
-        GameObject& go = UiBuilder::CreateElement(app->GetScene(), name, app->GetScene().FindObjectOfType<Canvas>()->GetTransform(),
-                                                  position, {400, 200});
+        GameObject& go = UiBuilder::CreateElement(
+            app->GetScene(), name, app->GetScene().FindObjectOfType<Canvas>()->GetTransform(), position, {400, 200});
         go.AddComponent<Image>().SetColor(color);
         Button& button = go.AddComponent<Button>();
         button.AddClickListener([&clicks] { ++clicks; });
@@ -181,7 +184,8 @@ TEST_F(UiSceneTest, CanvasIsDrawnOverTheLitScene) {
     // Each button shows its own colour at its centre (normal state: no tint).
     for (Button* b : {left, right}) {
         Vector2 c = WindowCentre(*b);
-        EXPECT_TRUE(Near(At(static_cast<int>(c.x), static_cast<int>(c.y)), b == left ? kLeftButton : kRightButton, 3)) << b->GetGameObject().GetName();
+        EXPECT_TRUE(Near(At(static_cast<int>(c.x), static_cast<int>(c.y)), b == left ? kLeftButton : kRightButton, 3))
+            << b->GetGameObject().GetName();
     }
     // The text: some pixels of its colour inside its rectangle, and none outside the panel.
     Vector4 r = text->GetRectTransform()->GetScreenRect();
@@ -204,14 +208,19 @@ TEST_F(UiSceneTest, MasksClipAndHigherCanvasesDrawOnTop) {
     Canvas& masked = UiBuilder::CreateCanvas(scene, "Masked", 1);
     GameObject& window = UiBuilder::CreateElement(scene, "Window", masked.GetTransform(), {0, 0}, {300, 300});
     window.AddComponent<RectMask>();
-    Image& wide = UiBuilder::CreateElement(scene, "Wide", window.GetTransform(), {0, 0}, {600, 150}).AddComponent<Image>();
+    Image& wide =
+        UiBuilder::CreateElement(scene, "Wide", window.GetTransform(), {0, 0}, {600, 150}).AddComponent<Image>();
     wide.SetColor(Color(1, 1, 1));
     // Two canvases over the same spot: the higher sorting order is drawn last, whatever the
     // order they were made in.
     Canvas& high = UiBuilder::CreateCanvas(scene, "High", 5);
     Canvas& low = UiBuilder::CreateCanvas(scene, "Low", 2);
-    UiBuilder::CreateElement(scene, "HighImage", high.GetTransform(), {0, 300}, {200, 100}).AddComponent<Image>().SetColor(Color(1, 0, 0));
-    UiBuilder::CreateElement(scene, "LowImage", low.GetTransform(), {0, 300}, {200, 100}).AddComponent<Image>().SetColor(Color(0, 0, 1));
+    UiBuilder::CreateElement(scene, "HighImage", high.GetTransform(), {0, 300}, {200, 100})
+        .AddComponent<Image>()
+        .SetColor(Color(1, 0, 0));
+    UiBuilder::CreateElement(scene, "LowImage", low.GetTransform(), {0, 300}, {200, 100})
+        .AddComponent<Image>()
+        .SetColor(Color(0, 0, 1));
     app->Step();
     Capture();
     Vector4 mask = window.GetComponent<RectTransform>()->GetScreenRect();

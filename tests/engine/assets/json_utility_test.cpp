@@ -66,7 +66,7 @@ TEST(JsonUtilityTest, FloatsAreTheShortestTextOfTheirDouble) {
         float value;
         const char* json;
     } cases[] = {
-        {0.1f, R"({"x":0.10000000149011612})"},   {47.5f, R"({"x":47.5})"},  {100.f, R"({"x":100})"},
+        {0.1f, R"({"x":0.10000000149011612})"},     {47.5f, R"({"x":47.5})"},   {100.f, R"({"x":100})"},
         {1.f / 3.f, R"({"x":0.3333333432674408})"}, {-2.25f, R"({"x":-2.25})"}, {0.f, R"({"x":0})"},
     };
     for (const Case& c : cases) {
@@ -79,8 +79,9 @@ TEST(JsonUtilityTest, FloatsAreTheShortestTextOfTheirDouble) {
 
 TEST(JsonUtilityTest, WritesCompactInDeclarationOrderWithNestedRecordsAndLists) {
     Container container{{{"ads", "banner", 2, 0.5f}, {"net", "video", 1, 47.5f}}};
-    EXPECT_EQ(JsonUtility::ToJson(container),
-              R"({"impressionDataList":[{"n":"ads","f":"banner","c":2,"r":0.5},{"n":"net","f":"video","c":1,"r":47.5}]})");
+    EXPECT_EQ(
+        JsonUtility::ToJson(container),
+        R"({"impressionDataList":[{"n":"ads","f":"banner","c":2,"r":0.5},{"n":"net","f":"video","c":1,"r":47.5}]})");
 
     Mixed mixed;
     EXPECT_EQ(JsonUtility::ToJson(mixed),
@@ -119,7 +120,7 @@ TEST(JsonUtilityTest, OverwriteKeepsMissingFields) {
     EXPECT_EQ(mixed.f, 2.5f);
     EXPECT_EQ(mixed.nested.weight, 7);
     EXPECT_EQ(mixed.nested.color, Color(1, 0, 0, 1));  // missing inside the nested record: kept
-    EXPECT_EQ(mixed.list, std::vector<float>{9});        // a list is read whole
+    EXPECT_EQ(mixed.list, std::vector<float>{9});      // a list is read whole
     EXPECT_TRUE(mixed.flag);
     EXPECT_EQ(mixed.big, 5);
     EXPECT_EQ(mixed.v, Vector3(1, 2, 3));
@@ -156,7 +157,8 @@ TEST(JsonUtilityTest, AWholeNumberThatDoesNotFitItsFieldIsRefused) {
     };
     const Case cases[] = {
         {R"({"big":9223372036854775808.0})", false, 5},  // refused: the record's own value stays
-        {R"({"big":-9223372036854775809.0})", true, std::numeric_limits<int64_t>::min()},  // rounds to -2^63, which fits
+        {R"({"big":-9223372036854775809.0})", true,
+         std::numeric_limits<int64_t>::min()},  // rounds to -2^63, which fits
         {R"({"big":1e19})", false, 5},
         {R"({"big":9007199254740992.0})", true, int64_t{9007199254740992}},
         {R"({"big":-4.0})", true, -4},

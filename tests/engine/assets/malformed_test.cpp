@@ -47,11 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"Broken/WrongFieldType",
                       {"WrongFieldType.json", "object \"Root/Child\"", "component \"Mover\"", "field \"speed\"",
                        "expected a number, found a string"}},
-        MalformedCase{"Broken/WrongNestedType",
-                      {"object \"Root\"", "field \"tints[1].color\"", "found a boolean"}},
-        MalformedCase{"Broken/DanglingRef",
-                      {"DanglingRef.json", "object \"Root/Child\"", "field \"target\"",
-                       "dangling reference \"Child/Nope\""}},
+        MalformedCase{"Broken/WrongNestedType", {"object \"Root\"", "field \"tints[1].color\"", "found a boolean"}},
+        MalformedCase{
+            "Broken/DanglingRef",
+            {"DanglingRef.json", "object \"Root/Child\"", "field \"target\"", "dangling reference \"Child/Nope\""}},
         MalformedCase{"Broken/WrongRefType", {"object \"Root/Child\"", "field \"stack\"", "has no Stack component"}},
         MalformedCase{"Broken/BadOverride",
                       {"BadOverride.json", "object \"Root/Crayon/Stack\"", "component \"Stack\"", "field \"owner\"",
@@ -71,8 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AssetsTest, ADataAssetWithANumberOutOfRangeIsAnErrorNamingTheField) {
     LogCapture log;
     EXPECT_EQ(Resources::Load<Palette>("Broken/DataNumberOutOfRange"), nullptr);
-    EXPECT_TRUE(log.Contains(LogType::Error, "DataNumberOutOfRange.json\", component \"Palette\", field \"version\": "
-                                             "number out of range: -1e999"));
+    EXPECT_TRUE(log.Contains(LogType::Error,
+                             "DataNumberOutOfRange.json\", component \"Palette\", field \"version\": "
+                             "number out of range: -1e999"));
 }
 
 // Nesting is capped at the reading, so no later step that walks the tree recursively (the node
@@ -91,7 +91,8 @@ TEST_F(AssetsTest, DeeplyNestedAssetsAreRefusedWithoutExhaustingTheStack) {
         out << R"({"name":"Root","components":[{"type":"Mover","fields":{"speed":)" << std::string(kLevels, '[')
             << std::string(kLevels, ']') << "}}]}";
     }
-    std::ofstream(root.Path() / "Deep/Fine.json") << R"({"name":"Root","components":[{"type":"Mover","fields":{"speed":2}}]})";
+    std::ofstream(root.Path() / "Deep/Fine.json")
+        << R"({"name":"Root","components":[{"type":"Mover","fields":{"speed":2}}]})";
     Resources::SetRoot(root.Path());
 
     LogCapture log;

@@ -89,8 +89,8 @@ TEST_F(TemplateTest, NestedTemplateTakesOverridesAndKeepsItsOwnReferences) {
 
     GameObject& player = Child(*root, "Player");
     EXPECT_EQ(player.GetTag(), "Player");
-    EXPECT_EQ(player.GetTransform().GetLocalPosition(), Vector3(5, 0, 0));     // overridden
-    EXPECT_NEAR(player.GetTransform().GetLocalEulerAngles().y, 90, 1e-3);  // from the inner template
+    EXPECT_EQ(player.GetTransform().GetLocalPosition(), Vector3(5, 0, 0));  // overridden
+    EXPECT_NEAR(player.GetTransform().GetLocalEulerAngles().y, 90, 1e-3);   // from the inner template
     EXPECT_TRUE(Child(player, "Stack/Cap").ActiveSelf());
 
     auto* mover = player.GetComponent<Mover>();

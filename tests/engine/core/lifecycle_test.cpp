@@ -119,7 +119,8 @@ TEST_F(LifecycleTest, StartWaitsWhileTheBehaviourIsDisabledAndRunsOnce) {
     probe.SetEnabled(false);
     probe.SetEnabled(true);
     app.Step();
-    EXPECT_THAT(journal.Take(), ElementsAre("a.OnEnable", "a.Start", "a.Update", "a.OnDisable", "a.OnEnable", "a.Update"));
+    EXPECT_THAT(journal.Take(),
+                ElementsAre("a.OnEnable", "a.Start", "a.Update", "a.OnDisable", "a.OnEnable", "a.Update"));
 }
 
 TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsThatFrameAndUpdatesFromTheNext) {

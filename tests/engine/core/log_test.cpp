@@ -68,8 +68,12 @@ TEST_F(LogSinkTest, EachRunStartsANewFileAndKeepsThePreviousOneOnce) {
 
 TEST(LogFileNames, ThePreviousRunsNameKeepsTheExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"crayon.log", "crayon.old.log"}, {"/d/log.txt", "/d/log.old.txt"}, {"log", "log.old"},
-        {"/d.x/log", "/d.x/log.old"},     {".log", ".log.old"},            {"a/.hidden", "a/.hidden.old"},
+        {"crayon.log", "crayon.old.log"},
+        {"/d/log.txt", "/d/log.old.txt"},
+        {"log", "log.old"},
+        {"/d.x/log", "/d.x/log.old"},
+        {".log", ".log.old"},
+        {"a/.hidden", "a/.hidden.old"},
     };
     for (const auto& [path, old] : cases) EXPECT_EQ(Debug::OldLogPath(path), old) << path;
 }
@@ -120,9 +124,9 @@ TEST_F(LogSinkTest, ALineRepeatedInAShortTimeIsFolded) {
     Debug::CloseLogFile();
 
     const std::vector<std::string> expected = {
-        "Warning: [Test] again", "\u2026 repeated 4 times",   "[Test] something else",   "[Test] once more",
-        "[Test] once more",      "[Test] every frame",         "\u2026 repeated 333 times", "[Test] every frame",
-        "\u2026 repeated 333 times", "[Test] every frame",    "\u2026 repeated 331 times", "[Test] last",
+        "Warning: [Test] again",     "\u2026 repeated 4 times", "[Test] something else",     "[Test] once more",
+        "[Test] once more",          "[Test] every frame",      "\u2026 repeated 333 times", "[Test] every frame",
+        "\u2026 repeated 333 times", "[Test] every frame",      "\u2026 repeated 331 times", "[Test] last",
         "\u2026 repeated 1 time",
     };
     EXPECT_EQ(Texts(log), expected);

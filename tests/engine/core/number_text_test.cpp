@@ -27,10 +27,14 @@ TEST(NumberText, ShortestTextOfKnownValues) {
         const char* text;
     };
     const Case cases[] = {
-        {0.0, "0"},          {-0.0, "-0"},        {0.1, "0.1"},          {1.0, "1"},
-        {100.0, "100"},      {123456.0, "123456"}, {1e15, "1e+15"},       {1e20, "1e+20"},
-        {1.5e-7, "1.5e-07"}, {1e-5, "1e-05"},     {0.0001, "1e-04"}, {0.00015, "0.00015"},    {-2.5, "-2.5"},
-        {1e100, "1e+100"},   {5e-324, "5e-324"},  {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {0.0, "0"},          {-0.0, "-0"},
+        {0.1, "0.1"},        {1.0, "1"},
+        {100.0, "100"},      {123456.0, "123456"},
+        {1e15, "1e+15"},     {1e20, "1e+20"},
+        {1.5e-7, "1.5e-07"}, {1e-5, "1e-05"},
+        {0.0001, "1e-04"},   {0.00015, "0.00015"},
+        {-2.5, "-2.5"},      {1e100, "1e+100"},
+        {5e-324, "5e-324"},  {1.7976931348623157e308, "1.7976931348623157e+308"},
         {0.3, "0.3"},        {1.0 / 3, "0.3333333333333333"},
     };
     for (const Case& c : cases) EXPECT_EQ(PortableShortestText(c.value), c.text) << c.text;
@@ -82,10 +86,23 @@ TEST(NumberText, ShortestTextMatchesTheStandardLibrary) {
 
 // Accepts and refuses what std::from_chars does for a whole text, with the same value.
 TEST(NumberText, ParseWholeNumberAgreesWithTheStandardLibrary) {
-    const char* texts[] = {"0",     "-0",   "1",     "1.5",    "-2.25",  ".5",    "5.",     "1e3",    "1E-3",
-                           "1e+3",  "inf",  "-INF",  "Infinity", "nan",  "nan(1)", "1e400", "-1e400", "1e-400",
-                           "",      "-",    "+1",    " 1",     "1 ",     "1e",    "1e+",    "0x10",   "..5",
-                           "1.2.3", "e5",   "--1",   "12abc",  "3.4e38", "3.5e38", "123456789012345678901234567890"};
+    const char* texts[] = {"0",        "-0",
+                           "1",        "1.5",
+                           "-2.25",    ".5",
+                           "5.",       "1e3",
+                           "1E-3",     "1e+3",
+                           "inf",      "-INF",
+                           "Infinity", "nan",
+                           "nan(1)",   "1e400",
+                           "-1e400",   "1e-400",
+                           "",         "-",
+                           "+1",       " 1",
+                           "1 ",       "1e",
+                           "1e+",      "0x10",
+                           "..5",      "1.2.3",
+                           "e5",       "--1",
+                           "12abc",    "3.4e38",
+                           "3.5e38",   "123456789012345678901234567890"};
     for (const char* text : texts) {
         const std::string_view view(text);
         double expected = 7, actual = 7;

@@ -122,12 +122,15 @@ TEST_F(InputFixture, ElementsThatTakeNoInputLetThePressThrough) {
         {"inactive", [](Image& f, GameObject&) { f.GetGameObject().SetActive(false); }},
         {"parent inactive", [](Image&, GameObject& h) { h.SetActive(false); }},
         {"graphic disabled", [](Image& f, GameObject&) { f.SetEnabled(false); }},
-        {"group blocks no raycasts", [](Image&, GameObject& h) { h.AddComponent<CanvasGroup>().SetBlocksRaycasts(false); }},
-        {"masked out", [](Image& f, GameObject& h) {
+        {"group blocks no raycasts",
+         [](Image&, GameObject& h) { h.AddComponent<CanvasGroup>().SetBlocksRaycasts(false); }},
+        {"masked out",
+         [](Image& f, GameObject& h) {
              h.AddComponent<RectMask>();
              f.GetRectTransform()->SetAnchoredPosition({400, 0});  // outside the holder's rectangle
          }},
-        {"canvas does not raycast", [](Image& f, GameObject&) {
+        {"canvas does not raycast",
+         [](Image& f, GameObject&) {
              f.GetGameObject().AddComponent<Canvas>().SetOverrideSorting(true);
              f.GetGameObject().GetComponent<Canvas>()->SetSortingOrder(5);
              f.GetGameObject().GetComponent<Canvas>()->SetRaycastEnabled(false);
@@ -138,7 +141,8 @@ TEST_F(InputFixture, ElementsThatTakeNoInputLetThePressThrough) {
     RecordClicks(back);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameObject& holder = UiBuilder::CreateElement(app->GetScene(), "Holder", canvas->GetTransform(), {0, 0}, {300, 300});
+        GameObject& holder =
+            UiBuilder::CreateElement(app->GetScene(), "Holder", canvas->GetTransform(), {0, 0}, {300, 300});
         Image& front = MakeTarget("Front", holder.GetTransform());
         Vector2 point = kCentre;
         bool masked = std::string(c.name) == "masked out";
@@ -207,7 +211,10 @@ TEST_F(InputFixture, ButtonTintFollowsPressAndLeavingCancelsTheClick) {
     int clicks = 0;
     button.AddClickListener([&] { ++clicks; });
 
-    script->Press(0.05, kCentre).MoveTo(0.2, kCentre + Vector2(0, 5)).MoveTo(0.4, kCentre + Vector2(0, 400)).Release(0.6);
+    script->Press(0.05, kCentre)
+        .MoveTo(0.2, kCentre + Vector2(0, 5))
+        .MoveTo(0.4, kCentre + Vector2(0, 400))
+        .Release(0.6);
     StepUntil(0.1);
     EXPECT_EQ(button.GetState(), Button::State::Pressed);
     EXPECT_EQ(image.GetTint(), button.GetColors().pressed);
@@ -238,7 +245,10 @@ TEST_F(InputFixture, PointersAreIndependentAndMultiTouchCanBeSwitchedOff) {
     Image& right = MakeTarget("Right", canvas->GetTransform(), {300, 0});
     RecordClicks(left);
     RecordClicks(right);
-    script->Press(0.05, kCentre + Vector2(-300, 0), 0).Press(0.1, kCentre + Vector2(300, 0), 1).Release(0.2, 1).Release(0.3, 0);
+    script->Press(0.05, kCentre + Vector2(-300, 0), 0)
+        .Press(0.1, kCentre + Vector2(300, 0), 1)
+        .Release(0.2, 1)
+        .Release(0.3, 0);
     StepUntil(0.15);
     EXPECT_EQ(Input::TouchCount(), 2);
     Play();
@@ -248,7 +258,10 @@ TEST_F(InputFixture, PointersAreIndependentAndMultiTouchCanBeSwitchedOff) {
     log.clear();
     Input::SetMultiTouchEnabled(false);
     script->Restart();
-    script->Press(0.05, kCentre + Vector2(-300, 0), 0).Press(0.1, kCentre + Vector2(300, 0), 1).Release(0.2, 1).Release(0.3, 0);
+    script->Press(0.05, kCentre + Vector2(-300, 0), 0)
+        .Press(0.1, kCentre + Vector2(300, 0), 1)
+        .Release(0.2, 1)
+        .Release(0.3, 0);
     StepUntil(0.25);
     EXPECT_EQ(Input::TouchCount(), 1);
     Play();

@@ -31,9 +31,18 @@ public:
 
     void OnPointerEnter(const engine::PointerEventData&) override { Write("enter"); }
     void OnPointerExit(const engine::PointerEventData&) override { Write("exit"); }
-    void OnPointerDown(const engine::PointerEventData& e) override { Write("down"); last = e; }
-    void OnPointerUp(const engine::PointerEventData& e) override { Write("up"); last = e; }
-    void OnPointerClick(const engine::PointerEventData& e) override { Write("click"); last = e; }
+    void OnPointerDown(const engine::PointerEventData& e) override {
+        Write("down");
+        last = e;
+    }
+    void OnPointerUp(const engine::PointerEventData& e) override {
+        Write("up");
+        last = e;
+    }
+    void OnPointerClick(const engine::PointerEventData& e) override {
+        Write("click");
+        last = e;
+    }
 
     engine::PointerEventData last;
 
@@ -51,13 +60,19 @@ class EventRecorder : public ClickRecorder,
                       public engine::IEndDragHandler {
 public:
     using ClickRecorder::ClickRecorder;
-    void OnBeginDrag(const engine::PointerEventData& e) override { Write("begindrag"); last = e; }
+    void OnBeginDrag(const engine::PointerEventData& e) override {
+        Write("begindrag");
+        last = e;
+    }
     void OnDrag(const engine::PointerEventData& e) override {
         Write("drag");
         last = e;
         drags.push_back(e);
     }
-    void OnEndDrag(const engine::PointerEventData& e) override { Write("enddrag"); last = e; }
+    void OnEndDrag(const engine::PointerEventData& e) override {
+        Write("enddrag");
+        last = e;
+    }
 
     std::vector<engine::PointerEventData> drags;
 };

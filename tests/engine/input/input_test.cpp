@@ -22,7 +22,9 @@ TEST_F(InputFixture, KeysAreDownForExactlyOneFrame) {
 
 TEST_F(InputFixture, MouseActsAsFingerZero) {
     script->MoveMouse(0.02, {100, 200});
-    script->Press(0.05, {100, 200}, ScriptedInput::kMouse).MoveTo(0.1, {130, 200}, ScriptedInput::kMouse).Release(0.15, ScriptedInput::kMouse);
+    script->Press(0.05, {100, 200}, ScriptedInput::kMouse)
+        .MoveTo(0.1, {130, 200}, ScriptedInput::kMouse)
+        .Release(0.15, ScriptedInput::kMouse);
     app->StepFrames(1);
     EXPECT_EQ(Input::MousePosition(), Vector2(100, 200));
     EXPECT_EQ(Input::TouchCount(), 0);

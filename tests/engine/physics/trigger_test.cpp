@@ -62,8 +62,8 @@ class ShapeOverlap : public PhysicsTest, public ::testing::WithParamInterface<Ov
 protected:
     Collider& Make(GameObject& go, int kind) {
         switch (kind) {
-            case 0: return WithCollider<BoxCollider>(go);  // 1 x 1 x 1
-            case 1: return WithCollider<SphereCollider>(go);  // radius 0.5
+            case 0: return WithCollider<BoxCollider>(go);       // 1 x 1 x 1
+            case 1: return WithCollider<SphereCollider>(go);    // radius 0.5
             default: return WithCollider<CapsuleCollider>(go);  // radius 0.5, height 2 along y
         }
     }
@@ -80,26 +80,26 @@ TEST_P(ShapeOverlap, MatchesTheGeometry) {
     EXPECT_EQ(World().AreTouching(ca, cb), c.overlaps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, ShapeOverlap, ::testing::Values(
-    OverlapCase{"BoxBoxApart", 0, 0, {1.1f, 0, 0}, {0, 0, 0}, false},
-    OverlapCase{"BoxBoxTouching", 0, 0, {1.0f, 0, 0}, {0, 0, 0}, true},
-    // A box turned 45 degrees reaches sqrt(0.5) = 0.707 from its centre.
-    OverlapCase{"BoxBoxRotatedReaches", 0, 0, {1.2f, 0, 0}, {0, 45, 0}, true},
-    OverlapCase{"BoxBoxRotatedShort", 0, 0, {1.25f, 0, 0}, {0, 45, 0}, false},
-    OverlapCase{"BoxBoxEdgeGap", 0, 0, {1.0f, 1.0f, 0}, {0, 0, 45}, false},
-    OverlapCase{"SphereBoxCorner", 0, 1, {0.9f, 0.9f, 0}, {0, 0, 0}, false},
-    OverlapCase{"SphereBoxFace", 0, 1, {0.95f, 0, 0}, {0, 0, 0}, true},
-    OverlapCase{"SphereSphere", 1, 1, {0.99f, 0, 0}, {0, 0, 0}, true},
-    OverlapCase{"SphereSphereApart", 1, 1, {1.01f, 0, 0}, {0, 0, 0}, false},
-    OverlapCase{"CapsuleSphereAboveCap", 2, 1, {0, 1.45f, 0}, {0, 0, 0}, true},
-    OverlapCase{"CapsuleSphereBeside", 2, 1, {1.05f, 0.4f, 0}, {0, 0, 0}, false},
-    OverlapCase{"CapsuleCapsuleCrossed", 2, 2, {0, 0, 0.9f}, {90, 0, 0}, true},
-    OverlapCase{"CapsuleCapsuleApart", 2, 2, {1.1f, 0, 0}, {0, 0, 0}, false},
-    // A capsule lying along x with its cap just past a box corner's diagonal.
-    OverlapCase{"CapsuleBoxSide", 0, 2, {1.4f, 0, 0}, {0, 0, 90}, true},
-    OverlapCase{"CapsuleBoxCornerGap", 0, 2, {1.1f, 1.1f, 0}, {0, 0, 45}, false},
-    OverlapCase{"CapsuleBoxAbove", 0, 2, {0, 1.45f, 0}, {0, 0, 0}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pairs, ShapeOverlap,
+                         ::testing::Values(OverlapCase{"BoxBoxApart", 0, 0, {1.1f, 0, 0}, {0, 0, 0}, false},
+                                           OverlapCase{"BoxBoxTouching", 0, 0, {1.0f, 0, 0}, {0, 0, 0}, true},
+                                           // A box turned 45 degrees reaches sqrt(0.5) = 0.707 from its centre.
+                                           OverlapCase{"BoxBoxRotatedReaches", 0, 0, {1.2f, 0, 0}, {0, 45, 0}, true},
+                                           OverlapCase{"BoxBoxRotatedShort", 0, 0, {1.25f, 0, 0}, {0, 45, 0}, false},
+                                           OverlapCase{"BoxBoxEdgeGap", 0, 0, {1.0f, 1.0f, 0}, {0, 0, 45}, false},
+                                           OverlapCase{"SphereBoxCorner", 0, 1, {0.9f, 0.9f, 0}, {0, 0, 0}, false},
+                                           OverlapCase{"SphereBoxFace", 0, 1, {0.95f, 0, 0}, {0, 0, 0}, true},
+                                           OverlapCase{"SphereSphere", 1, 1, {0.99f, 0, 0}, {0, 0, 0}, true},
+                                           OverlapCase{"SphereSphereApart", 1, 1, {1.01f, 0, 0}, {0, 0, 0}, false},
+                                           OverlapCase{"CapsuleSphereAboveCap", 2, 1, {0, 1.45f, 0}, {0, 0, 0}, true},
+                                           OverlapCase{"CapsuleSphereBeside", 2, 1, {1.05f, 0.4f, 0}, {0, 0, 0}, false},
+                                           OverlapCase{"CapsuleCapsuleCrossed", 2, 2, {0, 0, 0.9f}, {90, 0, 0}, true},
+                                           OverlapCase{"CapsuleCapsuleApart", 2, 2, {1.1f, 0, 0}, {0, 0, 0}, false},
+                                           // A capsule lying along x with its cap just past a box corner's diagonal.
+                                           OverlapCase{"CapsuleBoxSide", 0, 2, {1.4f, 0, 0}, {0, 0, 90}, true},
+                                           OverlapCase{"CapsuleBoxCornerGap", 0, 2, {1.1f, 1.1f, 0}, {0, 0, 45}, false},
+                                           OverlapCase{"CapsuleBoxAbove", 0, 2, {0, 1.45f, 0}, {0, 0, 0}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, ScaleAndCentreShapeTheCollider) {
     GameObject& a = Object("A");

@@ -31,12 +31,12 @@ TEST(DeviceReachability, FromRouteTablesAndInterfaces) {
     const std::string v4Default = std::string(kRouteHeader) +
                                   "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
                                   "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
-    const std::string v4LocalOnly = std::string(kRouteHeader) +
-                                    "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
-    const std::string v4DefaultDown = std::string(kRouteHeader) +
-                                      "eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n";
-    const std::string v4Cellular = std::string(kRouteHeader) +
-                                   "wwan0\t00000000\t0100000A\t0003\t0\t0\t700\t00000000\t0\t0\t0\n";
+    const std::string v4LocalOnly =
+        std::string(kRouteHeader) + "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
+    const std::string v4DefaultDown =
+        std::string(kRouteHeader) + "eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n";
+    const std::string v4Cellular =
+        std::string(kRouteHeader) + "wwan0\t00000000\t0100000A\t0003\t0\t0\t700\t00000000\t0\t0\t0\n";
     const std::string v4Both = v4Cellular + "wlan0\t00000000\t0102A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n";
     const std::string v6Default =
         "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
@@ -67,7 +67,11 @@ TEST(DeviceReachability, FromRouteTablesAndInterfaces) {
         {"interface without address", v4Default, "", {lo, ethNoAddress}, NetworkReachability::NotReachable},
         {"interface gone", v4Default, "", {lo}, NetworkReachability::NotReachable},
         {"only the loopback reject route", "", v6Reject, {lo}, NetworkReachability::NotReachable},
-        {"ipv6 only", v4LocalOnly, v6Default + v6Reject, {lo, ethUp}, NetworkReachability::ReachableViaLocalAreaNetwork},
+        {"ipv6 only",
+         v4LocalOnly,
+         v6Default + v6Reject,
+         {lo, ethUp},
+         NetworkReachability::ReachableViaLocalAreaNetwork},
         {"cellular modem", v4Cellular, "", {lo, wwan}, NetworkReachability::ReachableViaCarrierDataNetwork},
         {"wifi wins over cellular", v4Both, "", {lo, wwan, wlan}, NetworkReachability::ReachableViaLocalAreaNetwork},
         {"empty tables", "", "", {}, NetworkReachability::NotReachable},
@@ -80,7 +84,8 @@ TEST(DeviceReachability, FromRouteTablesAndInterfaces) {
 
 // A service on this machine is reached without a route: the local stand-in works offline.
 TEST(DeviceReachability, AServiceOnThisMachineIsReachableWithoutARoute) {
-    const std::string noDefaultRoute = std::string(kRouteHeader) + "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
+    const std::string noDefaultRoute =
+        std::string(kRouteHeader) + "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
     const NetworkReachability offline =
         DeviceInfo::ReachabilityFrom(noDefaultRoute, "", {{"lo", true, true, true}, {"eth0", true, false, true}});
     ASSERT_EQ(offline, NetworkReachability::NotReachable);
@@ -155,8 +160,9 @@ TEST_F(ReachabilityPollTest, InterfacesAreListedOnlyWhenTheDefaultRoutesChange) 
     EXPECT_EQ(listings, 1);
 
     // Other routes and the counters of the default one change all the time; the answer does not.
-    WriteRoutes("eth0\t00000000\t0102A8C0\t0003\t7\t42\t100\t00000000\t0\t0\t0\n"
-                "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n");
+    WriteRoutes(
+        "eth0\t00000000\t0102A8C0\t0003\t7\t42\t100\t00000000\t0\t0\t0\n"
+        "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n");
     EXPECT_EQ(DeviceInfo::InternetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
     EXPECT_EQ(listings, 1);
 
@@ -188,7 +194,8 @@ TEST_F(ReachabilityPollTest, PollOfAnUnchangedNetworkAllocatesNothing) {
            "fe800000000000000000000000000001 00000400 00000001 00000000 00000003     eth0\n";
     DeviceInfo::InternetReachability();
     testing_support::AllocationWatch watch;
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(DeviceInfo::InternetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(DeviceInfo::InternetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
     EXPECT_EQ(watch.Count(), 0);
 }
 
@@ -206,8 +213,10 @@ TEST(DeviceTexts, OperatingSystemText) {
         "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n";
     EXPECT_EQ(DeviceInfo::OperatingSystemText("Linux", "6.1.0-18-amd64", debian),
               "Linux 6.1.0-18-amd64 Debian GNU/Linux 12 (bookworm)");
-    EXPECT_EQ(DeviceInfo::OperatingSystemText("Linux", "6.1.0", "NAME=Arch\nVERSION='rolling'\n"), "Linux 6.1.0 Arch rolling");
-    EXPECT_EQ(DeviceInfo::OperatingSystemText("Linux", "6.1.0", "PRETTY_NAME=\"Say \\\"hi\\\"\"\n"), "Linux 6.1.0 Say \"hi\"");
+    EXPECT_EQ(DeviceInfo::OperatingSystemText("Linux", "6.1.0", "NAME=Arch\nVERSION='rolling'\n"),
+              "Linux 6.1.0 Arch rolling");
+    EXPECT_EQ(DeviceInfo::OperatingSystemText("Linux", "6.1.0", "PRETTY_NAME=\"Say \\\"hi\\\"\"\n"),
+              "Linux 6.1.0 Say \"hi\"");
     EXPECT_EQ(DeviceInfo::OperatingSystemText("Linux", "6.1.0", ""), "Linux 6.1.0");
     EXPECT_EQ(DeviceInfo::OperatingSystem().rfind("Linux", 0), 0u) << DeviceInfo::OperatingSystem();
     EXPECT_FALSE(DeviceInfo::DeviceModel().empty());
@@ -215,10 +224,18 @@ TEST(DeviceTexts, OperatingSystemText) {
 
 TEST(DeviceTexts, LanguageFromLocale) {
     const std::pair<const char*, const char*> cases[] = {
-        {"en_US.UTF-8", "English"}, {"en_GB", "English"},   {"C.UTF-8", "English"},
-        {"POSIX", "English"},       {"", "English"},        {"de_DE.UTF-8@euro", "German"},
-        {"fr", "French"},           {"pt_BR.UTF-8", "Portuguese"}, {"zh_CN.UTF-8", "ChineseSimplified"},
-        {"zh_TW.Big5", "ChineseTraditional"}, {"ja_JP.eucJP", "Japanese"}, {"nb_NO", "Norwegian"},
+        {"en_US.UTF-8", "English"},
+        {"en_GB", "English"},
+        {"C.UTF-8", "English"},
+        {"POSIX", "English"},
+        {"", "English"},
+        {"de_DE.UTF-8@euro", "German"},
+        {"fr", "French"},
+        {"pt_BR.UTF-8", "Portuguese"},
+        {"zh_CN.UTF-8", "ChineseSimplified"},
+        {"zh_TW.Big5", "ChineseTraditional"},
+        {"ja_JP.eucJP", "Japanese"},
+        {"nb_NO", "Norwegian"},
         {"tlh_KX", "Unknown"},
     };
     for (auto& [locale, name] : cases) EXPECT_EQ(DeviceInfo::LanguageNameForLocale(locale), name) << locale;
@@ -234,7 +251,8 @@ TEST(DeviceUniqueId, MadeOnceAndKeptInTheStore) {
     testing_support::TempDir dir;
     ASSERT_TRUE(engine::PlayerPrefs::Open(dir.Str()));
     std::string id = DeviceInfo::DeviceUniqueId();
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"))) << id;
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+        << id;
     EXPECT_EQ(DeviceInfo::DeviceUniqueId(), id);
     engine::PlayerPrefs::Close();
     ASSERT_TRUE(engine::PlayerPrefs::Open(dir.Str()));
@@ -270,10 +288,17 @@ TEST(DeviceAdvertisingId, AnsweredOnTheNextFrameWithAnEmptyId) {
 
 TEST(DeviceOpenUrl, OnlyWebAndStoreAddressesAreOpenable) {
     const std::pair<const char*, bool> cases[] = {
-        {"https://example.com/x?y=1", true}, {"HTTP://example.com", true},
-        {"market://details?id=com.example", true}, {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false}, {"https://", false}, {"-https://x", false},
-        {"https://a b", false}, {"https://a\nb", false}, {"", false}, {"example.com", false},
+        {"https://example.com/x?y=1", true},
+        {"HTTP://example.com", true},
+        {"market://details?id=com.example", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"-https://x", false},
+        {"https://a b", false},
+        {"https://a\nb", false},
+        {"", false},
+        {"example.com", false},
     };
     for (auto& [url, ok] : cases) EXPECT_EQ(DeviceInfo::IsOpenableUrl(url), ok) << url;
     engine::LogCapture log;
@@ -293,8 +318,8 @@ TEST(DeviceOpenUrl, AddressReachesTheOpenerAsOneArgument) {
     }
     fs::permissions(script, fs::perms::owner_all);
     DeviceInfo::SetUrlOpener(script.string());
-    const std::string url = "https://example.com/?q=$(touch%20" + (dir.Path() / "pwned").string() +
-                            ")&a=`id`;b='c'|d\"e\"";
+    const std::string url =
+        "https://example.com/?q=$(touch%20" + (dir.Path() / "pwned").string() + ")&a=`id`;b='c'|d\"e\"";
     EXPECT_TRUE(DeviceInfo::OpenURL(url));
     DeviceInfo::SetUrlOpener("");
     // The opener runs detached; give it a moment.

@@ -50,9 +50,9 @@ TEST(HttpFormTest, EncodesEachByteAsAnHtmlFormDoes) {
         {"a/b?c#d", "a%2Fb%3Fc%23d"},
         {"*'()!", "%2A%27%28%29%21"},
         {"line\nnext\r", "line%0Anext%0D"},
-        {"\xC3\xA9", "%C3%A9"},                   // é
-        {"\xE2\x82\xAC", "%E2%82%AC"},            // €
-        {"\xF0\x9F\x98\x80", "%F0%9F%98%80"},     // an emoji outside the basic plane
+        {"\xC3\xA9", "%C3%A9"},                // é
+        {"\xE2\x82\xAC", "%E2%82%AC"},         // €
+        {"\xF0\x9F\x98\x80", "%F0%9F%98%80"},  // an emoji outside the basic plane
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -252,8 +252,8 @@ TEST_F(HttpClientTest, PeersThatCannotBeVerifiedAreRefused) {
 
 TEST_F(HttpClientTest, OnlyHttpsAddressesAreAccepted) {
     bool called = false;
-    auto request = client.Post("http://127.0.0.1:9/initialize", Envelope(), {1},
-                               [&](const HttpRequest& r) { called = r.Done(); });
+    auto request =
+        client.Post("http://127.0.0.1:9/initialize", Envelope(), {1}, [&](const HttpRequest& r) { called = r.Done(); });
     EXPECT_TRUE(request->Done());
     EXPECT_FALSE(called);  // results are delivered in a poll, never inside Post
     app.Step();
@@ -328,7 +328,8 @@ TEST_F(HttpClientTest, AClientShutDownWithRequestsInFlightEndsThemAsCancelled) {
     bool called = false;
     {
         HttpClient shortLived(TrustTestCa());
-        first = shortLived.Post(service.Url("initialize"), InitializeForm("a"), {0}, [&](const HttpRequest&) { called = true; });
+        first = shortLived.Post(service.Url("initialize"), InitializeForm("a"), {0},
+                                [&](const HttpRequest&) { called = true; });
         second = shortLived.Post(service.Url("initialize"), InitializeForm("b"), {0});
         for (int i = 0; i < 5; ++i) shortLived.Poll();
         EXPECT_EQ(shortLived.PendingCount(), 2u);

@@ -40,7 +40,8 @@ protected:
         std::vector<fs::path> out;
         for (auto& e : fs::directory_iterator(_dir.Path())) {
             std::string name = e.path().filename().string();
-            if (name.rfind("prefs.db.corrupt-", 0) == 0 && name.find("-wal") == std::string::npos) out.push_back(e.path());
+            if (name.rfind("prefs.db.corrupt-", 0) == 0 && name.find("-wal") == std::string::npos)
+                out.push_back(e.path());
         }
         return out;
     }
@@ -61,16 +62,21 @@ TEST_F(PlayerPrefsTest, EveryTypeReadsBackExactlyAfterReopen) {
         0x7fc12345u,  // quiet NaN with a payload
         0xffa00001u,  // signalling NaN, negative
     };
-    const std::vector<int64_t> longs = {0, -1, std::numeric_limits<int64_t>::min(),
-                                        std::numeric_limits<int64_t>::max(), int64_t{1} << 53 | 1};
-    const std::vector<std::string> strings = {
-        "", "plain", "Ünïcødé ✏️ 日本語 🖍", "it's \"quoted\" \\ back", "'); DROP TABLE prefs; --",
-        std::string("nul\0inside", 10), std::string(100000, 'x')};
+    const std::vector<int64_t> longs = {0, -1, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                                        int64_t{1} << 53 | 1};
+    const std::vector<std::string> strings = {"",
+                                              "plain",
+                                              "Ünïcødé ✏️ 日本語 🖍",
+                                              "it's \"quoted\" \\ back",
+                                              "'); DROP TABLE prefs; --",
+                                              std::string("nul\0inside", 10),
+                                              std::string(100000, 'x')};
     const std::vector<std::string> keys = {"it's", "\"double\"", "'); DELETE FROM prefs; --", "ключ", ""};
 
     auto write = [&] {
         for (auto& [k, v] : ints) PlayerPrefs::SetInt("int." + k, v);
-        for (size_t i = 0; i < floatBits.size(); ++i) PlayerPrefs::SetFloat("float." + std::to_string(i), std::bit_cast<float>(floatBits[i]));
+        for (size_t i = 0; i < floatBits.size(); ++i)
+            PlayerPrefs::SetFloat("float." + std::to_string(i), std::bit_cast<float>(floatBits[i]));
         for (size_t i = 0; i < longs.size(); ++i) PlayerPrefs::SetLong("long." + std::to_string(i), longs[i]);
         for (size_t i = 0; i < strings.size(); ++i) PlayerPrefs::SetString("string." + std::to_string(i), strings[i]);
         for (size_t i = 0; i < keys.size(); ++i) PlayerPrefs::SetInt(keys[i], static_cast<int>(i) + 100);
@@ -84,9 +90,12 @@ TEST_F(PlayerPrefsTest, EveryTypeReadsBackExactlyAfterReopen) {
             float f = PlayerPrefs::GetFloat("float." + std::to_string(i), 1.5f);
             EXPECT_EQ(std::bit_cast<uint32_t>(f), floatBits[i]) << i;
         }
-        for (size_t i = 0; i < longs.size(); ++i) EXPECT_EQ(PlayerPrefs::GetLong("long." + std::to_string(i), 7), longs[i]) << i;
-        for (size_t i = 0; i < strings.size(); ++i) EXPECT_EQ(PlayerPrefs::GetString("string." + std::to_string(i), "def"), strings[i]) << i;
-        for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(PlayerPrefs::GetInt(keys[i], -1), static_cast<int>(i) + 100) << keys[i];
+        for (size_t i = 0; i < longs.size(); ++i)
+            EXPECT_EQ(PlayerPrefs::GetLong("long." + std::to_string(i), 7), longs[i]) << i;
+        for (size_t i = 0; i < strings.size(); ++i)
+            EXPECT_EQ(PlayerPrefs::GetString("string." + std::to_string(i), "def"), strings[i]) << i;
+        for (size_t i = 0; i < keys.size(); ++i)
+            EXPECT_EQ(PlayerPrefs::GetInt(keys[i], -1), static_cast<int>(i) + 100) << keys[i];
         EXPECT_TRUE(PlayerPrefs::GetBool("bool.true", false));
         EXPECT_FALSE(PlayerPrefs::GetBool("bool.false", true));
         EXPECT_TRUE(PlayerPrefs::Save());
@@ -280,7 +289,8 @@ TEST_F(PlayerPrefsTest, DamagedFileIsReplacedByAFreshStore) {
          }},
         {"truncated database",
          [](const fs::path& db) {
-             for (int i = 0; i < 400; ++i) PlayerPrefs::SetString("key" + std::to_string(i), std::string(300, 'a' + i % 26));
+             for (int i = 0; i < 400; ++i)
+                 PlayerPrefs::SetString("key" + std::to_string(i), std::string(300, 'a' + i % 26));
              PlayerPrefs::Close();
              fs::resize_file(db, fs::file_size(db) / 2);
          }},
@@ -388,7 +398,8 @@ TEST(PlayerPrefsDurability, AcknowledgedWritesSurviveSigkill) {
         EXPECT_FALSE(log.Contains("damaged"));
         for (int64_t i : acknowledged) {
             ASSERT_EQ(PlayerPrefs::GetLong("value." + std::to_string(i), -1), i * 7 + 1) << i;
-            ASSERT_EQ(PlayerPrefs::GetString("text." + std::to_string(i), "?"), std::string(static_cast<size_t>(i % 50), 'q'));
+            ASSERT_EQ(PlayerPrefs::GetString("text." + std::to_string(i), "?"),
+                      std::string(static_cast<size_t>(i % 50), 'q'));
         }
         // Start past anything the child may have written without reporting it.
         while (PlayerPrefs::HasKey("value." + std::to_string(next))) ++next;

@@ -139,19 +139,42 @@ TEST_F(GmSettingsTest, UnusableSettingsAreRefusedNamingTheirSource) {
     };
     const Case cases[] = {
         {"usable", {"https://gm.example", readableCa, 7}, {}, nullptr, {}},
-        {"game id 0, command line", {"https://gm.example", {}, 0}, {}, nullptr, {"gameId 0", "the command line (--game-id)"}},
-        {"game id 0, environment", {}, {{"CRAYON_GM_GAME_ID", "0"}}, nullptr, {"gameId 0", "the environment (CRAYON_GM_GAME_ID)"}},
+        {"game id 0, command line",
+         {"https://gm.example", {}, 0},
+         {},
+         nullptr,
+         {"gameId 0", "the command line (--game-id)"}},
+        {"game id 0, environment",
+         {},
+         {{"CRAYON_GM_GAME_ID", "0"}},
+         nullptr,
+         {"gameId 0", "the environment (CRAYON_GM_GAME_ID)"}},
         {"game id 0, file", {}, {}, R"({"gameId": 0})", {"gameId 0", "the config file '" + config + "' (\"gameId\")"}},
-        {"http, command line", {"http://gm.example", {}, 7}, {}, nullptr,
+        {"http, command line",
+         {"http://gm.example", {}, 7},
+         {},
+         nullptr,
          {"gmUrl 'http://gm.example'", "the command line (--gm-url)", "https://"}},
-        {"http, environment", {}, {{"CRAYON_GM_URL", "HTTP://10.0.0.1:80"}}, nullptr,
+        {"http, environment",
+         {},
+         {{"CRAYON_GM_URL", "HTTP://10.0.0.1:80"}},
+         nullptr,
          {"gmUrl 'HTTP://10.0.0.1:80'", "the environment (CRAYON_GM_URL)"}},
         {"http, file", {}, {}, R"({"gmUrl": "http://file.example"})", {"gmUrl 'http://file.example'", "(\"gmUrl\")"}},
-        {"no CA file, environment", {}, {{"CRAYON_GM_CA_FILE", "/nonexistent/ca.pem"}}, nullptr,
+        {"no CA file, environment",
+         {},
+         {{"CRAYON_GM_CA_FILE", "/nonexistent/ca.pem"}},
+         nullptr,
          {"caFile '/nonexistent/ca.pem'", "the environment (CRAYON_GM_CA_FILE)", "cannot be read"}},
-        {"CA file a folder, command line", {{}, _dir.Str(), {}}, {}, nullptr,
+        {"CA file a folder, command line",
+         {{}, _dir.Str(), {}},
+         {},
+         nullptr,
          {"caFile '" + _dir.Str() + "'", "the command line (--ca-file)", "not a regular file"}},
-        {"CA file missing, file", {}, {}, R"({"caFile": "certs/none.pem"})",
+        {"CA file missing, file",
+         {},
+         {},
+         R"({"caFile": "certs/none.pem"})",
          {"caFile '" + (_dir.Path() / "certs/none.pem").string() + "'", "(\"caFile\")"}},
     };
     for (const Case& c : cases) {
@@ -180,7 +203,8 @@ TEST_F(GmSettingsTest, AConfigFileThatIsNoRegularFileIsRefused) {
     };
     const Case cases[] = {
         {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
-        {"device link", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }, "not a regular file"},
+        {"device link", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "not a regular file"},
         {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "not a regular file"},
         {"too large",
          [](const std::filesystem::path& p) {
@@ -242,8 +266,8 @@ TEST(GmSettingsParsing, UrlsAndGameIds) {
         const char* text;
         int id;  // -1: refused
     };
-    const IdCase ids[] = {{"0", 0}, {"42", 42}, {"2147483647", 2147483647}, {"2147483648", -1},
-                          {"-1", -1}, {"", -1}, {"1e3", -1}, {" 7", -1}, {"99999999999", -1}};
+    const IdCase ids[] = {{"0", 0},    {"42", 42}, {"2147483647", 2147483647}, {"2147483648", -1}, {"-1", -1}, {"", -1},
+                          {"1e3", -1}, {" 7", -1}, {"99999999999", -1}};
     for (const IdCase& c : ids) {
         int id = -5;
         bool ok = engine::ParseGameId(c.text, id);

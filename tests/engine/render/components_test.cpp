@@ -82,10 +82,16 @@ TEST(MeshTest, ShapesHaveOutwardNormalsAndValidIndices) {
         const char* name;
         std::shared_ptr<Mesh> mesh;
     };
-    Case cases[] = {{"box", Mesh::Box()}, {"cylinder", Mesh::Cylinder()}, {"sphere", Mesh::Sphere()}, {"plane", Mesh::Plane()},
-                    {"quad", Mesh::Quad()}, {"cone", Mesh::Cone(0.5f, 0.1f, 1)},
-                    {"pointed cone", Mesh::Cone(0, 0.5f, 1)}, {"rounded cylinder", Mesh::RoundedCylinder(0.3f, 1)},
-                    {"flat rounded cylinder", Mesh::RoundedCylinder(0.5f, 0.2f)}, {"ribbon", Mesh::Ribbon({{0, 0, 0}, {0, 0, 1}, {1, 0, 2}}, 0.5f)}};
+    Case cases[] = {{"box", Mesh::Box()},
+                    {"cylinder", Mesh::Cylinder()},
+                    {"sphere", Mesh::Sphere()},
+                    {"plane", Mesh::Plane()},
+                    {"quad", Mesh::Quad()},
+                    {"cone", Mesh::Cone(0.5f, 0.1f, 1)},
+                    {"pointed cone", Mesh::Cone(0, 0.5f, 1)},
+                    {"rounded cylinder", Mesh::RoundedCylinder(0.3f, 1)},
+                    {"flat rounded cylinder", Mesh::RoundedCylinder(0.5f, 0.2f)},
+                    {"ribbon", Mesh::Ribbon({{0, 0, 0}, {0, 0, 1}, {1, 0, 2}}, 0.5f)}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Mesh& m = *c.mesh;
@@ -155,7 +161,7 @@ TEST_F(ParticleTest, BurstsRatePlayStopClearPause) {
     ps.Play();
     EXPECT_TRUE(ps.IsPlaying());
     EXPECT_EQ(ps.ParticleCount(), 5);  // the burst at 0 at once
-    app.StepFrames(8);  // past 0.1 s: the second burst, and 50 a second from the rate
+    app.StepFrames(8);                 // past 0.1 s: the second burst, and 50 a second from the rate
     EXPECT_NEAR(ps.ParticleCount(), 5 + 3 + 50 * ps.Time(), 1);
     int count = ps.ParticleCount();
     ps.Pause();
@@ -308,7 +314,7 @@ TEST_F(CameraTest, VirtualCameraFollowsLooksDampsAndStaysWhenCleared) {
     app.Step();
     float z = main.GetTransform().GetPosition().z;
     EXPECT_GT(z, -6);
-    EXPECT_LT(z, 4);  // damped: not there yet
+    EXPECT_LT(z, 4);     // damped: not there yet
     app.StepFrames(50);  // 1 s, twice the damping time
     EXPECT_NEAR(main.GetTransform().GetPosition().z, 4, 0.01);
 
@@ -346,7 +352,7 @@ TEST(FontTest, LaysOutMeasuresAndFallsBack) {
     EXPECT_EQ(quads.size(), 2u);  // the space has no quad
     EXPECT_NEAR(end - 10, font->MeasureWidth("A B", 20), 1e-3);
     EXPECT_GT(quads[1].min.x, quads[0].max.x);
-    EXPECT_GT(quads[0].max.y, 10);  // a capital rises above the baseline
+    EXPECT_GT(quads[0].max.y, 10);                // a capital rises above the baseline
     EXPECT_NE(font->FindGlyph(0x00E9), nullptr);  // é
     EXPECT_NE(font->FindGlyph(0x0416), nullptr);  // Ж
     EXPECT_EQ(font->FindGlyph(0x4E2D), nullptr);  // not baked

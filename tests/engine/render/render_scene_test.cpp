@@ -59,7 +59,8 @@ protected:
 
         auto& cylinder = scene.CreateGameObject("Cylinder");
         cylinder.GetTransform().SetPosition({1.6f, 0, 6});
-        cylinder.AddComponent<MeshRenderer>(Mesh::Cylinder(0.4f, 2), Material::Create(MaterialShader::Unlit, Color(0, 1, 0)));
+        cylinder.AddComponent<MeshRenderer>(Mesh::Cylinder(0.4f, 2),
+                                            Material::Create(MaterialShader::Unlit, Color(0, 1, 0)));
 
         auto& emitter = scene.CreateGameObject("Particles");
         emitter.GetTransform().SetPosition({-1.2f, 1.0f, 5});
@@ -88,7 +89,9 @@ protected:
         }
     }
 
-    Pixel At(int x, int yFromTop) const { return {rgba[(yFromTop * w + x) * 4], rgba[(yFromTop * w + x) * 4 + 1], rgba[(yFromTop * w + x) * 4 + 2]}; }
+    Pixel At(int x, int yFromTop) const {
+        return {rgba[(yFromTop * w + x) * 4], rgba[(yFromTop * w + x) * 4 + 1], rgba[(yFromTop * w + x) * 4 + 2]};
+    }
     static int Byte(float v) { return static_cast<int>(std::lround(std::fmin(1.f, v) * 255)); }
     static void ExpectNear(Pixel p, Color c, int tolerance = 3) {
         EXPECT_NEAR(p.r, Byte(c.r), tolerance);
@@ -208,7 +211,8 @@ TEST_F(RenderSceneTest, UiDrawListIsDrawnOverTheScene) {
     // its bottom-left and top-right texels are covered (red).
     ExpectNear(At(w - 15, h - 5), Color(1, 0, 0));
     ExpectNear(At(w - 5, h - 15), Color(1, 0, 0));
-    ExpectNear(At(w - 15, h - 15), Color(At(w - 25, h - 15).r / 255.f, At(w - 25, h - 15).g / 255.f, At(w - 25, h - 15).b / 255.f));
+    ExpectNear(At(w - 15, h - 15),
+               Color(At(w - 25, h - 15).r / 255.f, At(w - 25, h - 15).g / 255.f, At(w - 25, h - 15).b / 255.f));
     Textures::Destroy(glyphs);
 }
 

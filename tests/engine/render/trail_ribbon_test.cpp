@@ -78,7 +78,8 @@ TEST_P(TrailRibbonPathTest, BendsAreJoinedWithoutFoldsOrSpikesAndBothEndsAreRoun
     EXPECT_EQ(folded, 0) << "triangles turned over: the strip folds on itself";
     // Every edge point lies within half the width of the line: no spike on the outside of a bend.
     float farthest = 0;
-    for (const TrailRenderer::Vertex& v : ribbon.vertices) farthest = std::max(farthest, DistanceToPath(v.position, path));
+    for (const TrailRenderer::Vertex& v : ribbon.vertices)
+        farthest = std::max(farthest, DistanceToPath(v.position, path));
     EXPECT_LT(farthest, 0.22f + 0.02f);
     // The ends are half discs: the ribbon reaches half the width beyond the newest and the
     // oldest point, straight ahead and straight back.
@@ -120,7 +121,8 @@ TEST_F(TrailRibbonTest, AStretchGoingOnFromAnotherMeetsItSquareAndBlendsInFromIt
     // The two meet square at the join: neither reaches over the other.
     float overlap = 0;
     for (const TrailRenderer::Vertex& v : ribbon.vertices) overlap = std::max(overlap, -v.position.z);
-    for (const TrailRenderer::Vertex& v : before.BuildRibbon({0, 5, -5}, 0).vertices) overlap = std::max(overlap, v.position.z);
+    for (const TrailRenderer::Vertex& v : before.BuildRibbon({0, 5, -5}, 0).vertices)
+        overlap = std::max(overlap, v.position.z);
     EXPECT_LT(overlap, 1e-4f);
     // A cleared trail starts in its own colour again.
     trail.Clear();

@@ -7,8 +7,8 @@
 
 #include "engine/app/application.h"
 #include "engine/assets/component_registry.h"
-#include "engine/core/game_object.h"
 #include "engine/assets/engine_components.h"
+#include "engine/core/game_object.h"
 #include "engine/spline/spline.h"
 #include "engine/spline/spline_follower.h"
 #include "tests/support/test_app.h"

@@ -17,10 +17,10 @@ Tween Track(float& out, float duration) {
 TEST_F(TweenTest, SequencePlacesAppendJoinInsertAndIntervals) {
     float a, b, c, d;
     Sequence s = Sequence::Create();
-    s.Append(Track(a, 1.f))          // [0, 1]
-        .Join(Track(b, 0.5f))        // [0, 0.5]
-        .AppendInterval(0.5f)        // end 1.5
-        .Append(Track(c, 1.f))       // [1.5, 2.5]
+    s.Append(Track(a, 1.f))              // [0, 1]
+        .Join(Track(b, 0.5f))            // [0, 0.5]
+        .AppendInterval(0.5f)            // end 1.5
+        .Append(Track(c, 1.f))           // [1.5, 2.5]
         .Insert(0.25f, Track(d, 0.5f));  // [0.25, 0.75]
     EXPECT_FLOAT_EQ(s.Duration(), 2.5f);
 
@@ -114,7 +114,7 @@ TEST_F(TweenTest, InfiniteSequenceRepeatsWithFrames) {
     Frames(31);  // 0.62 s: three passes of 0.2 s and a bit
     EXPECT_EQ(passes, 3);
     EXPECT_LT(tr.GetLocalScale().x, 1.f);  // shrinking again in the fourth pass
-    s.Kill(true);  // infinite: only killed
+    s.Kill(true);                          // infinite: only killed
     EXPECT_FALSE(s.IsActive());
 }
 
@@ -147,7 +147,8 @@ TEST_F(TweenTest, DelayedCallRunsOnRealTimeByDefault) {
     Time::SetTimeScale(0);
     int real = 0, game = 0;
     Tween::DelayedCall(0.1f, [&] { ++real; });
-    Tween::DelayedCall(0.1f, [&] { ++game; }, false);
+    Tween::DelayedCall(
+        0.1f, [&] { ++game; }, false);
     Frames(4);
     EXPECT_EQ(real, 0);
     Frames(2);  // 0.12 s of real time
@@ -175,8 +176,9 @@ TEST_F(TweenTest, NestedDelaysShiftAndNestedSequencesPlay) {
     float a, b, c;
     Sequence inner = Sequence::Create().Append(Track(b, 1.f)).Append(Track(c, 1.f));
     Sequence outer = Sequence::Create();
-    outer.Append(Track(a, 1.f).SetDelay(0.5f))  // [0.5, 1.5]
-        .Append(inner);                          // [1.5, 3.5]
+    outer
+        .Append(Track(a, 1.f).SetDelay(0.5f))  // [0.5, 1.5]
+        .Append(inner);                        // [1.5, 3.5]
     EXPECT_FLOAT_EQ(outer.Duration(), 3.5f);
     outer.Goto(1.f);
     EXPECT_NEAR(a, 0.5f, 1e-5f);

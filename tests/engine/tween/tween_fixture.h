@@ -21,7 +21,9 @@ protected:
     ~TweenTest() override { engine::Time::SetTimeScale(1); }
 
     void Frames(int n) { app.StepFrames(n); }
-    engine::Transform& NewTransform(const char* name = "Object") { return app.GetScene().CreateGameObject(name).GetTransform(); }
+    engine::Transform& NewTransform(const char* name = "Object") {
+        return app.GetScene().CreateGameObject(name).GetTransform();
+    }
 
     // Records callbacks in order.
     std::vector<std::string> log;

@@ -209,11 +209,11 @@ TEST_F(TweenTest, GenericTweensOfEveryValueType) {
     Vector2 v2{0};
     Color color = Color::Black();
     Quaternion q = Quat::Identity();
-    Tween a = Tween::To<Vector2>([&] { return v2; }, [&](Vector2 v) { v2 = v; }, Vector2{2, 4}, 1).SetEase(Ease::Linear);
+    Tween a =
+        Tween::To<Vector2>([&] { return v2; }, [&](Vector2 v) { v2 = v; }, Vector2{2, 4}, 1).SetEase(Ease::Linear);
     Tween b = Tween::To<Color>([&] { return color; }, [&](Color c) { color = c; }, Color::White().WithAlpha(0), 1)
                   .SetEase(Ease::Linear);
-    Tween c = Tween::To<Quaternion>([&] { return q; }, [&](Quaternion v) { q = v; },
-                                    Quat::AngleAxis(90, kVectorUp), 1)
+    Tween c = Tween::To<Quaternion>([&] { return q; }, [&](Quaternion v) { q = v; }, Quat::AngleAxis(90, kVectorUp), 1)
                   .SetEase(Ease::Linear);
     a.Goto(0.5f);
     b.Goto(0.5f);

@@ -147,7 +147,8 @@ TEST_F(UiFixture, HorizontalAndRadialFillsCoverTheirShare) {
     for (int origin : {0, 1, 2, 3})
         for (bool clockwise : {true, false})
             for (float amount : {0.125f, 0.25f, 0.625f, 1.f}) {
-                SCOPED_TRACE(testing::Message() << "origin " << origin << " clockwise " << clockwise << " amount " << amount);
+                SCOPED_TRACE(testing::Message()
+                             << "origin " << origin << " clockwise " << clockwise << " amount " << amount);
                 bar.SetFillOrigin(origin);
                 bar.SetFillClockwise(clockwise);
                 bar.SetFillAmount(amount);
@@ -219,29 +220,45 @@ TEST_F(UiFixture, OpaqueBackgroundOverTheScreenHidesWhatIsDrawnBeforeIt) {
         background.GetRectTransform()->SetAnchoredPosition({0, -screen.y / 4});
         for (int i = 0; i < 4; ++i) {
             float y = screen.y / 16 * (2 * i + 1) + (i == 3 ? gap : 0);
-            Image& band = MakeImage("Band", panel.GetTransform(), Color(0.2f, 0.4f, 0.8f), {0, y}, {screen.x, screen.y / 8});
+            Image& band =
+                MakeImage("Band", panel.GetTransform(), Color(0.2f, 0.4f, 0.8f), {0, y}, {screen.x, screen.y / 8});
             band.GetTransform().SetSiblingIndex(1 + i);
         }
     };
     const Case cases[] = {
         {"plain, exactly the screen", [](Image&, GameObject&) {}, true, 1080 * 1920 + button},
-        {"larger than the screen", [](Image& i, GameObject&) { i.GetRectTransform()->SetSizeDelta({1300, 2200}); }, true,
-         1300 * 2200 + button},
+        {"larger than the screen",
+         [](Image& i, GameObject&) {
+             i.GetRectTransform()->SetSizeDelta({1300, 2200});
+         },
+         true, 1300 * 2200 + button},
         {"in bands", [&](Image& i, GameObject& p) { inBands(i, p, 0); }, true, 1080 * 1920 + button},
         {"in bands with a gap", [&](Image& i, GameObject& p) { inBands(i, p, 1); }, false},
-        {"a pixel short", [](Image& i, GameObject&) { i.GetRectTransform()->SetSizeDelta({1079, 1920}); }, false},
+        {"a pixel short",
+         [](Image& i, GameObject&) {
+             i.GetRectTransform()->SetSizeDelta({1079, 1920});
+         },
+         false},
         {"translucent", [](Image& i, GameObject&) { i.SetAlpha(0.95f); }, false},
         {"under a fading group", [](Image&, GameObject& p) { p.AddComponent<CanvasGroup>().SetAlpha(0.5f); }, false},
         {"a sprite", [](Image& i, GameObject&) { i.SetSprite(Sprite::FromShape(SpriteShape::Circle)); }, false},
-        {"partly filled", [](Image& i, GameObject&) {
+        {"partly filled",
+         [](Image& i, GameObject&) {
              i.SetType(ImageType::Filled);
              i.SetFillAmount(0.5f);
-         }, false},
-        {"turned", [](Image& i, GameObject&) { i.GetTransform().SetLocalEulerAngles({0, 0, 10}); }, false},
-        {"clipped by a mask", [](Image&, GameObject& p) {
+         },
+         false},
+        {"turned",
+         [](Image& i, GameObject&) {
+             i.GetTransform().SetLocalEulerAngles({0, 0, 10});
+         },
+         false},
+        {"clipped by a mask",
+         [](Image&, GameObject& p) {
              p.GetComponent<RectTransform>()->SetSizeDelta({1080, 900});
              p.AddComponent<RectMask>();
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,7 +329,8 @@ TEST_F(UiFixture, GeneratedSpritesAreMadeOncePerProviderInTheTextureRegistry) {
     for (int y = 0; y < bitmap.height; ++y) {
         flipped = flipped && std::equal(bitmap.rgba.begin() + row * y, bitmap.rgba.begin() + row * (y + 1),
                                         info->pixels.begin() + row * (bitmap.height - 1 - y));
-        same = same && std::equal(bitmap.rgba.begin() + row * y, bitmap.rgba.begin() + row * (y + 1), info->pixels.begin() + row * y);
+        same = same && std::equal(bitmap.rgba.begin() + row * y, bitmap.rgba.begin() + row * (y + 1),
+                                  info->pixels.begin() + row * y);
     }
     EXPECT_TRUE(flipped);
     EXPECT_FALSE(same);
@@ -336,8 +354,9 @@ TEST(ProceduralSprites, ShapesAreOpaqueInsideAndClearAtTheCorners) {
         SpriteShape shape;
         float insideX, insideY;
     };
-    for (Case c : {Case{SpriteShape::Circle, 0.5f, 0.5f}, Case{SpriteShape::Coin, 0.5f, 0.5f}, Case{SpriteShape::Cross, 0.5f, 0.5f},
-                   Case{SpriteShape::Star, 0.5f, 0.5f}, Case{SpriteShape::Check, 0.4f, 0.25f}, Case{SpriteShape::Arrow, 0.3f, 0.5f},
+    for (Case c : {Case{SpriteShape::Circle, 0.5f, 0.5f}, Case{SpriteShape::Coin, 0.5f, 0.5f},
+                   Case{SpriteShape::Cross, 0.5f, 0.5f}, Case{SpriteShape::Star, 0.5f, 0.5f},
+                   Case{SpriteShape::Check, 0.4f, 0.25f}, Case{SpriteShape::Arrow, 0.3f, 0.5f},
                    Case{SpriteShape::Lock, 0.25f, 0.2f}, Case{SpriteShape::Wifi, 0.5f, 0.12f}}) {
         SCOPED_TRACE(static_cast<int>(c.shape));
         ShapeBitmap b = GenerateShape(c.shape);

@@ -53,7 +53,8 @@ TEST_F(TextTest, RichTextOffShowsTagsAsWritten) {
 }
 
 TEST_F(TextTest, LinkUnderAScreenPoint) {
-    Text& text = MakeText("Read the <link=\"terms\">terms</link> and <link=privacy>privacy policy</link>.", {1000, 200});
+    Text& text =
+        MakeText("Read the <link=\"terms\">terms</link> and <link=privacy>privacy policy</link>.", {1000, 200});
     ASSERT_EQ(text.GetLinkCount(), 2);
     std::u32string_view visible = text.GetVisibleText();
     int terms = static_cast<int>(visible.find(U"terms")), privacy = static_cast<int>(visible.find(U"policy"));
@@ -79,19 +80,32 @@ TEST_F(TextTest, AlignmentPlacesLinesInTheRectangle) {
         TextAlignment alignment;
         int column, row;
     };
-    for (Case c : {Case{TextAlignment::UpperLeft, 0, 0}, Case{TextAlignment::MiddleCenter, 1, 1}, Case{TextAlignment::LowerRight, 2, 2}}) {
+    for (Case c : {Case{TextAlignment::UpperLeft, 0, 0}, Case{TextAlignment::MiddleCenter, 1, 1},
+                   Case{TextAlignment::LowerRight, 2, 2}}) {
         SCOPED_TRACE(static_cast<int>(c.alignment));
         text.SetAlignment(c.alignment);
         float left = text.GetCharacterRect(0).x;
         Vector4 lastRect = text.GetCharacterRect(last);
         float right = lastRect.x + lastRect.z;
         float top = lastRect.y + lastRect.w, bottom = lastRect.y;
-        if (c.column == 0) { EXPECT_NEAR(left, rect.x, 0.01f); }
-        if (c.column == 1) { EXPECT_NEAR((left + right) / 2, rect.x + rect.z / 2, 0.01f); }
-        if (c.column == 2) { EXPECT_NEAR(right, rect.x + rect.z, 0.01f); }
-        if (c.row == 0) { EXPECT_NEAR(top, rect.y + rect.w, 0.01f); }
-        if (c.row == 1) { EXPECT_NEAR((top + bottom) / 2, rect.y + rect.w / 2, 0.01f); }
-        if (c.row == 2) { EXPECT_NEAR(bottom, rect.y, 0.01f); }
+        if (c.column == 0) {
+            EXPECT_NEAR(left, rect.x, 0.01f);
+        }
+        if (c.column == 1) {
+            EXPECT_NEAR((left + right) / 2, rect.x + rect.z / 2, 0.01f);
+        }
+        if (c.column == 2) {
+            EXPECT_NEAR(right, rect.x + rect.z, 0.01f);
+        }
+        if (c.row == 0) {
+            EXPECT_NEAR(top, rect.y + rect.w, 0.01f);
+        }
+        if (c.row == 1) {
+            EXPECT_NEAR((top + bottom) / 2, rect.y + rect.w / 2, 0.01f);
+        }
+        if (c.row == 2) {
+            EXPECT_NEAR(bottom, rect.y, 0.01f);
+        }
     }
 }
 
@@ -101,7 +115,9 @@ TEST_F(TextTest, WrappingOverflowAndTruncation) {
     EXPECT_GT(wrapped, 2);
     for (int i = 0; i < static_cast<int>(text.GetVisibleText().size()); ++i) {
         Vector4 r = text.GetCharacterRect(i);
-        if (text.GetVisibleText()[i] != U' ') { EXPECT_LE(r.x + r.z, 150 + 0.01f) << i; }
+        if (text.GetVisibleText()[i] != U' ') {
+            EXPECT_LE(r.x + r.z, 150 + 0.01f) << i;
+        }
     }
     text.SetHorizontalOverflow(HorizontalOverflow::Overflow);
     EXPECT_EQ(text.GetLineCount(), 1);

@@ -30,8 +30,10 @@ protected:
     engine::Canvas& MakeCanvas(const char* name, int order = 0) {
         return engine::UiBuilder::CreateCanvas(GetScene(), name, order);
     }
-    engine::GameObject& MakeElement(const char* name, engine::Transform& parent, engine::Vector2 pos = engine::Vector2(0),
-                                    engine::Vector2 size = engine::Vector2(100), engine::Vector2 anchor = engine::Vector2(0.5f)) {
+    engine::GameObject& MakeElement(const char* name, engine::Transform& parent,
+                                    engine::Vector2 pos = engine::Vector2(0),
+                                    engine::Vector2 size = engine::Vector2(100),
+                                    engine::Vector2 anchor = engine::Vector2(0.5f)) {
         return engine::UiBuilder::CreateElement(GetScene(), name, parent, pos, size, anchor);
     }
     engine::Image& MakeImage(const char* name, engine::Transform& parent, engine::Color color,

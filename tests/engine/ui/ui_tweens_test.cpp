@@ -44,16 +44,32 @@ TEST_F(UiTweensTest, EachFamilyReachesItsEndValueHalfwayAndAtTheEnd) {
         Object* target;
     };
     const Case cases[] = {
-        {"image colour", [&] { return UiTweens::Color(*image, Color(0, 0.5f, 1, 1), 0.2f); }, [&] { return image->GetColor().g; }, 1, 0.5f, image},
-        {"text colour", [&] { return UiTweens::Color(*text, Color(0, 0, 0, 1), 0.2f); }, [&] { return text->GetColor().r; }, 1, 0, text},
-        {"image alpha", [&] { return UiTweens::Fade(*image, 0, 0.2f); }, [&] { return image->GetAlpha(); }, 1, 0, image},
-        {"text alpha", [&] { return UiTweens::Fade(*text, 0.5f, 0.2f); }, [&] { return text->GetAlpha(); }, 1, 0.5f, text},
-        {"group alpha", [&] { return UiTweens::Fade(*group, 0, 0.2f); }, [&] { return group->GetAlpha(); }, 1, 0, group},
-        {"anchored position", [&] { return UiTweens::AnchorPos(*rect, {30, -20}, 0.2f); }, [&] { return rect->GetAnchoredPosition().y; }, 20, -20, rect},
-        {"anchored x", [&] { return UiTweens::AnchorPosX(*rect, 50, 0.2f); }, [&] { return rect->GetAnchoredPosition().x; }, 10, 50, rect},
-        {"anchored y", [&] { return UiTweens::AnchorPosY(*rect, 60, 0.2f); }, [&] { return rect->GetAnchoredPosition().y; }, 20, 60, rect},
-        {"size delta", [&] { return UiTweens::SizeDelta(*rect, {200, 150}, 0.2f); }, [&] { return rect->GetSizeDelta().y; }, 50, 150, rect},
-        {"fill amount", [&] { return UiTweens::FillAmount(*image, 0.25f, 0.2f); }, [&] { return image->GetFillAmount(); }, 1, 0.25f, image},
+        {"image colour", [&] { return UiTweens::Color(*image, Color(0, 0.5f, 1, 1), 0.2f); },
+         [&] { return image->GetColor().g; }, 1, 0.5f, image},
+        {"text colour", [&] { return UiTweens::Color(*text, Color(0, 0, 0, 1), 0.2f); },
+         [&] { return text->GetColor().r; }, 1, 0, text},
+        {"image alpha", [&] { return UiTweens::Fade(*image, 0, 0.2f); }, [&] { return image->GetAlpha(); }, 1, 0,
+         image},
+        {"text alpha", [&] { return UiTweens::Fade(*text, 0.5f, 0.2f); }, [&] { return text->GetAlpha(); }, 1, 0.5f,
+         text},
+        {"group alpha", [&] { return UiTweens::Fade(*group, 0, 0.2f); }, [&] { return group->GetAlpha(); }, 1, 0,
+         group},
+        {"anchored position",
+         [&] {
+             return UiTweens::AnchorPos(*rect, {30, -20}, 0.2f);
+         },
+         [&] { return rect->GetAnchoredPosition().y; }, 20, -20, rect},
+        {"anchored x", [&] { return UiTweens::AnchorPosX(*rect, 50, 0.2f); },
+         [&] { return rect->GetAnchoredPosition().x; }, 10, 50, rect},
+        {"anchored y", [&] { return UiTweens::AnchorPosY(*rect, 60, 0.2f); },
+         [&] { return rect->GetAnchoredPosition().y; }, 20, 60, rect},
+        {"size delta",
+         [&] {
+             return UiTweens::SizeDelta(*rect, {200, 150}, 0.2f);
+         },
+         [&] { return rect->GetSizeDelta().y; }, 50, 150, rect},
+        {"fill amount", [&] { return UiTweens::FillAmount(*image, 0.25f, 0.2f); },
+         [&] { return image->GetFillAmount(); }, 1, 0.25f, image},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

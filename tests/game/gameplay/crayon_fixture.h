@@ -58,7 +58,8 @@ public:
             if (entry.path().filename() == "fonts") fs::create_directory_symlink(entry.path(), _dir.Path() / "fonts");
             else fs::copy(entry.path(), _dir.Path() / entry.path().filename(), fs::copy_options::recursive);
         }
-        fs::copy(source / "tests/game/gameplay/fixtures/TestLevels", _dir.Path() / "TestLevels", fs::copy_options::recursive);
+        fs::copy(source / "tests/game/gameplay/fixtures/TestLevels", _dir.Path() / "TestLevels",
+                 fs::copy_options::recursive);
     }
     const std::filesystem::path& Path() const { return _dir.Path(); }
 
@@ -156,12 +157,14 @@ protected:
         tutorials = &hints.AddComponent<TutorialController>();
         engine::GameObject& drag = scene.CreateGameObject("DragTutorial", &hints.GetTransform());
         drag.SetActive(false);
-        tutorials->_tutorialDictionary.Add(static_cast<int>(TutorialType::Drag), engine::ObjectRef<TutorialBase>(&drag.AddComponent<DragTutorial>()));
+        tutorials->_tutorialDictionary.Add(static_cast<int>(TutorialType::Drag),
+                                           engine::ObjectRef<TutorialBase>(&drag.AddComponent<DragTutorial>()));
 
         // The panel with the shipped boost bar and pop-up words.
         engine::Canvas& panelCanvas = engine::UiBuilder::CreateCanvas(scene, "PanelCanvas", 0);
         panels = &panelCanvas.GetGameObject().AddComponent<PanelManager>();
-        engine::GameObject& panelObject = engine::UiBuilder::CreateElement(scene, "InGamePanel", panelCanvas.GetTransform());
+        engine::GameObject& panelObject =
+            engine::UiBuilder::CreateElement(scene, "InGamePanel", panelCanvas.GetTransform());
         auto* panelRect = panelObject.GetComponent<engine::RectTransform>();
         panelRect->SetAnchorMin({0, 0});
         panelRect->SetAnchorMax({1, 1});
@@ -200,7 +203,8 @@ protected:
         t.follower->SetSpline(t.track);
         t.movement = &player.AddComponent<MovementController>();
         t.movement->_playerCam.Reset(t.vcam);
-        engine::GameObject* crayon = engine::Instantiate(*engine::Resources::LoadTemplate("Prefabs/Crayon"), &player.GetTransform());
+        engine::GameObject* crayon =
+            engine::Instantiate(*engine::Resources::LoadTemplate("Prefabs/Crayon"), &player.GetTransform());
         crayon->SetName("Crayon");
         t.movement->_transform.Reset(&crayon->GetTransform());
         t.stack = crayon->GetComponent<CrayonStackController>();

@@ -21,7 +21,9 @@ protected:
         const float w = static_cast<float>(Config().width), h = static_cast<float>(Config().height);
         const engine::Vector2 middle(w / 2, h * 0.35f), left = middle - engine::Vector2(w * 0.3f, 0);
         script = std::make_unique<engine::ScriptedInput>();
-        script->Press(0.2, middle).Drag(1.6, middle, left, 0.5, 25, 0, false).Drag(3.4, left, middle, 0.5, 25, 0, false);
+        script->Press(0.2, middle)
+            .Drag(1.6, middle, left, 0.5, 25, 0, false)
+            .Drag(3.4, left, middle, 0.5, 25, 0, false);
     }
 };
 
@@ -78,7 +80,9 @@ TEST_F(CrayonLevelTest, AFingerPlaysTheFixtureLevelToAWin) {
 class CrayonLevelPictureTest : public CrayonLevelTest {
 protected:
     engine::AppConfig Config() const override { return testing_support::OffscreenTestConfig(540, 960); }
-    void Capture(const char* file) { ASSERT_TRUE(app->SaveScreenshot((testing_support::TestOutputDir() / file).string())); }
+    void Capture(const char* file) {
+        ASSERT_TRUE(app->SaveScreenshot((testing_support::TestOutputDir() / file).string()));
+    }
 };
 
 TEST_F(CrayonLevelPictureTest, TheFixtureLevelInPlay) {
@@ -93,10 +97,22 @@ TEST_F(CrayonLevelPictureTest, TheFixtureLevelInPlay) {
     for (int frame = 0; frame < 40 * 50 && completions.empty(); ++frame) {
         app->Step();
         const float z = t.stack->GetTransform().GetPosition().z;
-        if (taken == 0 && z > 5.5f) { Capture("level_pickup_blocker.png"); ++taken; }
-        if (taken == 1 && section->CheckProgress() >= 0.6f) { Capture("level_dots.png"); ++taken; }
-        if (t.stack->IsBoostOn && ++boostFrames == 50) { Capture("level_boost.png"); ++taken; }
-        if (platform->Success && ++platformFrames == 60) { Capture("level_end_platform.png"); ++taken; }
+        if (taken == 0 && z > 5.5f) {
+            Capture("level_pickup_blocker.png");
+            ++taken;
+        }
+        if (taken == 1 && section->CheckProgress() >= 0.6f) {
+            Capture("level_dots.png");
+            ++taken;
+        }
+        if (t.stack->IsBoostOn && ++boostFrames == 50) {
+            Capture("level_boost.png");
+            ++taken;
+        }
+        if (platform->Success && ++platformFrames == 60) {
+            Capture("level_end_platform.png");
+            ++taken;
+        }
     }
     EXPECT_EQ(taken, 4);
     EXPECT_EQ(completions, std::vector<bool>{true});

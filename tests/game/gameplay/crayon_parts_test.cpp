@@ -30,7 +30,8 @@ TEST(CrayonColorBagTest, ThreeColoursComeTwoAtATimeNeverTheSameTwiceInARow) {
     CrayonColorData data = Palette({CrayonColors::Red, CrayonColors::Green, CrayonColors::Blue});
     // Before any draw the last colour is Red: the first bag holds Green and Blue.
     const CrayonColors first = data.GetRandomColor(), second = data.GetRandomColor();
-    EXPECT_EQ((std::set<CrayonColors>{first, second}), (std::set<CrayonColors>{CrayonColors::Green, CrayonColors::Blue}));
+    EXPECT_EQ((std::set<CrayonColors>{first, second}),
+              (std::set<CrayonColors>{CrayonColors::Green, CrayonColors::Blue}));
     CrayonColors previous = second;
     for (int i = 0; i < 200; i += 2) {
         // Each refill holds the two colours other than the one drawn last.
@@ -148,10 +149,11 @@ namespace {
 TEST(GameplayComponentsTest, EveryRegisteredTypeKeepsItsFieldsThroughWriteAndRead) {
     engine::RegisterEngineComponents();
     RegisterGameplayComponents();
-    for (const char* name : {"CrayonStackController", "CrayonPartBehaviour", "CollectablePartBehaviour",
-                             "CrayonTrailParticleController", "BlockerBehaviour", "CutterBehaviour", "ObstacleBehaviour",
-                             "ConnectDotsController", "DotBehaviour", "EndGamePlatformBehaviour", "EndGamePlaneBehaviour",
-                             "UpgradeButtonBehaviour", "ProgressBarBehaviour", "TextUIController"})
+    for (const char* name :
+         {"CrayonStackController", "CrayonPartBehaviour", "CollectablePartBehaviour", "CrayonTrailParticleController",
+          "BlockerBehaviour", "CutterBehaviour", "ObstacleBehaviour", "ConnectDotsController", "DotBehaviour",
+          "EndGamePlatformBehaviour", "EndGamePlaneBehaviour", "UpgradeButtonBehaviour", "ProgressBarBehaviour",
+          "TextUIController"})
         EXPECT_TRUE(engine::ComponentRegistry::Find(name)) << name;
     EXPECT_TRUE(engine::ComponentRegistry::FindDataAsset("CrayonColorData"));
     EXPECT_TRUE(engine::ComponentRegistry::FindDataAsset("TextData"));
@@ -169,7 +171,8 @@ namespace {
 TEST_F(CrayonPartTest, TheBakedPickUpsAgreeWithTheirAuthoringLayout) {
     for (const char* prefab : {"Prefabs/Collectable_1", "Prefabs/Collectable_2", "Prefabs/Collectable_3"}) {
         SCOPED_TRACE(prefab);
-        auto* piece = engine::Instantiate(*engine::Resources::LoadTemplate(prefab))->GetComponent<CollectablePartBehaviour>();
+        auto* piece =
+            engine::Instantiate(*engine::Resources::LoadTemplate(prefab))->GetComponent<CollectablePartBehaviour>();
         std::vector<engine::Vector3> baked;
         std::vector<CrayonColors> colours;
         for (auto& ref : piece->CrayonPartList) {
@@ -179,7 +182,8 @@ TEST_F(CrayonPartTest, TheBakedPickUpsAgreeWithTheirAuthoringLayout) {
         ASSERT_EQ(colours, piece->_colorsList);
         piece->SetPositions();
         for (size_t i = 0; i < baked.size(); ++i)
-            EXPECT_NEAR(glm::length(piece->CrayonPartList[i]->GetTransform().GetLocalPosition() - baked[i]), 0, 1e-4f) << i;
+            EXPECT_NEAR(glm::length(piece->CrayonPartList[i]->GetTransform().GetLocalPosition() - baked[i]), 0, 1e-4f)
+                << i;
     }
 }
 

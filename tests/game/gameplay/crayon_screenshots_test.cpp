@@ -36,12 +36,13 @@ protected:
         engine::Scene& scene = GetScene();
         engine::GameObject& ground = scene.CreateGameObject("Ground", &level.root->GetTransform());
         ground.GetTransform().SetPosition({0, -0.02f, 60});
-        ground.AddComponent<engine::MeshRenderer>(engine::Mesh::Plane(60, 200),
-                                                  engine::Material::Create(engine::MaterialShader::Lit, {0.42f, 0.78f, 0.45f}));
+        ground.AddComponent<engine::MeshRenderer>(
+            engine::Mesh::Plane(60, 200), engine::Material::Create(engine::MaterialShader::Lit, {0.42f, 0.78f, 0.45f}));
         engine::GameObject& band = scene.CreateGameObject("Band", &level.root->GetTransform());
         band.GetTransform().SetPosition({0, -0.01f, 60});
-        band.AddComponent<engine::MeshRenderer>(engine::Mesh::Plane(5.4f, 200),
-                                                engine::Material::Create(engine::MaterialShader::Lit, {0.96f, 0.93f, 0.86f}));
+        band.AddComponent<engine::MeshRenderer>(
+            engine::Mesh::Plane(5.4f, 200),
+            engine::Material::Create(engine::MaterialShader::Lit, {0.96f, 0.93f, 0.86f}));
     }
 
     void Capture(const char* file) {

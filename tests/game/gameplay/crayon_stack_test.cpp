@@ -295,7 +295,8 @@ TEST_F(CrayonBoostTest, SectionsOfPointFourAndPointThreeFillTheBarAndAThirdStart
     EXPECT_FLOAT_EQ(Fill(), 0);
     EXPECT_FALSE(hud->Bar->_boostIcon->GetGameObject().ActiveSelf());
     EXPECT_FLOAT_EQ(t.movement->CurrentSpeed(), t.movement->NormalSpeed());
-    EXPECT_EQ(Part(1)->Renderer()->GetSharedMaterial(), CrayonColorData::Load()->GetSharedMaterialByColor(Part(1)->PartColor()));
+    EXPECT_EQ(Part(1)->Renderer()->GetSharedMaterial(),
+              CrayonColorData::Load()->GetSharedMaterialByColor(Part(1)->PartColor()));
     EXPECT_FALSE(t.stack->_rainbowTrail->IsEmitting());
     EXPECT_TRUE(t.stack->_crayonTrailParticle->IsDrawing());
 }

@@ -28,9 +28,11 @@ protected:
         long total = 0;
         for (int i = 0; i < frames; ++i) {
             total += counts[static_cast<size_t>(i)];
-            if (counts[static_cast<size_t>(i)]) allocating << " frame " << i << ": " << counts[static_cast<size_t>(i)] << ";";
+            if (counts[static_cast<size_t>(i)])
+                allocating << " frame " << i << ": " << counts[static_cast<size_t>(i)] << ";";
         }
-        EXPECT_EQ(total, 0) << "allocating frames (run with CRAYON_TRACE_ALLOCATIONS=1 for backtraces):" << allocating.str();
+        EXPECT_EQ(total, 0) << "allocating frames (run with CRAYON_TRACE_ALLOCATIONS=1 for backtraces):"
+                            << allocating.str();
     }
 };
 

@@ -288,7 +288,8 @@ TEST_F(HintTest, EachHintShowsItsTextAndEndsOnItsOwnInput) {
         double t = 0;
         TutorialBase* hint = hints[static_cast<int>(c.type)];
         int completions = 0;
-        controller->Play(c.type, [&] { ++completions; }, "Do It", 1.f);
+        controller->Play(
+            c.type, [&] { ++completions; }, "Do It", 1.f);
         EXPECT_TRUE(hint->GetGameObject().ActiveSelf()) << TutorialTypeName(c.type);
         EXPECT_EQ(hint->Text->GetText(), "Do It");
         t += 0.1;
@@ -338,7 +339,8 @@ TEST_F(HintTest, TheFirstTouchEndsTheDragToStartHintThroughTheMovement) {
     player.AddComponent<MovementController>()._transform.Reset(&player.GetTransform());
     app.Step();
     int done = 0;
-    controller->Play(TutorialType::Drag, [&] { ++done; }, "Drag To Start", 1.f);
+    controller->Play(
+        TutorialType::Drag, [&] { ++done; }, "Drag To Start", 1.f);
     touch.Restart();
     touch.Press(0.05, {360, 640});
     Run(0.2);

@@ -86,9 +86,7 @@ protected:
         fade->CrossfadeIn = 1.f;
         fade->CrossfadeOut = 1.f;
     }
-    void TearDown() override {
-        LevelFlowTest::TearDown();
-    }
+    void TearDown() override { LevelFlowTest::TearDown(); }
     int FramesUntil(const bool& flag) {
         int frames = 0;
         while (!flag && frames < 500) {

@@ -34,7 +34,8 @@ protected:
 TEST_F(TrackObjectsTest, MovingBlockersRiseAndSinkWithTheirColliderOffWhileLow) {
     std::vector<BlockerBehaviour*> blockers;
     for (int i = 0; i < 6; ++i)
-        blockers.push_back(Place(t, "Prefabs/Blocker", 30.f + 3.f * static_cast<float>(i))->GetComponentInChildren<BlockerBehaviour>());
+        blockers.push_back(Place(t, "Prefabs/Blocker", 30.f + 3.f * static_cast<float>(i))
+                               ->GetComponentInChildren<BlockerBehaviour>());
     app->Step();
     int moving = 0;
     for (BlockerBehaviour* b : blockers) moving += b->IsMoving() ? 1 : 0;
@@ -134,7 +135,8 @@ TEST_F(TrackObjectsTest, ACutterSwingingThroughTheCrayonCutsItAboveThePartItHits
     EXPECT_GE(left, 2u);  // the blade passes above the tip
     EXPECT_NE(t.stack->Parts().back()->GetGameObject().GetName().find("CrayonBack"), std::string::npos);
     const auto& bad = engine::Resources::Load<TextData>("TextData/Bad")->_texts;
-    EXPECT_NE(std::find(bad.begin(), bad.end(), hud->Words->_text->GetText()), bad.end()) << hud->Words->_text->GetText();
+    EXPECT_NE(std::find(bad.begin(), bad.end(), hud->Words->_text->GetText()), bad.end())
+        << hud->Words->_text->GetText();
     // It acts once.
     Run(5);
     EXPECT_EQ(t.stack->Parts().size(), left);
@@ -147,7 +149,9 @@ TEST_F(TrackObjectsTest, ABoostHitShattersACutterInThePoseOfItsBlade) {
     EXPECT_FALSE(blade->IsSwinging());
     EXPECT_FALSE(blade->_main->ActiveSelf());
     ASSERT_TRUE(blade->_shatter->ActiveSelf());
-    EXPECT_LT(engine::Quat::Angle(blade->_shatter->GetTransform().GetRotation(), blade->_main->GetTransform().GetRotation()), 0.01f);
+    EXPECT_LT(
+        engine::Quat::Angle(blade->_shatter->GetTransform().GetRotation(), blade->_main->GetTransform().GetRotation()),
+        0.01f);
 }
 
 // The camera, close behind a short crayon, flies about as high as a cutter's crossbar: the gate
@@ -159,7 +163,9 @@ TEST_F(TrackObjectsTest, ACuttersGateFadesOutAsTheCameraComesNearAndBackAsItLeav
     engine::Transform& camera = engine::Camera::Main()->GetTransform();
     engine::Transform* beamObject = cutter->GetTransform().Find("Gantry/Beam");
     ASSERT_NE(beamObject, nullptr);
-    auto beam = [&]() -> engine::MeshRenderer& { return *beamObject->GetGameObject().GetComponent<engine::MeshRenderer>(); };
+    auto beam = [&]() -> engine::MeshRenderer& {
+        return *beamObject->GetGameObject().GetComponent<engine::MeshRenderer>();
+    };
     struct Case {
         float z;
         bool drawn;

@@ -32,9 +32,7 @@ protected:
         TalLog::IsDebugModeOn = true;
         app.GetScene().CreateGameObject("Game").AddComponent<PlayerStatsSaveHook>();
     }
-    void TearDown() override {
-        engine::ResetProcessState();
-    }
+    void TearDown() override { engine::ResetProcessState(); }
     testing_support::TempDir dataDir;
     void InitializeDefaults() { PlayerStats::Initialize(PlayerData::Instance().Stats); }
     IntStat& Int(const char* key) { return dynamic_cast<IntStat&>(PlayerData::Instance().Stats[key]); }
@@ -51,9 +49,14 @@ TEST_F(PlayerStatsTest, FirstLaunchWritesAllEightDefaults) {
         int stored;
     };
     const Case cases[] = {
-        {StatKeys::CurrencyAmount, 0},     {StatKeys::PlayerLevel, 1},         {StatKeys::FirstLevelCompleted, 0},
-        {StatKeys::Vibration, 1},          {StatKeys::LeaderboardLeagueTypeIndex, -1},
-        {StatKeys::LeaderboardPosition, 1}, {StatKeys::PencilPieceLevel, 1},   {StatKeys::IncomeLevel, 1},
+        {StatKeys::CurrencyAmount, 0},
+        {StatKeys::PlayerLevel, 1},
+        {StatKeys::FirstLevelCompleted, 0},
+        {StatKeys::Vibration, 1},
+        {StatKeys::LeaderboardLeagueTypeIndex, -1},
+        {StatKeys::LeaderboardPosition, 1},
+        {StatKeys::PencilPieceLevel, 1},
+        {StatKeys::IncomeLevel, 1},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(PlayerPrefs::HasKey(c.key)) << c.key;

@@ -52,8 +52,8 @@ TEST(ScientificFloatConstruction, SettingAPropertyRaisesOnlyOnChange) {
 TEST(ScientificFloatConversion, FromNumbersThroughTheExponentForm) {
     ExpectSf(SF(1500), 1.5f, 3);
     ExpectSf(SF(-0.002f), -2, -3);
-    ExpectSf(SF(1234567.8), 1.234568f, 6);  // 7 significant digits
-    ExpectSf(SF(9999999.5), 1, 7);          // rounding up carries into the power
+    ExpectSf(SF(1234567.8), 1.234568f, 6);   // 7 significant digits
+    ExpectSf(SF(9999999.5), 1, 7);           // rounding up carries into the power
     ExpectSf(SF(1234566.5f), 1.234567f, 6);  // an exact tie rounds away from zero
     ExpectSf(SF(uint64_t{18446744073709551615u}), 1.844674f, 19);
     ExpectSf(SF(std::numeric_limits<float>::denorm_min()), 0, 0);
@@ -69,16 +69,16 @@ TEST(ScientificFloatConversion, FromNumbersThroughTheExponentForm) {
 
 TEST(ScientificFloatArithmetic, AcrossPowers) {
     ExpectSf(SF(2, 3) + SF(5, 2), 2.5f, 3);
-    ExpectSf(SF(9, 2) + SF(2, 2), 1.1f, 3);          // carries into the next power
-    ExpectSf(SF(1, 30) + SF(1, 0), 1, 30);           // 30 apart still adds (below float precision)
-    ExpectSf(SF(1, 40) + SF(1, 0), 1, 40);           // the first operand unchanged
+    ExpectSf(SF(9, 2) + SF(2, 2), 1.1f, 3);  // carries into the next power
+    ExpectSf(SF(1, 30) + SF(1, 0), 1, 30);   // 30 apart still adds (below float precision)
+    ExpectSf(SF(1, 40) + SF(1, 0), 1, 40);   // the first operand unchanged
     ExpectSf(SF(1, 0) + SF(1, 40), 1, 40);
     ExpectSf(SF(5, 0) + SF(-5, 0), 0, 0);
     ExpectSf(SF() + SF(3, -2), 3, -2);
     ExpectSf(SF(1, 3) - SF(1, 2), 9, 2);
     ExpectSf(SF(1, 0) - SF(1, 40), -1, 40);
     ExpectSf(SF(1, 40) - SF(1, 0), 1, 40);
-    ExpectSf(SF(-1, 40) + SF(1, 0), -1, 40);         // the dominant magnitude wins, sign kept
+    ExpectSf(SF(-1, 40) + SF(1, 0), -1, 40);  // the dominant magnitude wins, sign kept
     ExpectSf(SF(4, 2) * SF(5, 3), 2, 6);
     ExpectSf(SF(-4, 2) * SF(5, -3), -2, 0);
     ExpectSf(SF(4, 2) * SF(), 0, 0);
@@ -145,9 +145,9 @@ TEST(ScientificFloatComparison, OrdersByValue) {
         bool less;
     };
     const Case cases[] = {
-        {SF(9, 2), SF(1, 3), true},    {SF(1, 3), SF(9, 2), false}, {SF(2, 3), SF(3, 3), true},
-        {SF(), SF(5, -3), true},       {SF(-5, 3), SF(1, 0), true}, {SF(-5, 3), SF(-1, 0), true},
-        {SF(-1, 0), SF(), true},       {SF(-2, 0), SF(-3, 0), false}, {SF(2, 3), SF(2, 3), false},
+        {SF(9, 2), SF(1, 3), true}, {SF(1, 3), SF(9, 2), false},   {SF(2, 3), SF(3, 3), true},
+        {SF(), SF(5, -3), true},    {SF(-5, 3), SF(1, 0), true},   {SF(-5, 3), SF(-1, 0), true},
+        {SF(-1, 0), SF(), true},    {SF(-2, 0), SF(-3, 0), false}, {SF(2, 3), SF(2, 3), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a < c.b, c.less) << c.a.ToString() << " < " << c.b.ToString();
@@ -207,11 +207,11 @@ TEST(ScientificFloatDisplay, BeautifyTable) {
         {SF(), 2, "0"},
         {SF(9.5f, 1), 2, "95"},
         {SF(9.99f, 2), 2, "999"},
-        {SF(1.2345f, 2), 2, "123"},      // plain value, no decimals
-        {SF(1.5f, 0), 2, "2"},           // halves away from zero
+        {SF(1.2345f, 2), 2, "123"},  // plain value, no decimals
+        {SF(1.5f, 0), 2, "2"},       // halves away from zero
         {SF(5, -1), 2, "1"},
         {SF(-1.2f, 2), 2, "-120"},
-        {SF(1, 3), 2, "1k"},             // the first suffix at 10^3
+        {SF(1, 3), 2, "1k"},  // the first suffix at 10^3
         {SF(1.5f, 3), 2, "1.5k"},
         {SF(-1.5f, 3), 2, "-1.5k"},
         {SF(1.2345f, 4), 2, "12.35k"},

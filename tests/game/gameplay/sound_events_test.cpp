@@ -19,12 +19,11 @@ class SoundEventsTest : public testing_crayon::CrayonWorld {
 protected:
     void SetUp() override {
         CrayonWorld::SetUp();
-        _soundToken = GameFeedback::SoundPlayed.Add([this](GameSound sound, int step) { sounds.emplace_back(sound, step); });
+        _soundToken =
+            GameFeedback::SoundPlayed.Add([this](GameSound sound, int step) { sounds.emplace_back(sound, step); });
         _tapToken = GameFeedback::Vibrated.Add([this](int ms) { taps.push_back(ms); });
     }
-    void TearDown() override {
-        CrayonWorld::TearDown();
-    }
+    void TearDown() override { CrayonWorld::TearDown(); }
 
     // Press in the middle and keep the finger down; slide right into the blocker once the
     // pick-up is taken, then back to the middle for the dots.
@@ -38,7 +37,9 @@ protected:
         const float w = static_cast<float>(Config().width), h = static_cast<float>(Config().height);
         const engine::Vector2 middle(w / 2, h * 0.35f), right = middle + engine::Vector2(w * 0.3f, 0);
         script = std::make_unique<engine::ScriptedInput>();
-        script->Press(0.2, middle).Drag(1.6, middle, right, 0.4, 20, 0, false).Drag(3.4, right, middle, 0.5, 25, 0, false);
+        script->Press(0.2, middle)
+            .Drag(1.6, middle, right, 0.4, 20, 0, false)
+            .Drag(3.4, right, middle, 0.5, 25, 0, false);
         for (int frame = 0; frame < 40 * 50 && completions.empty(); ++frame) app->Step();
         ASSERT_EQ(completions, std::vector<bool>{true});
     }
@@ -88,7 +89,8 @@ TEST_F(SoundEventsTest, TheFixtureLevelSoundsEveryEventInOrder) {
     for (const std::string& r : runs) all += r + ", ";
     SCOPED_TRACE(all);
     // The boosting crayon breaks the cutter; the platform is crossed plane by plane.
-    EXPECT_EQ(runs, (std::vector<std::string>{"PickUp", "BlockerHit", "Dot x12", "Boost", "ObstacleSmash", "Plane x7", "Win"}));
+    EXPECT_EQ(runs, (std::vector<std::string>{"PickUp", "BlockerHit", "Dot x12", "Boost", "ObstacleSmash", "Plane x7",
+                                              "Win"}));
     // The dots of the row and the planes climb in pitch, one step each.
     for (GameSound climbing : {GameSound::Dot, GameSound::Plane}) {
         const std::vector<int> steps = Steps(climbing);
@@ -138,8 +140,10 @@ TEST_F(SoundEventsTest, AnUpgradeSoundsOnlyWhenBought) {
     engine::Scene& scene = GetScene();
     engine::Canvas& canvas = engine::UiBuilder::CreateCanvas(scene, "Upgrades", 5);
     scene.SuspendActivation();
-    engine::GameObject& root = engine::UiBuilder::CreateElement(scene, "Upgrade", canvas.GetTransform(), {0, -600}, {400, 300});
-    engine::GameObject& face = engine::UiBuilder::CreateElement(scene, "Button", root.GetTransform(), {0, 0}, {400, 300});
+    engine::GameObject& root =
+        engine::UiBuilder::CreateElement(scene, "Upgrade", canvas.GetTransform(), {0, -600}, {400, 300});
+    engine::GameObject& face =
+        engine::UiBuilder::CreateElement(scene, "Button", root.GetTransform(), {0, 0}, {400, 300});
     face.AddComponent<engine::Image>();
     engine::Button& button = face.AddComponent<engine::Button>();
     auto& upgrade = root.AddComponent<UpgradeButtonBehaviour>();

@@ -25,11 +25,14 @@ protected:
         engine::Scene& scene = GetScene();
         engine::Canvas& canvas = engine::UiBuilder::CreateCanvas(scene, "Upgrades", 5);
         scene.SuspendActivation();
-        engine::GameObject& root = engine::UiBuilder::CreateElement(scene, "Upgrade", canvas.GetTransform(), {0, -600}, {400, 300});
-        engine::GameObject& face = engine::UiBuilder::CreateElement(scene, "Button", root.GetTransform(), {0, 0}, {400, 300});
+        engine::GameObject& root =
+            engine::UiBuilder::CreateElement(scene, "Upgrade", canvas.GetTransform(), {0, -600}, {400, 300});
+        engine::GameObject& face =
+            engine::UiBuilder::CreateElement(scene, "Button", root.GetTransform(), {0, 0}, {400, 300});
         face.AddComponent<engine::Image>();
         engine::Button& button = face.AddComponent<engine::Button>();
-        auto& level = engine::UiBuilder::CreateElement(scene, "Level", face.GetTransform()).AddComponent<engine::Text>();
+        auto& level =
+            engine::UiBuilder::CreateElement(scene, "Level", face.GetTransform()).AddComponent<engine::Text>();
         auto& cost = engine::UiBuilder::CreateElement(scene, "Cost", face.GetTransform()).AddComponent<engine::Text>();
         auto& upgrade = root.AddComponent<UpgradeButtonBehaviour>();
         upgrade._button.Reset(&button);

@@ -18,9 +18,7 @@ protected:
         GameFeedback::SoundPlayed.Add([this](GameSound sound, int step) { sounds.emplace_back(sound, step); });
         GameFeedback::Vibrated.Add([this](int ms) { taps.push_back(ms); });
     }
-    void TearDown() override {
-        GameOverFixture::TearDown();
-    }
+    void TearDown() override { GameOverFixture::TearDown(); }
     std::vector<std::pair<GameSound, int>> sounds;
     std::vector<int> taps;
 };

@@ -2,8 +2,8 @@
 // short, and the burst of coins with its landing times.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -62,13 +62,12 @@ TEST_P(KiloFormat64Test, FormatsWithTrillions) {
     EXPECT_EQ(KiloFormatter::KiloFormat(GetParam().value), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Thresholds, KiloFormat64Test,
-    ::testing::Values(KiloCase{9999, "9.999"}, KiloCase{10000, "10K"}, KiloCase{999999999999LL, "999.9B"},
-                      KiloCase{1000000000000LL, "1T"}, KiloCase{1250000000000LL, "1.2T"},
-                      KiloCase{-1250000000000LL, "-1.2T"},
-                      KiloCase{std::numeric_limits<int64_t>::min(), "-9223372T"}),
-    [](const ::testing::TestParamInfo<KiloCase>& info) { return CaseName(info.param.value); });
+INSTANTIATE_TEST_SUITE_P(Thresholds, KiloFormat64Test,
+                         ::testing::Values(KiloCase{9999, "9.999"}, KiloCase{10000, "10K"},
+                                           KiloCase{999999999999LL, "999.9B"}, KiloCase{1000000000000LL, "1T"},
+                                           KiloCase{1250000000000LL, "1.2T"}, KiloCase{-1250000000000LL, "-1.2T"},
+                                           KiloCase{std::numeric_limits<int64_t>::min(), "-9223372T"}),
+                         [](const ::testing::TestParamInfo<KiloCase>& info) { return CaseName(info.param.value); });
 
 class CurrencyElementTest : public testing_game_over::GameOverFixture {
 protected:
@@ -165,10 +164,12 @@ protected:
         engine::Random::InitState(99);
         engine::Scene& scene = app->GetScene();
         engine::Canvas& canvas = engine::UiBuilder::CreateCanvas(scene, "Canvas");
-        target = &engine::UiBuilder::CreateElement(scene, "Target", canvas.GetTransform(), {400, 800}, {10, 10}).GetTransform();
+        target = &engine::UiBuilder::CreateElement(scene, "Target", canvas.GetTransform(), {400, 800}, {10, 10})
+                      .GetTransform();
         engine::GameObject& root = engine::UiBuilder::CreateElement(scene, "Coins", canvas.GetTransform());
         for (int i = 0; i < 5; ++i)
-            coins.push_back(&engine::UiBuilder::CreateElement(scene, "Coin" + std::to_string(i), root.GetTransform(), {0, 0}, {50, 50}));
+            coins.push_back(&engine::UiBuilder::CreateElement(scene, "Coin" + std::to_string(i), root.GetTransform(),
+                                                              {0, 0}, {50, 50}));
         animator = &root.AddComponent<MovingCoinAnimator>();
         for (engine::GameObject* coin : coins) animator->_coins.emplace_back(coin);
         animator->_targetPosition.Reset(target);
@@ -246,7 +247,12 @@ TEST_F(MovingCoinAnimatorTest, WithoutCoinsBothCallbacksStillComeAtTheFirstLandi
     std::vector<std::string> calls;
     const double start = Now();
     double at = 0;
-    animator->Move([&] { calls.push_back("first"); at = Now() - start; }, [&] { calls.push_back("last"); });
+    animator->Move(
+        [&] {
+            calls.push_back("first");
+            at = Now() - start;
+        },
+        [&] { calls.push_back("last"); });
     app->StepSeconds(2.5);
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "last"}));
     EXPECT_NEAR(at, MovingCoinAnimator::LandingTime(0), 0.021);

@@ -21,9 +21,7 @@ protected:
         GameDebugOptions::Install();
         DebugOptions::Register();
     }
-    void TearDown() override {
-        GameOverFixture::TearDown();
-    }
+    void TearDown() override { GameOverFixture::TearDown(); }
     static const engine::DebugOption* Find(const char* category, const char* name) {
         return engine::DebugConsole::Instance().Find(category, name);
     }
@@ -38,11 +36,23 @@ TEST_F(GameDebugOptionsTest, TheConsoleListsTheTestersTableInItsOrder) {
     for (const engine::DebugCategory& c : engine::DebugConsole::Instance().Categories())
         for (const engine::DebugOption* o : c.options) listed.push_back(c.name + "/" + o->name);
     const std::vector<std::string> expected = {
-        "Device Options/ClearSaveStore", "Device Options/Debug logs", "GamePlay/PlayerId", "GamePlay/ConnectedServer",
-        "GamePlay/Level", "GamePlay/Currency", "AbTest/ABTestId", "AbTest/ABTestGroup", "AbTest/Update AbTest",
-        "AbTest/Clear AbTest", "AnalyticsTest/SendStringAndIntParameter", "AnalyticsTest/SendOnlyStringParameter",
-        "Leaderboard/LeagueData", "Leaderboard/League", "Leaderboard/PositionInTheLeague",
-        "Project Settings/ForceCustomBuildNumberUsage", "Project Settings/CustomBuildNumber",
+        "Device Options/ClearSaveStore",
+        "Device Options/Debug logs",
+        "GamePlay/PlayerId",
+        "GamePlay/ConnectedServer",
+        "GamePlay/Level",
+        "GamePlay/Currency",
+        "AbTest/ABTestId",
+        "AbTest/ABTestGroup",
+        "AbTest/Update AbTest",
+        "AbTest/Clear AbTest",
+        "AnalyticsTest/SendStringAndIntParameter",
+        "AnalyticsTest/SendOnlyStringParameter",
+        "Leaderboard/LeagueData",
+        "Leaderboard/League",
+        "Leaderboard/PositionInTheLeague",
+        "Project Settings/ForceCustomBuildNumberUsage",
+        "Project Settings/CustomBuildNumber",
     };
     EXPECT_EQ(listed, expected);
     EXPECT_TRUE(Find("Leaderboard", "LeagueData")->IsReadOnly());
@@ -54,9 +64,10 @@ TEST_F(GameDebugOptionsTest, PlayerDataFieldsReadAndWriteTheSavedStats) {
         const char* name;
         const char* statKey;
     };
-    for (const Case& c : {Case{"GamePlay", "Level", StatKeys::PlayerLevel}, Case{"GamePlay", "Currency", StatKeys::CurrencyAmount},
-                          Case{"Leaderboard", "League", StatKeys::LeaderboardLeagueTypeIndex},
-                          Case{"Leaderboard", "PositionInTheLeague", StatKeys::LeaderboardPosition}}) {
+    for (const Case& c :
+         {Case{"GamePlay", "Level", StatKeys::PlayerLevel}, Case{"GamePlay", "Currency", StatKeys::CurrencyAmount},
+          Case{"Leaderboard", "League", StatKeys::LeaderboardLeagueTypeIndex},
+          Case{"Leaderboard", "PositionInTheLeague", StatKeys::LeaderboardPosition}}) {
         const engine::DebugOption* o = Find(c.category, c.name);
         ASSERT_NE(o, nullptr) << c.name;
         EXPECT_EQ(o->kind, engine::DebugOptionKind::Int) << c.name;
@@ -82,11 +93,13 @@ TEST_F(GameDebugOptionsTest, AClearedStoreKeepsNoStatChangedSinceItsLastWrite) {
 TEST_F(GameDebugOptionsTest, LeagueDataListsEveryLeagueOfTheTableWhetherThePanelIsOpenOrNot) {
     std::string expected;
     for (const LeagueData& league : panel->LeaderboardTableElement()->LeagueData())
-        expected += "\nLeague Name: " + league.LeagueName + "\nTotal Competitors: " + std::to_string(league.PlayerCount) +
+        expected += "\nLeague Name: " + league.LeagueName +
+                    "\nTotal Competitors: " + std::to_string(league.PlayerCount) +
                     "\nMin Progress: " + std::to_string(league.MINProgressAmount) +
                     "\nMax Progress: " + std::to_string(league.MAXProgressAmount) + "\n";
     EXPECT_EQ(Shown(), expected);
-    EXPECT_EQ(expected.rfind("\nLeague Name: BRONZE\nTotal Competitors: 50\nMin Progress: 6\nMax Progress: 12\n", 0), 0u);
+    EXPECT_EQ(expected.rfind("\nLeague Name: BRONZE\nTotal Competitors: 50\nMin Progress: 6\nMax Progress: 12\n", 0),
+              0u);
     OpenPanel(true, 150);
     app->Step();
     EXPECT_EQ(Shown(), expected);

@@ -21,15 +21,15 @@
 #include "src/game/gameplay/models/game_over_panel_params.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
-#include "src/kit/navigation/nav.h"
-#include "src/kit/navigation/panel_manager.h"
 #include "src/game/screens/elements/currency_element.h"
 #include "src/game/screens/panels/game_over_panel.h"
 #include "src/game/screens/register_game_components.h"
-#include "src/kit/views/navigation_scene.h"
+#include "src/kit/navigation/nav.h"
+#include "src/kit/navigation/panel_manager.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "src/kit/utils/log/tal_log.h"
+#include "src/kit/views/navigation_scene.h"
 #include "tests/support/test_app.h"
 
 namespace crayon::testing_game_over {

@@ -12,14 +12,14 @@
 #include "engine/core/transform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "src/game/gameplay/behaviours/end_game_platform_behaviour.h"
 #include "src/game/gameplay/bot/autoplay_bot.h"
 #include "src/game/gameplay/controllers/game_controller.h"
 #include "src/game/screens/elements/kilo_formatter.h"
 #include "src/game/screens/elements/moving_coin_animator.h"
 #include "src/game/screens/leaderboard/leaderboard_table_element.h"
-#include "tests/support/store_probe.h"
-#include "src/game/gameplay/behaviours/end_game_platform_behaviour.h"
 #include "tests/game/screens/game_over_fixture.h"
+#include "tests/support/store_probe.h"
 
 namespace crayon {
 namespace {
@@ -113,8 +113,9 @@ TEST_F(GameOverPanelTest, ClaimingWithAFingerCreditsAtTheFirstLandingAndHandsBac
     std::vector<std::string> storedAtLine;
     const int listener = engine::Debug::AddListener([&](engine::LogType, std::string_view text) {
         if (text.rfind("CreditedCoin: ", 0) == 0)
-            storedAtLine.push_back(std::string(text) + " with " +
-                                   testing_support::StoreReader(dataDir.Path() / "prefs.db").Text("CurrencyAmount", "?"));
+            storedAtLine.push_back(
+                std::string(text) + " with " +
+                testing_support::StoreReader(dataDir.Path() / "prefs.db").Text("CurrencyAmount", "?"));
     });
     const double released = TapClaim();
     EXPECT_FALSE(panel->ClaimButton()->GetGameObject().ActiveSelf());
@@ -212,7 +213,8 @@ TEST_F(GameOverPanelTest, ParametersOfTheWrongClassLeaveThePanelOff) {
     app->Step();
     EXPECT_FALSE(panel->GetGameObject().ActiveSelf());
     EXPECT_EQ(panel->CurrentParams(), nullptr);
-    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "[GameOverPanel] : Panel params required for opening the GameOverPanel."));
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning,
+                             "[GameOverPanel] : Panel params required for opening the GameOverPanel."));
 }
 
 TEST_F(GameOverPanelTest, MinusOneReadsTheMultiplierOfTheEndPlatformInTheScene) {
@@ -235,7 +237,8 @@ TEST_F(GameOverPanelTest, MinusOneWithNoEndPlatformWarnsAndUsesOne) {
     EXPECT_EQ(amount % 10, 0);
     EXPECT_GE(amount, 1000);
     EXPECT_LE(amount, 1990);
-    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "[GameOverPanel] no end platform multiplier is known; 1 is used"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogType::Warning, "[GameOverPanel] no end platform multiplier is known; 1 is used"));
 }
 
 TEST_F(GameOverPanelTest, ARewardOnABalanceNearTheTopSaturatesInsteadOfWrapping) {
@@ -342,16 +345,16 @@ TEST_F(GameOverVideoOfferTest, TheGaugeReadsTheFieldItStandsOverAndRejectingCred
 }
 
 // A league table without leagues, or without flags, cannot show: the panel shows the emoji.
-class GameOverMissingTableDataTest : public GameOverFixture,
-                                     public ::testing::WithParamInterface<const char*> {
+class GameOverMissingTableDataTest : public GameOverFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         const std::string what = GetParam();
         Start(testing_support::HeadlessTestConfig(), [what](GameOverPanel& p) {
             LeaderboardTableElement* table = p.LeaderboardTableElement();
             if (what == "NoLeagues") table->_leagueData.clear();
-            if (what == "NoFlags") table->CompetitorsFrame()->Database()->_countryFlagsContainer.Set(
-                "Empty", std::make_shared<CountryFlagsContainer>());
+            if (what == "NoFlags")
+                table->CompetitorsFrame()->Database()->_countryFlagsContainer.Set(
+                    "Empty", std::make_shared<CountryFlagsContainer>());
         });
     }
 };

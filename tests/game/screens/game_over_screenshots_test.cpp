@@ -138,7 +138,8 @@ TEST_F(GameOverScreenshotTest, TheCounterStaysInTheCornerDuringPlayBesideTheLeve
     app->StepSeconds(0.2);
     Capture("coin_counter_in_play.png");
     const engine::Vector4 counterRect = ScreenRect(*counter->CoinContainer());
-    const engine::Vector4 header = inGame->GetTransform().Find("Header")->GetGameObject().GetComponent<engine::RectTransform>()->GetScreenRect();
+    const engine::Vector4 header =
+        inGame->GetTransform().Find("Header")->GetGameObject().GetComponent<engine::RectTransform>()->GetScreenRect();
     EXPECT_TRUE(Inside(counterRect, static_cast<float>(width), static_cast<float>(height)));
     EXPECT_TRUE(Apart(counterRect, header));
 }

@@ -16,7 +16,8 @@ class GameOverSteadyStateTest : public testing_game_over::GameOverFixture, publi
 protected:
     void SetUp() override {
         const bool withTable = GetParam();
-        Start(testing_support::OffscreenTestConfig(540, 960), [withTable](GameOverPanel& p) { p._isLeaderboardActive = withTable; });
+        Start(testing_support::OffscreenTestConfig(540, 960),
+              [withTable](GameOverPanel& p) { p._isLeaderboardActive = withTable; });
         if (!app->IsDrawing()) GTEST_SKIP() << "no GL: " << app->PlatformError();
     }
     long CountFrames() {

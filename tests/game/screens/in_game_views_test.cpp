@@ -20,15 +20,15 @@
 #include "src/game/gameplay/behaviours/progress_bar_behaviour.h"
 #include "src/game/gameplay/behaviours/upgrade_button_behaviour.h"
 #include "src/game/gameplay/controllers/text_ui_controller.h"
-#include "src/game/screens/panels/in_game_panel.h"
 #include "src/game/gameplay/models/game_content_types.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
 #include "src/game/gameplay/models/text_data.h"
+#include "src/game/screens/panels/in_game_panel.h"
 #include "src/game/screens/register_game_components.h"
+#include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "src/kit/views/register_kit_components.h"
 #include "src/kit/views/tal_button.h"
-#include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "tests/support/test_app.h"
 
 namespace crayon {
@@ -122,7 +122,8 @@ TEST_F(InGameViewsTest, ThePanelNamesThePlayersLevelEachTimeItOpens) {
 TEST_F(InGameViewsTest, PictureOfTheViewsOverASky) {
     Start(testing_support::OffscreenTestConfig(540, 960));
     if (!app->IsDrawing()) GTEST_SKIP() << "no GL: " << app->PlatformError();
-    engine::Image& sky = engine::UiBuilder::CreateElement(app->GetScene(), "Sky", panel->GetTransform()).AddComponent<engine::Image>();
+    engine::Image& sky =
+        engine::UiBuilder::CreateElement(app->GetScene(), "Sky", panel->GetTransform()).AddComponent<engine::Image>();
     auto* rect = sky.GetGameObject().GetComponent<engine::RectTransform>();
     rect->SetAnchorMin({0, 0});
     rect->SetAnchorMax({1, 1});

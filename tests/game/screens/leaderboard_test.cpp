@@ -10,9 +10,9 @@
 
 #include "engine/assets/resources.h"
 #include "src/game/screens/leaderboard/country_flags_container.h"
-#include "src/game/screens/register_game_components.h"
 #include "src/game/screens/leaderboard/leaderboard_database.h"
 #include "src/game/screens/leaderboard/leaderboard_table_element.h"
+#include "src/game/screens/register_game_components.h"
 #include "tests/game/screens/game_over_fixture.h"
 
 namespace crayon {
@@ -32,8 +32,9 @@ TEST_P(MovementTimeTest, HalfASecondForOneRankRisingToTwoForTwenty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, MovementTimeTest,
-                         ::testing::Values(TimingCase{0, 0.5f}, TimingCase{1, 0.5f}, TimingCase{10, 0.5f + 9 * 1.5f / 19},
-                                           TimingCase{20, 2.f}, TimingCase{35, 2.f}),
+                         ::testing::Values(TimingCase{0, 0.5f}, TimingCase{1, 0.5f},
+                                           TimingCase{10, 0.5f + 9 * 1.5f / 19}, TimingCase{20, 2.f},
+                                           TimingCase{35, 2.f}),
                          [](const ::testing::TestParamInfo<TimingCase>& info) {
                              return "Progress" + std::to_string(info.param.progress);
                          });
@@ -227,7 +228,8 @@ TEST_F(LeaderboardTest, RowsSeenTogetherNeverShareANameAsTheyScrollAndWrap) {
         std::sort(names.begin(), names.end());
         ++checks;
         return std::adjacent_find(names.begin(), names.end()) == names.end() ||
-               (ADD_FAILURE() << "climb " << climb << ": a name shows twice: " << ::testing::PrintToString(names), false);
+               (ADD_FAILURE() << "climb " << climb << ": a name shows twice: " << ::testing::PrintToString(names),
+                false);
     };
     // Long climbs: every row wraps to the top several times, taking a new name each time.
     for (int climb = 0; climb < 8; ++climb) {
@@ -246,10 +248,11 @@ TEST_F(LeaderboardTest, RowsSeenTogetherNeverShareANameAsTheyScrollAndWrap) {
 TEST(LeaderboardDatabaseTest, NoCompetitorIsNamedAfterACountry) {
     // The English names of the countries whose flags the table shows, and a few more.
     const std::vector<std::string> countries{
-        "Argentina", "Austria", "Belgium", "Brazil",  "Bulgaria", "Chad",      "Colombia", "Czechia",    "Denmark",
-        "Estonia",   "Finland", "France",  "Georgia", "Germany",  "Hungary",   "India",    "Indonesia",  "Ireland",
-        "Israel",    "Italy",   "Japan",   "Jordan",  "Lithuania", "Netherlands", "Nigeria", "Poland",   "Romania",
-        "Russia",    "Spain",   "Sweden",  "Switzerland", "Thailand", "Turkey", "Ukraine",  "Vietnam"};
+        "Argentina", "Austria",   "Belgium",     "Brazil",   "Bulgaria", "Chad",    "Colombia",
+        "Czechia",   "Denmark",   "Estonia",     "Finland",  "France",   "Georgia", "Germany",
+        "Hungary",   "India",     "Indonesia",   "Ireland",  "Israel",   "Italy",   "Japan",
+        "Jordan",    "Lithuania", "Netherlands", "Nigeria",  "Poland",   "Romania", "Russia",
+        "Spain",     "Sweden",    "Switzerland", "Thailand", "Turkey",   "Ukraine", "Vietnam"};
     for (const std::string& name : LeaderboardDatabase::names)
         EXPECT_EQ(std::find(countries.begin(), countries.end(), name), countries.end()) << name;
 }

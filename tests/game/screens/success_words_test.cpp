@@ -19,8 +19,8 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_system.h"
-#include "src/game/screens/register_game_components.h"
 #include "src/game/screens/elements/success_words_element.h"
+#include "src/game/screens/register_game_components.h"
 #include "tests/support/test_app.h"
 
 namespace crayon {
@@ -58,7 +58,8 @@ TEST_F(SuccessWordsTest, IsRegisteredAndListsItsFields) {
     const auto* registration = engine::ComponentRegistry::Find("SuccessWordsElement");
     ASSERT_NE(registration, nullptr);
     EXPECT_TRUE(registration->accepts(*element));
-    EXPECT_EQ(element->SuccessWords(), (std::vector<std::string>{"Great", "Excellent", "Perfect", "Amazing", "VeryGood"}));
+    EXPECT_EQ(element->SuccessWords(),
+              (std::vector<std::string>{"Great", "Excellent", "Perfect", "Amazing", "VeryGood"}));
 }
 
 TEST_F(SuccessWordsTest, StartsHiddenAndPicksEveryWordOfTheList) {
@@ -67,7 +68,9 @@ TEST_F(SuccessWordsTest, StartsHiddenAndPicksEveryWordOfTheList) {
     for (int i = 0; i < 60; ++i) {
         element->ShootRandomWord();
         const std::string shown = word->GetText();
-        EXPECT_NE(std::find(element->SuccessWords().begin(), element->SuccessWords().end(), shown), element->SuccessWords().end()) << shown;
+        EXPECT_NE(std::find(element->SuccessWords().begin(), element->SuccessWords().end(), shown),
+                  element->SuccessWords().end())
+            << shown;
         // Every layer of the word (the face over the shadow) shows the same word.
         auto* face = word->GetTransform().GetChild(0)->GetGameObject().GetComponent<engine::Text>();
         EXPECT_EQ(face->GetText(), shown);
@@ -92,11 +95,12 @@ TEST_F(SuccessWordsTest, GrowsStaysAndShrinksAwayInTwoSeconds) {
     int started = 0, completed = 0;
     double completedAt = -1;
     double t = 0;
-    element->ShootRandomWord([&] { ++started; }, [&] {
-        ++completed;
-        completedAt = t;
-        EXPECT_TRUE(Shown());  // switched off only after the callback
-    });
+    element->ShootRandomWord([&] { ++started; },
+                             [&] {
+                                 ++completed;
+                                 completedAt = t;
+                                 EXPECT_TRUE(Shown());  // switched off only after the callback
+                             });
     EXPECT_TRUE(Shown());
     EXPECT_EQ(Scale(), 0.f);
     EXPECT_EQ(started, 0);

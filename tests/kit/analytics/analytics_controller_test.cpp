@@ -36,10 +36,10 @@ TEST_F(AnalyticsTest, FansOutToEngineAnalyticsThenGameAnalyticsInOrder) {
     // reports follow in the order made; later reports go out at once.
     TalAnalyticsController::Report("C");
     EXPECT_EQ(GameAnalyticsSdk::Calls(), (std::vector<Call>{{Call::Kind::SetCustomId, "987654321012"},
-                                                           {Call::Kind::Initialize, ""},
-                                                           {Call::Kind::DesignEvent, "A"},
-                                                           {Call::Kind::DesignEvent, "B:Level_3"},
-                                                           {Call::Kind::DesignEvent, "C"}}));
+                                                            {Call::Kind::Initialize, ""},
+                                                            {Call::Kind::DesignEvent, "A"},
+                                                            {Call::Kind::DesignEvent, "B:Level_3"},
+                                                            {Call::Kind::DesignEvent, "C"}}));
     EXPECT_EQ(EngineLines().size(), 3u);
 
     // Connectors were initialised and listen in creation order: the engine's service first.
@@ -182,9 +182,10 @@ TEST_F(AnalyticsTest, EmptyParametersAreLoggedAndSendTheBareName) {
     client.Initialize(1);
     TalAnalyticsController::Report("Test Event 1", std::nullopt, AnalyticsParameters{});
     EXPECT_EQ(GameAnalyticsSdk::DesignEvents(), std::vector<std::string>{"Test Event 1"});
-    EXPECT_TRUE(log.Contains("You have tried to send an event with empty parameters dictionary in Test Event 1 event. "
-                             "You either forgot to add keys in that dictionary, or unnecessarily added that parameter "
-                             "variable."));
+    EXPECT_TRUE(
+        log.Contains("You have tried to send an event with empty parameters dictionary in Test Event 1 event. "
+                     "You either forgot to add keys in that dictionary, or unnecessarily added that parameter "
+                     "variable."));
     EXPECT_EQ(EngineLines(), std::vector<std::string>{"{\"name\":\"Test Event 1\",\"parameters\":{}}"});
 }
 

@@ -30,8 +30,8 @@ TEST_F(AnalyticsTest, FacebookAlreadyInitialisedIsNotInitialisedAgain) {
     engine::LogCapture log;
     FacebookSdk::SetInitializedForTests(true);
     TalFacebookController::Initialize();
-    EXPECT_EQ(FacebookSdk::Calls(), (std::vector<FbCall>{{FbCall::Kind::SetAdvertiserTrackingEnabled, true},
-                                                         {FbCall::Kind::ActivateApp}}));
+    EXPECT_EQ(FacebookSdk::Calls(),
+              (std::vector<FbCall>{{FbCall::Kind::SetAdvertiserTrackingEnabled, true}, {FbCall::Kind::ActivateApp}}));
     EXPECT_TRUE(log.Contains("[TalFacebookController] [Initialize]: Facebook SDK is already INITIALIZED!"));
 }
 
@@ -41,7 +41,8 @@ TEST_F(AnalyticsTest, FacebookFailedInitialisationIsAnErrorAndNothingElse) {
     TalFacebookController::Initialize();
     EXPECT_EQ(FacebookSdk::Calls(), std::vector<FbCall>{{FbCall::Kind::Init}});
     EXPECT_TRUE(log.Contains("[TalFacebookController] : Facebook initialize result: False"));
-    EXPECT_TRUE(log.Contains(engine::LogType::Error, "[TalFacebookController] : Failed to Initialize the Facebook SDK"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogType::Error, "[TalFacebookController] : Failed to Initialize the Facebook SDK"));
 }
 
 TEST_F(AnalyticsTest, FacebookInterfaceStopsGameTimeUntilDismissed) {
@@ -94,19 +95,17 @@ TEST_F(AnalyticsTest, FacebookWaitsForAnUndecidedAuthorizationOnce) {
 TEST_F(AnalyticsTest, EngineAnalyticsFileKeepsTypesOrderAndEveryEventAcrossReopens) {
     using engine::AnalyticsParameters;
     using engine::AnalyticsService;
-    EXPECT_TRUE(AnalyticsService::CustomEvent("One", AnalyticsParameters{{"b", true},
-                                                                         {"n", int64_t{7}},
-                                                                         {"x", 1.25},
-                                                                         {"t", "a \"quoted\"\nline"},
-                                                                         {"none", nullptr}}));
+    EXPECT_TRUE(AnalyticsService::CustomEvent(
+        "One", AnalyticsParameters{
+                   {"b", true}, {"n", int64_t{7}}, {"x", 1.25}, {"t", "a \"quoted\"\nline"}, {"none", nullptr}}));
     // Closing and reopening appends; nothing written before is lost.
     ASSERT_TRUE(AnalyticsService::Open(Dir().Str()));
     EXPECT_TRUE(AnalyticsService::CustomEvent("Two", std::nullopt));
     EXPECT_EQ(AnalyticsService::FilePath(), (Dir().Path() / "analytics.jsonl").string());
-    EXPECT_EQ(EngineLines(), (std::vector<std::string>{
-                                 "{\"name\":\"One\",\"parameters\":{\"b\":true,\"n\":7,\"x\":1.25,"
-                                 "\"t\":\"a \\\"quoted\\\"\\nline\",\"none\":null}}",
-                                 Line("Two")}));
+    EXPECT_EQ(EngineLines(),
+              (std::vector<std::string>{"{\"name\":\"One\",\"parameters\":{\"b\":true,\"n\":7,\"x\":1.25,"
+                                        "\"t\":\"a \\\"quoted\\\"\\nline\",\"none\":null}}",
+                                        Line("Two")}));
 }
 
 TEST_F(AnalyticsTest, EngineAnalyticsWithoutAUsableFileDropsWithAnError) {

@@ -110,10 +110,20 @@ TEST_F(DebugOptionsTest, AGamesOptionsJoinTheKitsCategoriesAndItsHookRunsBeforeT
     for (const engine::DebugCategory& c : DebugConsole::Instance().Categories())
         for (const DebugOption* o : c.options) listed.push_back(c.name + "/" + o->name);
     const std::vector<std::string> expected = {
-        "Device Options/ClearSaveStore", "Device Options/Debug logs", "GamePlay/PlayerId", "GamePlay/ConnectedServer",
-        "GamePlay/Score", "AbTest/ABTestId", "AbTest/ABTestGroup", "AbTest/Update AbTest", "AbTest/Clear AbTest",
-        "AnalyticsTest/SendStringAndIntParameter", "AnalyticsTest/SendOnlyStringParameter", "Game/Seed",
-        "Project Settings/ForceCustomBuildNumberUsage", "Project Settings/CustomBuildNumber",
+        "Device Options/ClearSaveStore",
+        "Device Options/Debug logs",
+        "GamePlay/PlayerId",
+        "GamePlay/ConnectedServer",
+        "GamePlay/Score",
+        "AbTest/ABTestId",
+        "AbTest/ABTestGroup",
+        "AbTest/Update AbTest",
+        "AbTest/Clear AbTest",
+        "AnalyticsTest/SendStringAndIntParameter",
+        "AnalyticsTest/SendOnlyStringParameter",
+        "Game/Seed",
+        "Project Settings/ForceCustomBuildNumberUsage",
+        "Project Settings/CustomBuildNumber",
     };
     EXPECT_EQ(listed, expected);
     EXPECT_EQ(Option("GamePlay", "Score").ValueText(), "12");
@@ -221,7 +231,9 @@ TEST_F(DebugOptionsTest, AbTestFieldsEditTheConfigurationInMemory) {
 }
 
 TEST_F(DebugOptionsTest, UpdateAbTestBeforeTheHandshakeClearsNothing) {
-    StartDevServer([](gmdev::DevServerConfig& c) { c.failures.push_back({"initialize", gmdev::FailureMode::Status, 500, 100}); });
+    StartDevServer([](gmdev::DevServerConfig& c) {
+        c.failures.push_back({"initialize", gmdev::FailureMode::Status, 500, 100});
+    });
     AddController();
     app->StepFrames(3);
     PlayerPrefs::SetString("marker", "x");

@@ -49,11 +49,13 @@ TEST_F(RemoteSettingsTest, TypedValuesTakeTheServiceValues) {
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(wordy.Value(), 0);
     EXPECT_TRUE(missing.Value());
-    EXPECT_TRUE(log.Contains(engine::LogType::Error, "Key: 'idfaAuthorizationEnabled' does not exist in VelRemoteSettings."));
+    EXPECT_TRUE(
+        log.Contains(engine::LogType::Error, "Key: 'idfaAuthorizationEnabled' does not exist in VelRemoteSettings."));
     EXPECT_FLOAT_EQ(ratio.Value(), 1.25f);
     EXPECT_EQ(header.ConvertToString(), "Hi");
     EXPECT_EQ(std::string(missing), "True");
-    EXPECT_EQ(engine::PlayerPrefs::GetString("settings"), R"({"idfaAuthorizationInterval":5,"wordy":"five","ratio":1.25,"header":"Hi"})");
+    EXPECT_EQ(engine::PlayerPrefs::GetString("settings"),
+              R"({"idfaAuthorizationInterval":5,"wordy":"five","ratio":1.25,"header":"Hi"})");
 
     // A value made after arrival takes it at once.
     crayon::RemoteInt late("idfaAuthorizationInterval", 1);
@@ -93,8 +95,11 @@ TEST_F(RemoteSettingsTest, SettingsThatAreNoObjectKeepTheStoredCopy) {
         const char* name;
         JsonValue settings;
     };
-    const Case cases[] = {{"null", JsonValue()},          {"number", JsonValue(int64_t{5})}, {"list", JsonValue("[1,2]")},
-                          {"broken", JsonValue("{\"a\":")}, {"empty", JsonValue("")}};
+    const Case cases[] = {{"null", JsonValue()},
+                          {"number", JsonValue(int64_t{5})},
+                          {"list", JsonValue("[1,2]")},
+                          {"broken", JsonValue("{\"a\":")},
+                          {"empty", JsonValue("")}};
     const std::string stored = R"({"idfaAuthorizationInterval":9})";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,7 +229,7 @@ TEST(LiveTuneArithmeticTest, QualityAndResolution) {
     auto kept = crayon::TalGmFpsSampler::SkipOutliers(values, 1.0, [](double v) { return v; });
     EXPECT_THAT(kept, ElementsAre(1, 2, 3));
     EXPECT_NEAR(crayon::TalGmFpsSampler::StandardDeviation(std::vector<double>{2, 4, 4, 4, 5, 5, 7, 9},
-                                                            [](double v) { return v; }),
+                                                           [](double v) { return v; }),
                 2.0, 1e-12);
 }
 
@@ -423,20 +428,28 @@ TEST_P(LiveTuneDecisionTest, MovesOrSettlesTheLevel) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LiveTuneDecisionTest,
     ::testing::Values(
-        SnapshotCase{"tooBigAJumpTriesTheMiddle", {30, 59}, {8}, 60,
+        SnapshotCase{"tooBigAJumpTriesTheMiddle",
+                     {30, 59},
+                     {8},
+                     60,
                      "Target FPS is reached. But There was too big difference try higher value"},
         SnapshotCase{"targetReachedSettles", {54, 56}, {}, 60, "Target FPS is reached", 6, 56},
         SnapshotCase{"nothingChangedSettles", {44, 45}, {}, 60, "Nothing changed on last try, stay!", 6, 45},
         SnapshotCase{"goneTooBadTriesTheMiddle", {50, 30}, {8}, 60, "Gone too bad, try lower value"},
-        SnapshotCase{"goneALittleBadGoesBackAndSettles", {45, 40}, {10}, 60, "Gone a little bad, go back and stay", 10,
-                     40},
+        SnapshotCase{
+            "goneALittleBadGoesBackAndSettles", {45, 40}, {10}, 60, "Gone a little bad, go back and stay", 10, 40},
         // round(40 * 9 / 60 + 1) = 7 is not below 6: one level down instead.
         SnapshotCase{"gotBetterStepsDown", {30, 40}, {5}, 60, "Got better"},
         SnapshotCase{"belowTwentyLowersTheTarget", {30, 18}, {8}, 30, "Gone too bad, try lower value"},
         // 52 "got better" to 5; 48 there is "a little bad", back to 6, which has a sample:
         // the best sample (5 at 48) ends the tuning.
-        SnapshotCase{"aLoopSettlesOnTheBestSample", {44, 52, 48}, {5, 5}, 60,
-                     "We are in a loop, choose best sample and continue", 5, 48}),
+        SnapshotCase{"aLoopSettlesOnTheBestSample",
+                     {44, 52, 48},
+                     {5, 5},
+                     60,
+                     "We are in a loop, choose best sample and continue",
+                     5,
+                     48}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using LifecycleNoticeTest = GmTest;
@@ -519,9 +532,8 @@ TEST_P(MinimumVersionTest, AnUpdateIsRequiredOnlyBelowTheMinimumAndAfterTheAutho
     });
     AddController();
     std::vector<bool> authorizationStartedFirst;
-    TalGmControllerBase::UpdateRequired.Add([&] {
-        authorizationStartedFirst.push_back(log.Contains("Request Authorization is ONLY avaliable in iOS"));
-    });
+    TalGmControllerBase::UpdateRequired.Add(
+        [&] { authorizationStartedFirst.push_back(log.Contains("Request Authorization is ONLY avaliable in iOS")); });
     ASSERT_TRUE(StepUntil([] { return TalGm::IsInitialized() && TalGmControllerBase::IsInitialized(); }));
     app->StepFrames(5);
     EXPECT_TRUE(log.Contains("MinClientVersion: 2.5"));

@@ -40,7 +40,8 @@ constexpr const char* kSecret = "s3cret-key";
 inline const std::string& CertDir() {
     static const std::string dir = [] {
         std::string out = std::string(CRAYON_SOURCE_DIR) + "/build/certs";
-        std::string command = "bash '" + std::string(CRAYON_SOURCE_DIR) + "/scripts/make-certs.sh' '" + out + "' >/dev/null";
+        std::string command =
+            "bash '" + std::string(CRAYON_SOURCE_DIR) + "/scripts/make-certs.sh' '" + out + "' >/dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0) << "make-certs.sh failed";
         return out;
     }();
@@ -148,8 +149,9 @@ protected:
         auto& controller = object.AddComponent<crayon::TalGmController>();
         controller.Configure(gameId, kSecret, std::move(gameSettings));
         scene.ResumeActivation(&object);
-        crayon::TalGm::StatusChanged.Add(
-            [this](crayon::InitializationStatus s) { statuses.push_back({s, engine::Time::RealtimeSinceStartup()}); });
+        crayon::TalGm::StatusChanged.Add([this](crayon::InitializationStatus s) {
+            statuses.push_back({s, engine::Time::RealtimeSinceStartup()});
+        });
         return controller;
     }
 
@@ -160,7 +162,8 @@ protected:
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             app->Step();
-            if (engine::HttpClient::Shared().PendingCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (engine::HttpClient::Shared().PendingCount() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }

@@ -45,9 +45,9 @@ TEST_F(HandshakeTest, SuccessSendsTheFieldsInOrderAndMakesTheClientReady) {
     ASSERT_EQ(requests.size(), 1u);
     const auto& sent = requests[0];
     EXPECT_EQ(sent.path, "initialize");
-    EXPECT_THAT(FieldNames(sent), ElementsAre("clientApiVersion", "secretKey", "gameId", "platform", "environment",
-                                              "deviceId", "userAge", "lang", "deviceModel", "deviceOs",
-                                              "clientVersion", "refSource", "adjustId"));
+    EXPECT_THAT(FieldNames(sent),
+                ElementsAre("clientApiVersion", "secretKey", "gameId", "platform", "environment", "deviceId", "userAge",
+                            "lang", "deviceModel", "deviceOs", "clientVersion", "refSource", "adjustId"));
     EXPECT_EQ(Field(sent, "clientApiVersion"), "1.2");
     EXPECT_EQ(Field(sent, "secretKey"), "(valid)");
     EXPECT_EQ(Field(sent, "gameId"), "7");
@@ -111,13 +111,15 @@ TEST_P(HandshakeFailureTest, FailsThenRetriesTenSecondsLaterAndSucceeds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, HandshakeFailureTest,
-    ::testing::Values(
-        FailureCase{"status", {"initialize", gmdev::FailureMode::Status, 500, 1}, "responseCode: 500"},
-        FailureCase{"malformed", {"initialize", gmdev::FailureMode::Malformed, 0, 1}, "Server Error! ServerReturnCode: -1 response: "},
-        FailureCase{"empty", {"initialize", gmdev::FailureMode::Empty, 0, 1}, "responseCode: 200"},
-        FailureCase{"returnCode", {"initialize", gmdev::FailureMode::ReturnCode, 3, 1},
-                    "Server Error! ServerReturnCode: 3 result[\"ServerReturnCode\"] = 3"},
-        FailureCase{"drop", {"initialize", gmdev::FailureMode::Drop, 0, 1}, "responseCode: 0"}),
+    ::testing::Values(FailureCase{"status", {"initialize", gmdev::FailureMode::Status, 500, 1}, "responseCode: 500"},
+                      FailureCase{"malformed",
+                                  {"initialize", gmdev::FailureMode::Malformed, 0, 1},
+                                  "Server Error! ServerReturnCode: -1 response: "},
+                      FailureCase{"empty", {"initialize", gmdev::FailureMode::Empty, 0, 1}, "responseCode: 200"},
+                      FailureCase{"returnCode",
+                                  {"initialize", gmdev::FailureMode::ReturnCode, 3, 1},
+                                  "Server Error! ServerReturnCode: 3 result[\"ServerReturnCode\"] = 3"},
+                      FailureCase{"drop", {"initialize", gmdev::FailureMode::Drop, 0, 1}, "responseCode: 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandshakeTest, FirstAttemptTimesOutAndTheRetryWaitsLonger) {
@@ -260,10 +262,12 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"ServerReturnCode":0,"playerId":5,"gameSettings":"{}","abTestId":4294967296,"abTestGroup":1})",
                    true},
         // One odd value from the service costs that value, not the player id and the settings.
-        AnswerCase{"bareNaN", R"({"ServerReturnCode":0,"ratio":NaN,"playerId":5,"gameSettings":"{}","settings":"{}"})", true},
+        AnswerCase{"bareNaN", R"({"ServerReturnCode":0,"ratio":NaN,"playerId":5,"gameSettings":"{}","settings":"{}"})",
+                   true},
         AnswerCase{"bracketsMismatched",
                    R"({"ServerReturnCode":0,"list":[1},"playerId":5,"gameSettings":"{}","settings":"{}"})", false},
-        AnswerCase{"trailingText", R"({"ServerReturnCode":0,"playerId":5,"gameSettings":"{}","settings":"{}"} x)", false}),
+        AnswerCase{"trailingText", R"({"ServerReturnCode":0,"playerId":5,"gameSettings":"{}","settings":"{}"} x)",
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandshakeTest, AnswerDetailsReachTheClient) {
@@ -279,9 +283,8 @@ TEST_F(HandshakeTest, AnswerDetailsReachTheClient) {
     EXPECT_FALSE(log.Contains("Server Error! ServerReturnCode: -1 result"));
 
     // One day of milliseconds, A/B values out of range, no "settings".
-    server.Answer(
-        R"({"ServerReturnCode":0,"playerId":42,"abTestId":-2147483649,"abTestGroup":3,"serverTime":86400000,)"
-        R"("gameSettings":"{\"minClientVersion\":2.5,\"liveTuneEnabled\":false}"})");
+    server.Answer(R"({"ServerReturnCode":0,"playerId":42,"abTestId":-2147483649,"abTestGroup":3,"serverTime":86400000,)"
+                  R"("gameSettings":"{\"minClientVersion\":2.5,\"liveTuneEnabled\":false}"})");
     ASSERT_TRUE(StepUntilStatus(S::Initialized, 20));
     EXPECT_EQ(TalGm::PlayerId, 42);
     EXPECT_EQ(TalGm::Config()->AbTestId, 0);
@@ -311,13 +314,18 @@ TEST_F(HandshakeTest, ServerTimeOutsideTheDatesIsIgnored) {
         const char* name;
         const char* value;
     };
-    const Case cases[] = {{"pastYear9999", "253402300800000"}, {"zero", "0"},           {"negative", "-5"},
-                          {"beyond64Bits", "99999999999999999999"}, {"hugeDouble", "1.0e300"}, {"text", "\"soon\""}};
+    const Case cases[] = {{"pastYear9999", "253402300800000"},
+                          {"zero", "0"},
+                          {"negative", "-5"},
+                          {"beyond64Bits", "99999999999999999999"},
+                          {"hugeDouble", "1.0e300"},
+                          {"text", "\"soon\""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer server;
-        server.Answer(std::string(R"({"ServerReturnCode":0,"playerId":8,"gameSettings":"{}","settings":"{}","serverTime":)") +
-                      c.value + "}");
+        server.Answer(
+            std::string(R"({"ServerReturnCode":0,"playerId":8,"gameSettings":"{}","settings":"{}","serverTime":)") +
+            c.value + "}");
         UseService(server.BaseUrl());
         AddController();
         ASSERT_TRUE(StepUntilStatus(S::Initialized));
@@ -333,7 +341,8 @@ TEST_F(HandshakeTest, ServerTimeOutsideTheDatesIsIgnored) {
 // Answers that are not JSON are the answer check's own failure with code -1, and however often
 // they come back the log carries an excerpt of them, never the whole body.
 TEST_F(HandshakeTest, AnswersThatAreNoJsonAreServerErrorsLoggedInShort) {
-    const std::string html = "<html><body>" + std::string(3000, 'x') + "<p>the end of a long proxy page</p></body></html>";
+    const std::string html =
+        "<html><body>" + std::string(3000, 'x') + "<p>the end of a long proxy page</p></body></html>";
     const std::string bodies[] = {"", html, R"({"ServerReturnCode":0,"playerId":)"};
     for (const std::string& body : bodies) {
         SCOPED_TRACE(body.substr(0, 40));

@@ -17,7 +17,6 @@ using crayon::TalGmPlayerProgress;
 using ::testing::ElementsAre;
 using json = nlohmann::json;
 
-
 class ReportsTest : public GmTest {
 protected:
     void Launch(std::function<void(gmdev::DevServerConfig&)> adjust = {}) {
@@ -53,7 +52,8 @@ TEST_F(ReportsTest, PushTokenWaitsForTheHandshakeThenRetriesUntilAccepted) {
     EXPECT_EQ(SentField(sent, "pushToken"), "tok-1");
     app->StepFrames(2);
     // Status 200 with a non-zero return code is a failure.
-    EXPECT_TRUE(log.Contains(engine::LogType::Error, "Push Attributes Update FAILED!\nresponseCode: 200\nerror: \ntext: "));
+    EXPECT_TRUE(
+        log.Contains(engine::LogType::Error, "Push Attributes Update FAILED!\nresponseCode: 200\nerror: \ntext: "));
     EXPECT_FALSE(TalGm::Config()->IsPushTokenSent());
 
     ExpectRetryAfterTenSeconds("updatePlayerPushAttributes", 1);
@@ -148,8 +148,8 @@ TEST_F(ReportsTest, AHandshakeThatCarriedTheAdvertisingIdMarksItSent) {
     WaitReady();
     auto sent = RequestsTo("initialize").back();
     EXPECT_THAT(SentFields(sent), ElementsAre("clientApiVersion", "secretKey", "gameId", "platform", "environment",
-                                              "deviceId", "userAge", "lang", "deviceModel", "deviceOs",
-                                              "clientVersion", "advertiserId", "refSource", "adjustId"));
+                                              "deviceId", "userAge", "lang", "deviceModel", "deviceOs", "clientVersion",
+                                              "advertiserId", "refSource", "adjustId"));
     EXPECT_EQ(SentField(sent, "advertiserId"), "ad-early");
     EXPECT_EQ(engine::PlayerPrefs::GetInt(crayon::TalGmConfig::kAdvertisingIdUpdatedKey), 1);
     // The waiting report runs once the handshake has succeeded and finds the id sent.
@@ -249,13 +249,14 @@ TEST_P(ProgressFailureTest, RejectedSendIsStoredAndRetriedTenSecondsLater) {
 
     ExpectRetryAfterTenSeconds("updatePlayerProgress", 1);
     app->StepFrames(2);
-    EXPECT_EQ(SentProgress(RequestsTo("updatePlayerProgress")[1]), SentProgress(RequestsTo("updatePlayerProgress")[0]) );
+    EXPECT_EQ(SentProgress(RequestsTo("updatePlayerProgress")[1]), SentProgress(RequestsTo("updatePlayerProgress")[0]));
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(TalGmPlayerProgress::PlayerProgressKey));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ProgressFailureTest,
-    ::testing::Values(ProgressFailure{"returnCodeMinusOne", {"updatePlayerProgress", gmdev::FailureMode::ReturnCode, -1, 1}},
+    ::testing::Values(ProgressFailure{"returnCodeMinusOne",
+                                      {"updatePlayerProgress", gmdev::FailureMode::ReturnCode, -1, 1}},
                       ProgressFailure{"status500", {"updatePlayerProgress", gmdev::FailureMode::Status, 500, 1}},
                       ProgressFailure{"drop", {"updatePlayerProgress", gmdev::FailureMode::Drop, 0, 1}},
                       ProgressFailure{"timeout", {"updatePlayerProgress", gmdev::FailureMode::Delay, 2500, 1}}),
@@ -302,7 +303,9 @@ TEST_P(UnreadableAnswerTest, ProgressStepsAndThePushTokenAreSentOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableAnswerTest,
                          ::testing::Values(gmdev::FailureMode::Malformed, gmdev::FailureMode::Empty),
-                         [](const auto& info) { return std::string(info.param == gmdev::FailureMode::Malformed ? "malformed" : "empty"); });
+                         [](const auto& info) {
+                             return std::string(info.param == gmdev::FailureMode::Malformed ? "malformed" : "empty");
+                         });
 
 TEST_F(ReportsTest, ANewerProgressFailureRestartsTheRetryWait) {
     engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
@@ -337,7 +340,8 @@ TEST_F(ReportsTest, FinishedProgressSurvivesARestartAndIsSentSummedAtTheNextLaun
         TalGm::PlayerProgress->StartProgress(3);
         app->StepSeconds(3);
         TalGm::PlayerProgress->StopProgress(3, status);
-        ASSERT_TRUE(StepUntil([] { return !crayon::CoroutineController::IsCoroutineRunning(TalGmPlayerProgress::SendCoroutineKey); }));
+        ASSERT_TRUE(StepUntil(
+            [] { return !crayon::CoroutineController::IsCoroutineRunning(TalGmPlayerProgress::SendCoroutineKey); }));
     }
     const size_t failedSends = CountTo("updatePlayerProgress");
     EXPECT_GE(failedSends, 3u);
@@ -395,7 +399,9 @@ std::vector<std::string> SentKeys(const gmdev::RecordedRequest& request) {
 // the level stops, through the send, until the service has taken it.
 TEST_F(ReportsTest, AFinishedRecordIsStoredBeforeItIsSentAndDroppedOnlyOnceTaken) {
     engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
-    Launch([](gmdev::DevServerConfig& c) { c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Delay, 1000, 1}); });
+    Launch([](gmdev::DevServerConfig& c) {
+        c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Delay, 1000, 1});
+    });
     WaitReady();
     auto& progress = *TalGm::PlayerProgress;
     progress.StartProgress(4);
@@ -418,7 +424,9 @@ TEST_F(ReportsTest, AFinishedRecordIsStoredBeforeItIsSentAndDroppedOnlyOnceTaken
 // store, and the next launch sends them.
 TEST_F(ReportsTest, AKillDuringASendLosesNoFinishedStep) {
     engine::PlayerPrefs::SetInt(TalGmPlayerProgress::GameStartKey, 1);
-    Launch([](gmdev::DevServerConfig& c) { c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Delay, 1000, 1}); });
+    Launch([](gmdev::DevServerConfig& c) {
+        c.failures.push_back({"updatePlayerProgress", gmdev::FailureMode::Delay, 1000, 1});
+    });
     WaitReady();
     auto& progress = *TalGm::PlayerProgress;
     progress.StartProgress(1);
@@ -510,7 +518,8 @@ TEST_F(ReportsTest, APersistentTrackerReloadsItsRunningStepsAtTheNextLaunch) {
     TalGm::PlayerProgress->StartProgress(2);
     app->StepSeconds(5);
     app->SendPause(true);  // stores the running step with its time so far; then the process ends
-    json stored = json::parse(engine::PlayerPrefs::GetString(TalGmPlayerProgress::NonFinalizedPlayerProgressKey, "null"));
+    json stored =
+        json::parse(engine::PlayerPrefs::GetString(TalGmPlayerProgress::NonFinalizedPlayerProgressKey, "null"));
     ASSERT_EQ(stored["m_keys"], json::array({"L002"}));
     EXPECT_EQ(stored["m_values"][0]["stepDuration"], 5);
 
@@ -542,9 +551,10 @@ TEST_F(ReportsTest, ArgumentsKeysAndStoredForms) {
     EXPECT_TRUE(log.Contains("Level can NOT be lower than 1!"));
     EXPECT_EQ(progress.NonFinalized().Count(), 1u);
     progress.StopProgress(5);
-    EXPECT_TRUE(log.Contains("Stop progress could not be initiated. Please send one of the following options as status "
-                             "parameter:\n- 0: Player failed the level.\n- 1: Player succeeded the level.\n- 2: Player "
-                             "failed the level, but still increase the player's level in GM."));
+    EXPECT_TRUE(
+        log.Contains("Stop progress could not be initiated. Please send one of the following options as status "
+                     "parameter:\n- 0: Player failed the level.\n- 1: Player succeeded the level.\n- 2: Player "
+                     "failed the level, but still increase the player's level in GM."));
     progress.PauseProgress(7);
     EXPECT_TRUE(log.Contains("[TalGm] [GetNonFinalizedProgress]: Player progress with key L007 does NOT exist!"));
     EXPECT_TRUE(log.Contains("[TalGm] [PauseProgress]: Player progress with key L007 does NOT exist!"));
@@ -559,10 +569,10 @@ TEST_F(ReportsTest, ArgumentsKeysAndStoredForms) {
     // Persistent: a pause stores the running steps with their time so far.
     app->SendPause(true);  // first frame may hold it back; drive the tracker directly too
     TalGmControllerBase::PauseStateChanged.Invoke(true);
-    json running = json::parse(engine::PlayerPrefs::GetString(TalGmPlayerProgress::NonFinalizedPlayerProgressKey, "null"));
+    json running =
+        json::parse(engine::PlayerPrefs::GetString(TalGmPlayerProgress::NonFinalizedPlayerProgressKey, "null"));
     EXPECT_EQ(running["m_keys"], json::array({"L003"}));
-    EXPECT_EQ(running["m_values"][0],
-              json::parse(R"({"stepName":"L003","stepCount":0,"stepDuration":2,"status":0})"));
+    EXPECT_EQ(running["m_values"][0], json::parse(R"({"stepName":"L003","stepCount":0,"stepDuration":2,"status":0})"));
     EXPECT_EQ(engine::PlayerPrefs::GetString(TalGmPlayerProgress::NonFinalizedPlayerProgressKey),
               R"({"m_keys":["L003"],"m_values":[{"stepName":"L003","stepCount":0,"stepDuration":2,"status":0}]})");
     TalGmControllerBase::PauseStateChanged.Invoke(false);

@@ -20,7 +20,9 @@ using crayon::TalGmSessionReporting;
 using ::testing::ElementsAre;
 using json = nlohmann::json;
 
-json Entries(const gmdev::RecordedRequest& request) { return json::parse(SentField(request, "sessionData"))["impressionDataList"]; }
+json Entries(const gmdev::RecordedRequest& request) {
+    return json::parse(SentField(request, "sessionData"))["impressionDataList"];
+}
 
 // Seconds per entry key over every "updateSessionData" sent: resending an entry counts it once.
 std::map<std::string, int> SecondsByKey(const std::vector<gmdev::RecordedRequest>& requests) {
@@ -46,8 +48,12 @@ protected:
     }
     // Steps whole seconds of the test clock.
     void Play(double seconds) { app->StepSeconds(seconds); }
-    std::string Pending() { return engine::PlayerPrefs::GetString(TalGmSessionReporting::kSentImpressionDataKey, "{}"); }
-    std::string Unconfirmed() { return engine::PlayerPrefs::GetString(TalGmSessionReporting::kUpdatedSessionDataKeysKey); }
+    std::string Pending() {
+        return engine::PlayerPrefs::GetString(TalGmSessionReporting::kSentImpressionDataKey, "{}");
+    }
+    std::string Unconfirmed() {
+        return engine::PlayerPrefs::GetString(TalGmSessionReporting::kUpdatedSessionDataKeysKey);
+    }
 };
 
 TEST_F(SessionTest, IntervalCutPauseAndFocusLossEachSendOneEntryThatIsConfirmed) {
@@ -187,12 +193,14 @@ TEST_F(SessionTest, ImpressionsLeftByAnEarlierLaunchAreAddedTo) {
     ASSERT_TRUE(StepUntil([] { return TalGmControllerBase::IsInitialized(); }));
     Session().SaveAdWatched(crayon::ImpressionData{"second", "video", 1, 0.25f});
     Session().SaveAdWatched(crayon::ImpressionData{"first", "banner", 1, 0.5f});
-    EXPECT_EQ(engine::PlayerPrefs::GetString(TalGmSessionReporting::kRawImpressionDataKey),
-              R"({"impressionDataList":[{"n":"first","f":"banner","c":3,"r":1},{"n":"second","f":"video","c":1,"r":0.25}]})");
+    EXPECT_EQ(
+        engine::PlayerPrefs::GetString(TalGmSessionReporting::kRawImpressionDataKey),
+        R"({"impressionDataList":[{"n":"first","f":"banner","c":3,"r":1},{"n":"second","f":"video","c":1,"r":0.25}]})");
 
     engine::DeviceInfo::SetReachabilityOverride(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     ASSERT_TRUE(StepUntilRequests("updateSessionDataSuccess", 1));
-    json impressions = json::parse(Entries(RequestsTo("updateSessionData")[0])[0]["i"].get<std::string>())["impressionDataList"];
+    json impressions =
+        json::parse(Entries(RequestsTo("updateSessionData")[0])[0]["i"].get<std::string>())["impressionDataList"];
     ASSERT_EQ(impressions.size(), 2u);
     EXPECT_EQ(impressions[0]["n"], "first");
     EXPECT_EQ(impressions[0]["c"], 3);
@@ -267,9 +275,10 @@ TEST_P(SessionFailureTest, FailedEntryStaysStoredAndIsRetriedTenSecondsLater) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SessionFailureTest,
-    ::testing::Values(FailureCase{"status", {"updateSessionData", gmdev::FailureMode::Status, 503, 1}, "responseCode: 503"},
-                      FailureCase{"drop", {"updateSessionData", gmdev::FailureMode::Drop, 0, 1}, "responseCode: 0"},
-                      FailureCase{"timeout", {"updateSessionData", gmdev::FailureMode::Delay, 2500, 1}, "responseCode: 0"}),
+    ::testing::Values(
+        FailureCase{"status", {"updateSessionData", gmdev::FailureMode::Status, 503, 1}, "responseCode: 503"},
+        FailureCase{"drop", {"updateSessionData", gmdev::FailureMode::Drop, 0, 1}, "responseCode: 0"},
+        FailureCase{"timeout", {"updateSessionData", gmdev::FailureMode::Delay, 2500, 1}, "responseCode: 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionTest, FailedConfirmationIsRetriedAndKeysStayStored) {
@@ -294,7 +303,9 @@ TEST_F(SessionTest, FailedConfirmationIsRetriedAndKeysStayStored) {
 }
 
 TEST_F(SessionTest, PendingEntrySurvivesARestartAndIsResentWithTheOfflineTime) {
-    StartReady([](gmdev::DevServerConfig& c) { c.failures.push_back({"updateSessionData", gmdev::FailureMode::Status, 500, 1}); });
+    StartReady([](gmdev::DevServerConfig& c) {
+        c.failures.push_back({"updateSessionData", gmdev::FailureMode::Status, 500, 1});
+    });
     Play(6);
     app->SendPause(true);
     ASSERT_TRUE(StepUntilRequests("updateSessionData", 1));
@@ -391,7 +402,8 @@ TEST_F(SessionTest, AConfirmationRemovesOnlyTheKeysItCarried) {
     app->SendPause(false);
     app->StepSeconds(1.1);  // a second of service time later, so the entry has a key of its own
     app->SendPause(true);
-    ASSERT_TRUE(StepUntil([&] { return CountTo("updateSessionData") == 2 && Unconfirmed().find(',') != std::string::npos; }));
+    ASSERT_TRUE(
+        StepUntil([&] { return CountTo("updateSessionData") == 2 && Unconfirmed().find(',') != std::string::npos; }));
     const std::string second = Entries(RequestsTo("updateSessionData")[1])[0]["k"];
     ASSERT_NE(first, second);
     EXPECT_EQ(Unconfirmed(), first + "," + second);

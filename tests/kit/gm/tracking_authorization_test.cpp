@@ -26,7 +26,9 @@ protected:
         TalGmIDFAController::AuthorizationStatusChanged.Add([this](IDFAAuthorizationStatus) { ++statusEvents; });
         TalGmIDFAController::IDFANativeUiAuthorizationInitiated.Add([this](bool, bool, int) { ++statusEvents; });
     }
-    size_t RequestLines() const { return log.Count("[TalGmIDFAController] : Request Authorization is ONLY avaliable in iOS"); }
+    size_t RequestLines() const {
+        return log.Count("[TalGmIDFAController] : Request Authorization is ONLY avaliable in iOS");
+    }
 
     int statusEvents = 0;
 };

@@ -90,7 +90,8 @@ protected:
         return view;
     }
     engine::Button& AddCloseButton(PopupView& view) {
-        engine::GameObject& go = engine::UiBuilder::CreateElement(GetScene(), "Close", view.GetTransform(), {250, 150}, {80, 80});
+        engine::GameObject& go =
+            engine::UiBuilder::CreateElement(GetScene(), "Close", view.GetTransform(), {250, 150}, {80, 80});
         go.AddComponent<engine::Image>();
         engine::Button& button = go.AddComponent<engine::Button>();
         view.CloseButton.Reset(&button);
@@ -124,7 +125,8 @@ protected:
         o2 = &AddView<TestOverlay<1>>(*overlays, overlayCanvas.GetTransform(), "O2");
         loading = &AddView<TestOverlay<2>>(*overlays, overlayCanvas.GetTransform(), "LoadingOverlay");
 
-        engine::GameObject& background = engine::UiBuilder::CreateElement(scene, "Background", popupCanvas.GetTransform());
+        engine::GameObject& background =
+            engine::UiBuilder::CreateElement(scene, "Background", popupCanvas.GetTransform());
         engine::UiBuilder::EnsureRect(background).SetAnchors({0, 0}, {1, 1});
         engine::UiBuilder::EnsureRect(background).Stretch();
         backgroundImage = &background.AddComponent<engine::Image>();
@@ -133,7 +135,8 @@ protected:
         background.GetTransform().SetAsFirstSibling();
 
         topBar = &engine::UiBuilder::CreateElement(scene, "TopBar", panelCanvas.GetTransform()).GetTransform();
-        coinCounter = &engine::UiBuilder::CreateElement(scene, "CoinCounter", *topBar, {0, 800}, {300, 100}).GetTransform();
+        coinCounter =
+            &engine::UiBuilder::CreateElement(scene, "CoinCounter", *topBar, {0, 800}, {300, 100}).GetTransform();
         spareCounter = &engine::UiBuilder::CreateElement(scene, "Spare", *topBar, {0, 700}, {300, 100}).GetTransform();
 
         engine::GameObject& dimming = scene.CreateGameObject("Dimming", &root.GetTransform());

@@ -73,7 +73,8 @@ TEST_F(OverlayTest, CloseButtonForwardedWithNothingShownIsAnError) {
 
 // Mended: the buttons of an overlay in its closing animation still fired.
 TEST_F(OverlayTest, AClosingOverlayIgnoresTapsOnItsButtons) {
-    engine::GameObject& go = engine::UiBuilder::CreateElement(GetScene(), "Action", o1->GetTransform(), {0, 0}, {300, 120});
+    engine::GameObject& go =
+        engine::UiBuilder::CreateElement(GetScene(), "Action", o1->GetTransform(), {0, 0}, {300, 120});
     go.AddComponent<engine::Image>();
     int clicks = 0;
     auto& button = go.AddComponent<engine::Button>();
@@ -180,7 +181,8 @@ TEST_F(BlackenTest, ALoweredObjectGoesBackAsItsParentsFirstChild) {
 // Mended: when the next waiting popup was held back, the dimming stayed on over the idle panel
 // and swallowed its taps until the panel changed.
 TEST_F(BlackenTest, DimmingGoesOffWhenTheNextWaitingPopupIsHeldBack) {
-    engine::GameObject& go = engine::UiBuilder::CreateElement(GetScene(), "Play", panelA->GetTransform(), {0, 0}, {400, 160});
+    engine::GameObject& go =
+        engine::UiBuilder::CreateElement(GetScene(), "Play", panelA->GetTransform(), {0, 0}, {400, 160});
     go.AddComponent<engine::Image>();
     int clicks = 0;
     go.AddComponent<engine::Button>().AddClickListener([&] { ++clicks; });

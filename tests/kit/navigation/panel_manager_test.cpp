@@ -43,7 +43,8 @@ TEST_F(PanelManagerTest, OpenShowsThePanelAndRaisesOpeningBeforeTheActiveViewCha
 TEST_F(PanelManagerTest, OpenWhileAPanelIsShownIsRefused) {
     panels->Open("A");
     EXPECT_EQ(panels->Open("B"), nullptr);
-    EXPECT_TRUE(log.Contains(engine::LogType::Error, "[PanelManager] : A is ALREADY opened. Close it or use ChangePanel"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogType::Error, "[PanelManager] : A is ALREADY opened. Close it or use ChangePanel"));
     EXPECT_EQ(ActivePanel(), "A");
     EXPECT_FALSE(Shown(panelB));
 }

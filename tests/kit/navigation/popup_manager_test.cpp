@@ -148,7 +148,8 @@ TEST_F(PopupManagerTest, ExistsInQueueFindsAnyPosition) {
 
 TEST_F(PopupManagerTest, RestoreBringsBackAPopupWithItsOldParameters) {
     EXPECT_FALSE(popups->Restore("P1"));
-    EXPECT_TRUE(log.Contains(engine::LogType::Error, "ATTEMPTED TO RESTORE A POPUP NEVER OPENED BEFORE! THIS IS NOT ALLOWED!"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogType::Error, "ATTEMPTED TO RESTORE A POPUP NEVER OPENED BEFORE! THIS IS NOT ALLOWED!"));
 
     auto params = std::make_shared<PopupParams>("P1", NavigationType::Queue);
     popups->Register(params);
@@ -304,7 +305,8 @@ TEST_F(PopupManagerTest, ARequestWhoseViewCanNeverShowIsDroppedAndTheNextShows) 
         popups->Register(broken, NavigationType::Queue);
         popups->Register("P1", NavigationType::Queue);
         ASSERT_TRUE(StepUntil([&] { return ActivePopup() == "P1"; }, 20)) << "shown: " << ActivePopup();
-        EXPECT_TRUE(log.Contains(engine::LogType::Error, "[ContentManagerBase] : Content Definition could NOT be found!"));
+        EXPECT_TRUE(
+            log.Contains(engine::LogType::Error, "[ContentManagerBase] : Content Definition could NOT be found!"));
         EXPECT_TRUE(popups->IsQueueStackEmpty());
         popups->CloseNow();
         app->StepFrames(5);
@@ -352,7 +354,8 @@ TEST_F(PopupManagerTest, WaitListFollowsTheAnimationsOfThePanelShownNow) {
 
 // Mended: the buttons of a popup in its closing animation still fired.
 TEST_F(PopupManagerTest, AClosingPopupIgnoresTapsOnItsButtons) {
-    engine::GameObject& go = engine::UiBuilder::CreateElement(GetScene(), "Action", p1->GetTransform(), {0, 0}, {300, 120});
+    engine::GameObject& go =
+        engine::UiBuilder::CreateElement(GetScene(), "Action", p1->GetTransform(), {0, 0}, {300, 120});
     go.AddComponent<engine::Image>();
     int clicks = 0;
     go.AddComponent<engine::Button>().AddClickListener([&] { ++clicks; });

@@ -20,7 +20,8 @@ class ConnectivityTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::DeviceInfo::SetReachabilityOverride(NetworkReachability::NotReachable);
-        InternetConnectionController::StatusChanged.Add([this](bool b) { events.push_back(b ? "status(true)" : "status(false)"); });
+        InternetConnectionController::StatusChanged.Add(
+            [this](bool b) { events.push_back(b ? "status(true)" : "status(false)"); });
         InternetConnectionController::ConnectionSourceChanged.Add(
             [this](bool b) { events.push_back(b ? "source(true)" : "source(false)"); });
     }
@@ -30,7 +31,8 @@ protected:
     }
     void Reach(NetworkReachability r) { engine::DeviceInfo::SetReachabilityOverride(r); }
 
-    std::unique_ptr<engine::Application> app = std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
+    std::unique_ptr<engine::Application> app =
+        std::make_unique<engine::Application>(testing_support::HeadlessTestConfig());
     std::vector<std::string> events;
 };
 

@@ -79,9 +79,10 @@ TEST_F(CoroutineControllerTest, SecondStartUnderADefaultKeyInUseIsRefused) {
     int first = 0, second = 0;
     CoroutineController::StartCoroutine(NamedCounter(first), false, Note("first"));
     CoroutineController::StartCoroutine(NamedCounter(second), false, Note("second"));
-    EXPECT_TRUE(log.Contains(engine::LogType::Error,
-                             "[CoroutineController] : Coroutine ALREADY exists! Key: TestCounter\nHint: You can override "
-                             "it or if you want multiple instances then give this coroutine a key!"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogType::Error,
+                     "[CoroutineController] : Coroutine ALREADY exists! Key: TestCounter\nHint: You can override "
+                     "it or if you want multiple instances then give this coroutine a key!"));
     app.StepFrames(3);
     EXPECT_EQ(first, 3);
     EXPECT_EQ(second, 0);
@@ -174,7 +175,8 @@ TEST_F(CoroutineControllerTest, KeylessDelayedActionIsUnregisteredAndRunsInRealT
     EXPECT_EQ(calls, 1);
 
     // In game time it waits while the time scale is 0.
-    CoroutineController::DoAfterGivenTime(0.1f, [&] { ++calls; }, "scaled", false, false);
+    CoroutineController::DoAfterGivenTime(
+        0.1f, [&] { ++calls; }, "scaled", false, false);
     app.StepFrames(50);
     EXPECT_EQ(calls, 1);
     Time::SetTimeScale(1);

@@ -100,8 +100,9 @@ TEST_F(SingletonTest, FirstInstanceIsBoundAndADuplicateDestroysItsObject) {
 TEST_F(SingletonTest, MissingInstanceLogsAndGivesNull) {
     engine::LogCapture log;
     EXPECT_EQ(Solo::Instance(), nullptr);
-    EXPECT_TRUE(log.Contains(engine::LogType::Error,
-                             "An instance of crayon::(anonymous namespace)::Solo is needed in the scene, but there is none."));
+    EXPECT_TRUE(
+        log.Contains(engine::LogType::Error,
+                     "An instance of crayon::(anonymous namespace)::Solo is needed in the scene, but there is none."));
 }
 
 TEST_F(SingletonTest, DestroyedInstanceIsReplacedOnDemand) {

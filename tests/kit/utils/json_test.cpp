@@ -42,7 +42,7 @@ TEST(JsonTest, NumbersWithoutAPointAre64BitIntegersAndWithOneDoubles) {
         {"9223372036854775807", JsonValue(std::numeric_limits<int64_t>::max())},
         {"-9223372036854775808", JsonValue(std::numeric_limits<int64_t>::min())},
         {"9007199254740993", JsonValue(int64_t{9007199254740993})},  // not representable as a double
-        {"9223372036854775808", JsonValue(int64_t{0})},             // out of range
+        {"9223372036854775808", JsonValue(int64_t{0})},              // out of range
         {"1e5", JsonValue(int64_t{0})},                              // exponent without a point
         {"12abc", JsonValue(int64_t{0})},
         {"-0.5", JsonValue(-0.5)},
@@ -59,15 +59,17 @@ TEST(JsonTest, EscapesIncludingSurrogatePairs) {
     // U+1F600 as a UTF-16 pair becomes one 4-byte UTF-8 character.
     EXPECT_EQ(*Json::Deserialize(R"("\ud83d\ude00")").AsString(), "\xF0\x9F\x98\x80");
     // A lone surrogate cannot be written as UTF-8: the replacement character stands for it.
-    EXPECT_EQ(*Json::Deserialize(R"("a\ud83db")").AsString(), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(*Json::Deserialize(R"("a\ud83db")").AsString(),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(*Json::Deserialize(R"("\ude00")").AsString(), "\xEF\xBF\xBD");
     EXPECT_EQ(*Json::Deserialize(R"("a\qb")").AsString(), "ab");  // an unknown escape stands for nothing
 }
 
 TEST(JsonTest, MalformedInputGivesNothing) {
     const char* cases[] = {
-        "",       "   ",       "{",          "[1, 2",        R"({"a" 1})", R"({1: 2})", R"({"a":1)",
-        "nope",   R"("open)",  R"("\u12")",  R"("\uZZZZ")",  "[:]",        "[}]",
+        "",     "   ",      "{",         "[1, 2",       R"({"a" 1})", R"({1: 2})", R"({"a":1)",
+        "nope", R"("open)", R"("\u12")", R"("\uZZZZ")", "[:]",        "[}]",
     };
     for (const char* text : cases) EXPECT_TRUE(Json::Deserialize(text).IsNull()) << text;
 }
@@ -76,10 +78,10 @@ TEST(JsonTest, MalformedInputGivesNothing) {
 // reading on would take the remains of the broken part for members of the outer object.
 TEST(JsonTest, MismatchedBracketsAndTrailingTextMakeTheWholeTextMalformed) {
     const char* cases[] = {
-        R"({"a":[1},"playerId":5})",          // an array closed by a brace
-        R"({"a":{"b":1],"playerId":5})",      // an object closed by a bracket
+        R"({"a":[1},"playerId":5})",              // an array closed by a brace
+        R"({"a":{"b":1],"playerId":5})",          // an object closed by a bracket
         R"({"ok":1,"bad":[1,{"x"}],"after":2})",  // a member without its colon inside
-        R"({"a":"\u12","b":1})",              // a broken escape inside
+        R"({"a":"\u12","b":1})",                  // a broken escape inside
         R"({"playerId":5} trailing)",
         R"({"playerId":5}})",
         R"([1] [2])",

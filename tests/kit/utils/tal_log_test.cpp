@@ -69,8 +69,8 @@ TEST_F(TalLogTest, ThresholdDropsLowerLevels) {
         DebugLevels threshold;
         size_t written;  // of Debug, Info, Warning, Error
     };
-    const Case cases[] = {{DebugLevels::None, 4},      {DebugLevels::Debug, 4},     {DebugLevels::Info, 3},
-                          {DebugLevels::Warning, 2},   {DebugLevels::Exception, 1}, {DebugLevels::Error, 1},
+    const Case cases[] = {{DebugLevels::None, 4},    {DebugLevels::Debug, 4},     {DebugLevels::Info, 3},
+                          {DebugLevels::Warning, 2}, {DebugLevels::Exception, 1}, {DebugLevels::Error, 1},
                           {DebugLevels::Special, 0}};
     for (const Case& c : cases) {
         log.Clear();

@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/process_state.h"
 #include "engine/ui/ui_system.h"
+#include "src/kit/gm/idfa_authorization_overlay_params.h"
 #include "src/kit/gm/tal_gm_controller.h"
 #include "src/kit/navigation/blacken_manager.h"
 #include "src/kit/navigation/models/common_content_types.h"
@@ -25,7 +26,8 @@
 #include "src/kit/navigation/overlay_manager.h"
 #include "src/kit/navigation/panel_manager.h"
 #include "src/kit/navigation/popup_manager.h"
-#include "src/kit/views/register_kit_components.h"
+#include "src/kit/utils/connectivity/internet_connection_controller.h"
+#include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "src/kit/views/ad_content_types.h"
 #include "src/kit/views/ads_not_ready_overlay.h"
 #include "src/kit/views/consent_overlay.h"
@@ -33,10 +35,8 @@
 #include "src/kit/views/loading_overlay.h"
 #include "src/kit/views/navigation_scene.h"
 #include "src/kit/views/no_internet_overlay.h"
-#include "src/kit/gm/idfa_authorization_overlay_params.h"
+#include "src/kit/views/register_kit_components.h"
 #include "src/kit/views/update_required_popup.h"
-#include "src/kit/utils/connectivity/internet_connection_controller.h"
-#include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "tests/engine/assets/round_trip.h"
 #include "tests/support/test_app.h"
 
@@ -104,12 +104,14 @@ TEST_F(NavigationSceneTest, LoadsCleanlyWithEveryViewRegisteredUnderItsType) {
     using Types = std::set<std::string>;
     EXPECT_EQ(KeysOf(*nav.panels), (Types{CommonContentTypes::MainMenuPanel, DemoContentTypes::SettingsPanel}));
     EXPECT_EQ(KeysOf(*nav.popups), (Types{CommonContentTypes::UpdateRequiredPopup}));
-    EXPECT_EQ(KeysOf(*nav.overlays), (Types{CommonContentTypes::LoadingOverlay, CommonContentTypes::NoInternetOverlay,
-                                            AdContentTypes::AdsNotReadyOverlay, CommonContentTypes::IDFAAuthorizationOverlay,
-                                            ConsentOverlay::kContentType}));
+    EXPECT_EQ(KeysOf(*nav.overlays),
+              (Types{CommonContentTypes::LoadingOverlay, CommonContentTypes::NoInternetOverlay,
+                     AdContentTypes::AdsNotReadyOverlay, CommonContentTypes::IDFAAuthorizationOverlay,
+                     ConsentOverlay::kContentType}));
     // The type index, built when the managers woke, knows each view's class.
     EXPECT_EQ(nav.panels->GetDefinition<DemoPanel>(), nav.panels->GetPanelView(CommonContentTypes::MainMenuPanel));
-    EXPECT_EQ(nav.panels->GetDefinition<DemoSettingsPanel>(), nav.panels->GetPanelView(DemoContentTypes::SettingsPanel));
+    EXPECT_EQ(nav.panels->GetDefinition<DemoSettingsPanel>(),
+              nav.panels->GetPanelView(DemoContentTypes::SettingsPanel));
     EXPECT_EQ(nav.popups->GetDefinition<UpdateRequiredPopup>(), nav.views.updateRequiredPopup);
     EXPECT_EQ(nav.overlays->GetDefinition<LoadingOverlay>(), nav.views.loadingOverlay);
     EXPECT_EQ(nav.overlays->GetDefinition<NoInternetOverlay>(), nav.views.noInternetOverlay);
@@ -117,9 +119,9 @@ TEST_F(NavigationSceneTest, LoadsCleanlyWithEveryViewRegisteredUnderItsType) {
     EXPECT_EQ(nav.overlays->GetDefinition<IDFAAuthorizationOverlay>(), nav.views.idfaAuthorizationOverlay);
     EXPECT_EQ(nav.overlays->GetDefinition<ConsentOverlay>(), nav.views.consentOverlay);
     // Every view sits in its manager's layer.
-    for (ContentManagerBase* manager : {static_cast<ContentManagerBase*>(nav.panels),
-                                        static_cast<ContentManagerBase*>(nav.popups),
-                                        static_cast<ContentManagerBase*>(nav.overlays)})
+    for (ContentManagerBase* manager :
+         {static_cast<ContentManagerBase*>(nav.panels), static_cast<ContentManagerBase*>(nav.popups),
+          static_cast<ContentManagerBase*>(nav.overlays)})
         for (auto& [type, view] : manager->Definitions()) {
             ASSERT_TRUE(view) << type;
             EXPECT_EQ(view->GetTransform().GetParent(), &manager->GetTransform()) << type;
@@ -130,8 +132,9 @@ TEST_F(NavigationSceneTest, LoadsCleanlyWithEveryViewRegisteredUnderItsType) {
     EXPECT_EQ(nav.blacken->_overlayRoot.Get(), &nav.overlayCanvas->GetTransform());
     ASSERT_TRUE(nav.blacken->_backgroundObjectImage);
     EXPECT_EQ(&nav.blacken->_backgroundObjectImage->GetTransform(), nav.blacken->_backgroundObject.Get());
-    EXPECT_EQ(nav.views.adsNotReadyOverlay->CloseButton.Get(),
-              nav.views.adsNotReadyOverlay->GetTransform().Find("OkButton")->GetGameObject().GetComponent<engine::Button>());
+    EXPECT_EQ(
+        nav.views.adsNotReadyOverlay->CloseButton.Get(),
+        nav.views.adsNotReadyOverlay->GetTransform().Find("OkButton")->GetGameObject().GetComponent<engine::Button>());
     // The tracking overlay's parts, and the consent overlay's text and close button.
     IDFAAuthorizationOverlay& idfa = *nav.views.idfaAuthorizationOverlay;
     EXPECT_TRUE(idfa._headerText && idfa._descriptionText && idfa._laterButton && idfa._allowButton && idfa._glowImage);
@@ -182,7 +185,8 @@ protected:
         std::vector<uint8_t> rgba;
         int width = 0, height = 0;
         ASSERT_TRUE(app->CaptureFrame(rgba, width, height));
-        ASSERT_TRUE(app->SaveScreenshot((testing_support::TestOutputDir() / (std::string("scene_") + reference)).string()));
+        ASSERT_TRUE(
+            app->SaveScreenshot((testing_support::TestOutputDir() / (std::string("scene_") + reference)).string()));
         const std::string file = (std::filesystem::path(CRAYON_SOURCE_DIR) / "tests/reference" / reference).string();
         int w = 0, h = 0, n = 0;
         std::unique_ptr<uint8_t, void (*)(void*)> expected(stbi_load(file.c_str(), &w, &h, &n, 4), stbi_image_free);
@@ -196,7 +200,8 @@ protected:
                     ++differing;
                     break;
                 }
-        EXPECT_LT(static_cast<double>(differing) / (width * height), 0.002) << reference << ": " << differing << " pixels";
+        EXPECT_LT(static_cast<double>(differing) / (width * height), 0.002)
+            << reference << ": " << differing << " pixels";
     }
 };
 

@@ -24,16 +24,16 @@
 #include "src/kit/navigation/overlay_manager.h"
 #include "src/kit/navigation/panel_manager.h"
 #include "src/kit/navigation/popup_manager.h"
-#include "src/kit/views/ad_content_types.h"
-#include "src/kit/views/ads_not_ready_overlay.h"
-#include "src/kit/views/loading_overlay.h"
-#include "src/kit/views/no_internet_overlay.h"
-#include "src/kit/views/tal_button.h"
-#include "src/kit/views/navigation_scene.h"
-#include "src/kit/views/update_required_popup.h"
 #include "src/kit/utils/connectivity/internet_connection_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
 #include "src/kit/utils/log/tal_log.h"
+#include "src/kit/views/ad_content_types.h"
+#include "src/kit/views/ads_not_ready_overlay.h"
+#include "src/kit/views/loading_overlay.h"
+#include "src/kit/views/navigation_scene.h"
+#include "src/kit/views/no_internet_overlay.h"
+#include "src/kit/views/tal_button.h"
+#include "src/kit/views/update_required_popup.h"
 #include "tests/support/test_app.h"
 #include "tests/support/url_opener.h"
 
@@ -78,10 +78,10 @@ TEST_F(TemplateViewsTest, EveryTemplateViewIsRegisteredSwitchedOffUnderItsType) 
     EXPECT_EQ(nav.overlays->GetOverlayView(AdContentTypes::AdsNotReadyOverlay), nav.views.adsNotReadyOverlay);
     EXPECT_EQ(nav.overlays->GetDefinition<NoInternetOverlay>(), nav.views.noInternetOverlay);
     EXPECT_EQ(nav.panels->GetPanelView(CommonContentTypes::MainMenuPanel)->ContentType, "");
-    for (ContentBase* view : {static_cast<ContentBase*>(nav.views.updateRequiredPopup),
-                              static_cast<ContentBase*>(nav.views.loadingOverlay),
-                              static_cast<ContentBase*>(nav.views.noInternetOverlay),
-                              static_cast<ContentBase*>(nav.views.adsNotReadyOverlay)})
+    for (ContentBase* view :
+         {static_cast<ContentBase*>(nav.views.updateRequiredPopup), static_cast<ContentBase*>(nav.views.loadingOverlay),
+          static_cast<ContentBase*>(nav.views.noInternetOverlay),
+          static_cast<ContentBase*>(nav.views.adsNotReadyOverlay)})
         EXPECT_FALSE(view->GetGameObject().ActiveSelf()) << view->GetGameObject().GetName();
     EXPECT_EQ(Nav::Panel(), nav.panels);
     EXPECT_FALSE(log.Contains(engine::LogType::Error, ""));
@@ -144,7 +144,8 @@ TEST_F(TemplateViewsTest, UpdatePopupOkOpensTheStorePageAndStays) {
     nav.popups->Register(CommonContentTypes::UpdateRequiredPopup, NavigationType::Stack);
     ASSERT_TRUE(StepUntil([&] { return nav.popups->ActivePopupView() == nav.views.updateRequiredPopup; }));
     app->StepSeconds(0.4);
-    auto* ok = nav.views.updateRequiredPopup->GetTransform().Find("OkButton")->GetGameObject().GetComponent<TalButton>();
+    auto* ok =
+        nav.views.updateRequiredPopup->GetTransform().Find("OkButton")->GetGameObject().GetComponent<TalButton>();
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->Press());
     // This platform has no Google Play: the App Store's address of the game.
@@ -168,8 +169,8 @@ protected:
         TemplateViewsTest::SetUp();
         script = std::make_unique<engine::ScriptedInput>();
         engine::Canvas& canvas = engine::UiBuilder::CreateCanvas(app->GetScene(), "TestCanvas", 50);
-        engine::GameObject& go = engine::UiBuilder::CreateElement(app->GetScene(), "Button", canvas.GetTransform(),
-                                                                  {0, 0}, {400, 200});
+        engine::GameObject& go =
+            engine::UiBuilder::CreateElement(app->GetScene(), "Button", canvas.GetTransform(), {0, 0}, {400, 200});
         go.AddComponent<engine::Image>();
         button = &go.AddComponent<TalButton>();
         button->AddClickListener([this] { ++clicks; });

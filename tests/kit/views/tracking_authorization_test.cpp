@@ -28,13 +28,13 @@
 #include "src/kit/navigation/overlay_manager.h"
 #include "src/kit/navigation/panel_manager.h"
 #include "src/kit/navigation/popup_manager.h"
+#include "src/kit/utils/connectivity/internet_connection_controller.h"
+#include "src/kit/utils/coroutine/coroutine_controller.h"
+#include "src/kit/utils/log/tal_log.h"
 #include "src/kit/views/consent_overlay.h"
 #include "src/kit/views/idfa_authorization_overlay.h"
 #include "src/kit/views/navigation_scene.h"
 #include "src/kit/views/update_required_popup.h"
-#include "src/kit/utils/connectivity/internet_connection_controller.h"
-#include "src/kit/utils/coroutine/coroutine_controller.h"
-#include "src/kit/utils/log/tal_log.h"
 #include "tests/support/test_app.h"
 
 namespace crayon {
@@ -61,10 +61,10 @@ protected:
         nav.panels->Open(CommonContentTypes::MainMenuPanel);
         overlay = nav.views.idfaAuthorizationOverlay;
         ASSERT_NE(overlay, nullptr);
-        TalAnalyticsController::ReportSent.Add(
-            [this](const std::string& name, std::optional<float>, const std::optional<AnalyticsParameters>& parameters) {
-                reports.push_back({name, parameters.value_or(AnalyticsParameters{})});
-            });
+        TalAnalyticsController::ReportSent.Add([this](const std::string& name, std::optional<float>,
+                                                      const std::optional<AnalyticsParameters>& parameters) {
+            reports.push_back({name, parameters.value_or(AnalyticsParameters{})});
+        });
         CommonUiController::Initialize();
     }
     void TearDown() override {
@@ -164,7 +164,8 @@ TEST_F(TrackingScreenTest, ShowsTheRemoteTextsWithTheHeadersTagsRendered) {
     Press("LaterButton");
     ASSERT_TRUE(StepUntil([&] { return ActiveOverlay().empty(); }));
 
-    InitializeClient(1, 2, R"({"idfaAuthorizationHeader":"Ads <b>you</b> like","idfaAuthorizationDesc":"Fewer random ads."})");
+    InitializeClient(
+        1, 2, R"({"idfaAuthorizationHeader":"Ads <b>you</b> like","idfaAuthorizationDesc":"Fewer random ads."})");
     OpenOverlay();
     EXPECT_EQ(overlay->_headerText->GetText(), "Ads <b>you</b> like");
     EXPECT_EQ(overlay->_descriptionText->GetText(), "Fewer random ads.");
@@ -207,13 +208,15 @@ TEST_F(TrackingScreenTest, ThreeOpeningsCountThreeAndTheThirdReportCarriesCountT
     ASSERT_EQ(reports.size(), 3u);  // one report per choice, however often the overlay opened
     EXPECT_EQ(reports[0].name, "ATTCustomOverlay");
     EXPECT_EQ(reports[0].parameters[3].second, engine::AnalyticsValue("True"));
-    EXPECT_THAT(reports[2].parameters,
-                ElementsAre(Pair("AbTestId", engine::AnalyticsValue(12)), Pair("AbTestGroup", engine::AnalyticsValue(2)),
-                            Pair("Result", engine::AnalyticsValue("Later")), Pair("AtStart", engine::AnalyticsValue("False")),
-                            Pair("IsInitial", engine::AnalyticsValue("False")), Pair("Count", engine::AnalyticsValue(3))));
-    EXPECT_TRUE(log.Contains(engine::LogType::Warning,
-                             "[IDFAAuthorizationOverlay] : ATTCustomOverlay event Reported!\nAbTestId: 12\nAbTestGroup: 2\n"
-                             "Result: Later\nAtStart: False\nIsInitial: False\nShowCount: 3"));
+    EXPECT_THAT(
+        reports[2].parameters,
+        ElementsAre(Pair("AbTestId", engine::AnalyticsValue(12)), Pair("AbTestGroup", engine::AnalyticsValue(2)),
+                    Pair("Result", engine::AnalyticsValue("Later")), Pair("AtStart", engine::AnalyticsValue("False")),
+                    Pair("IsInitial", engine::AnalyticsValue("False")), Pair("Count", engine::AnalyticsValue(3))));
+    EXPECT_TRUE(
+        log.Contains(engine::LogType::Warning,
+                     "[IDFAAuthorizationOverlay] : ATTCustomOverlay event Reported!\nAbTestId: 12\nAbTestGroup: 2\n"
+                     "Result: Later\nAtStart: False\nIsInitial: False\nShowCount: 3"));
 }
 
 TEST_F(TrackingScreenTest, TheReportWaitsUntilTheClientIsInitialised) {
@@ -224,10 +227,11 @@ TEST_F(TrackingScreenTest, TheReportWaitsUntilTheClientIsInitialised) {
     EXPECT_FALSE(log.Contains("ATTCustomOverlay event Reported!"));
     InitializeClient(5, 1);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_THAT(reports[0].parameters,
-                ElementsAre(Pair("AbTestId", engine::AnalyticsValue(5)), Pair("AbTestGroup", engine::AnalyticsValue(1)),
-                            Pair("Result", engine::AnalyticsValue("Allow")), Pair("AtStart", engine::AnalyticsValue("False")),
-                            Pair("IsInitial", engine::AnalyticsValue("True")), Pair("Count", engine::AnalyticsValue(1))));
+    EXPECT_THAT(
+        reports[0].parameters,
+        ElementsAre(Pair("AbTestId", engine::AnalyticsValue(5)), Pair("AbTestGroup", engine::AnalyticsValue(1)),
+                    Pair("Result", engine::AnalyticsValue("Allow")), Pair("AtStart", engine::AnalyticsValue("False")),
+                    Pair("IsInitial", engine::AnalyticsValue("True")), Pair("Count", engine::AnalyticsValue(1))));
 }
 
 TEST_F(TrackingScreenTest, GlowPulsesWhileOpenAndAStatusChangeClosesTheOverlay) {

@@ -22,7 +22,9 @@ void CollectablePartBehaviour::CheckContent(engine::ContentCheck& check) const {
 
 void CollectablePartBehaviour::Start() {
     engine::Transform& t = GetTransform();
-    engine::TransformTweens::LocalRotate(t, {10, 0, 0}, engine::Random::Range(0.01f, 1.f)).OnComplete([this] { StartIdle(); });
+    engine::TransformTweens::LocalRotate(t, {10, 0, 0}, engine::Random::Range(0.01f, 1.f)).OnComplete([this] {
+        StartIdle();
+    });
 }
 
 void CollectablePartBehaviour::StartIdle() {
@@ -54,7 +56,8 @@ void CollectablePartBehaviour::SetPositions() {
         if (!part) continue;
         if (!below) part->UpdatePartPositions({0, 0.42f, 0}, origin, 0, 0);
         else
-            part->UpdatePartPositions(below->GetTransform().GetLocalPosition(), below->GetTransform().GetPosition(), 0, 0);
+            part->UpdatePartPositions(below->GetTransform().GetLocalPosition(), below->GetTransform().GetPosition(), 0,
+                                      0);
         if (i < _colorsList.size()) part->SetColor(_colorsList[i]);
         below = part;
     }

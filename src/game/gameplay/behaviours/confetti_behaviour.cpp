@@ -20,7 +20,9 @@ bool ConfettiBehaviour::IsLaunching() const {
     return _confettiRoutine && engine::RoutineScheduler::Instance().IsRunning(_confettiRoutine);
 }
 
-void ConfettiBehaviour::OnEnable() { _token = LaunchBegin.Add([this] { OnLaunch(); }); }
+void ConfettiBehaviour::OnEnable() {
+    _token = LaunchBegin.Add([this] { OnLaunch(); });
+}
 
 void ConfettiBehaviour::OnDisable() { LaunchBegin.Remove(_token); }
 

@@ -103,8 +103,9 @@ void CrayonPartBehaviour::UpdatePartPositions(const engine::Vector3& followedPar
     const engine::Vector3& f = followedPartPos;
     const float h = _partHeight;
     float x = f.x;
-    if (smoothTime > 0) x = engine::Mathf::SmoothDamp(t.GetLocalPosition().x, f.x, _velocity, smoothTime, INFINITY,
-                                                        engine::Time::DeltaTime());
+    if (smoothTime > 0)
+        x = engine::Mathf::SmoothDamp(t.GetLocalPosition().x, f.x, _velocity, smoothTime, INFINITY,
+                                      engine::Time::DeltaTime());
     else _velocity = 0;
     const engine::Vector3 v = engine::Vec::Normalized({f.x - x, -h, f.z - _targetPos.z});
     _targetPos = f - v * h;

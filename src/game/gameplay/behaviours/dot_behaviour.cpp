@@ -12,7 +12,8 @@ void DotBehaviour::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("ConnectDotsController", ConnectDotsController);
 }
 
-void DotBehaviour::DotInit(int, const std::shared_ptr<engine::Material>& emptyMat, crayon::ConnectDotsController* controller) {
+void DotBehaviour::DotInit(int, const std::shared_ptr<engine::Material>& emptyMat,
+                           crayon::ConnectDotsController* controller) {
     if (!_renderer) _renderer.Reset(GetGameObject().GetComponentInChildren<engine::MeshRenderer>(true));
     if (engine::MeshRenderer* renderer = _renderer.Get()) renderer->SetSharedMaterial(emptyMat);
     ConnectDotsController.Reset(controller);

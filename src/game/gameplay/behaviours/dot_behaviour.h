@@ -22,7 +22,8 @@ public:
     std::string_view TypeName() const override { return "DotBehaviour"; }
     void Fields(engine::FieldVisitor& visitor) override;
 
-    void DotInit(int orderNo, const std::shared_ptr<engine::Material>& emptyMat, crayon::ConnectDotsController* controller);
+    void DotInit(int orderNo, const std::shared_ptr<engine::Material>& emptyMat,
+                 crayon::ConnectDotsController* controller);
     void OnCollected(const std::shared_ptr<engine::Material>& filledMat);
     // At most once per dot.
     void OnMissed(const std::shared_ptr<engine::Material>& missedMat);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/core/content_check.h"
 #include "engine/assets/resources.h"
+#include "engine/core/content_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/render/material.h"
@@ -57,9 +57,7 @@ void EndGamePlaneBehaviour::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_forceEndGame", _forceEndGame);
 }
 
-void EndGamePlaneBehaviour::Start() {
-    _collider.Reset(GetGameObject().GetComponentInParent<engine::Collider>());
-}
+void EndGamePlaneBehaviour::Start() { _collider.Reset(GetGameObject().GetComponentInParent<engine::Collider>()); }
 
 void EndGamePlaneBehaviour::OnTriggerEnter(engine::Collider& other) {
     if (!other.GetGameObject().CompareTag("Player")) return;

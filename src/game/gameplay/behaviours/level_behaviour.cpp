@@ -2,9 +2,9 @@
 
 #include "engine/render/render_settings.h"
 #include "src/game/gameplay/behaviours/confetti_behaviour.h"
+#include "src/game/gameplay/sound/game_feedback.h"
 #include "src/game/gameplay/tutorials/tutorial_controller.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
-#include "src/game/gameplay/sound/game_feedback.h"
 
 namespace crayon {
 
@@ -17,7 +17,8 @@ void LevelBehaviour::Initialize(std::function<void()> onInitialized) {
     Started.Invoke();
     if (_skybox) engine::RenderSettings::SetSkybox(_skybox.Shared());
     if (TutorialController* tutorials = TutorialController::Instance())
-        tutorials->Play(TutorialType::Drag, [] { TutorialCompleted.Invoke(); }, "Drag To Start", 1.0f);
+        tutorials->Play(
+            TutorialType::Drag, [] { TutorialCompleted.Invoke(); }, "Drag To Start", 1.0f);
     if (onInitialized) onInitialized();
 }
 
@@ -29,7 +30,8 @@ void LevelBehaviour::OnLevelComplete(bool success, float delayTime) {
     OnComplete.Invoke();
     GameFeedback::Play(success ? GameSound::Win : GameSound::Lose);
     if (success) ConfettiBehaviour::Launch();
-    CoroutineController::DoAfterGivenTime(delayTime, [success] { Completed.Invoke(success); }, {}, false, true);
+    CoroutineController::DoAfterGivenTime(
+        delayTime, [success] { Completed.Invoke(success); }, {}, false, true);
 }
 
 }  // namespace crayon

@@ -60,7 +60,8 @@ void BlockerBehaviour::Start() {
     ObstacleObject::Start();
     if (_endGameBlocker) return;
     if (!_colors.empty()) {
-        const engine::Color color = _colors[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(_colors.size())))];
+        const engine::Color color =
+            _colors[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(_colors.size())))];
         for (auto& ref : _renderers)
             if (engine::MeshRenderer* renderer = ref.Get()) renderer->GetMaterial().SetColor(color);
     }
@@ -70,21 +71,24 @@ void BlockerBehaviour::Start() {
 void BlockerBehaviour::Rise() {
     const float target = engine::Random::Range(0.4f, 0.8f);
     const float duration = engine::Random::Range(0.8f, 1.3f);
-    _moveUp = engine::Tween::Float(0.01f, target, duration, [this](float value) {
-                  if (_isHit) return;
-                  SetColliderEnabled(value > 0.05f);
-                  SetObstacleHeight(value);
-              })
-                  .SetTarget(this)
-                  .OnComplete([this] { _moverdelay = engine::Tween::DelayedCall(0.7f, [this] { Sink(); }).SetTarget(this); });
+    _moveUp =
+        engine::Tween::Float(0.01f, target, duration,
+                             [this](float value) {
+                                 if (_isHit) return;
+                                 SetColliderEnabled(value > 0.05f);
+                                 SetObstacleHeight(value);
+                             })
+            .SetTarget(this)
+            .OnComplete([this] { _moverdelay = engine::Tween::DelayedCall(0.7f, [this] { Sink(); }).SetTarget(this); });
 }
 
 void BlockerBehaviour::Sink() {
     const float duration = engine::Random::Range(0.8f, 1.3f);
-    _moveDown = engine::Tween::Float(ObstacleHeight() * 0.5f, 0.01f, duration, [this](float value) {
-                    SetObstacleHeight(value);
-                    if (!_isHit) SetColliderEnabled(value > 0.05f);
-                })
+    _moveDown = engine::Tween::Float(ObstacleHeight() * 0.5f, 0.01f, duration,
+                                     [this](float value) {
+                                         SetObstacleHeight(value);
+                                         if (!_isHit) SetColliderEnabled(value > 0.05f);
+                                     })
                     .SetTarget(this)
                     .OnComplete([this] {
                         _isHit = false;
@@ -131,7 +135,8 @@ void CutterBehaviour::OnObstacleHit(bool boostOn) {
     if (!boostOn) return;
     _tweener.Kill();
     if (engine::GameObject* shatter = _shatter.Get())
-        if (engine::GameObject* main = _main.Get()) shatter->GetTransform().SetRotation(main->GetTransform().GetRotation());
+        if (engine::GameObject* main = _main.Get())
+            shatter->GetTransform().SetRotation(main->GetTransform().GetRotation());
     Shatter();
 }
 

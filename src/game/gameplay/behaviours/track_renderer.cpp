@@ -33,8 +33,9 @@ void TrackRenderer::CheckContent(engine::ContentCheck& check) const {
     check.Within("_edgeWidth", _edgeWidth, 0, 10);
     check.Within("_stripeSpacing", _stripeSpacing, 0.1, 1000);
     if (check.Positive("_stripeLength", _stripeLength) && _stripeLength >= _stripeSpacing)
-        check.Fail("_stripeLength", "must be shorter than _stripeSpacing (" + engine::ContentCheck::Text(_stripeSpacing) +
-                                        "), found " + engine::ContentCheck::Text(_stripeLength));
+        check.Fail("_stripeLength", "must be shorter than _stripeSpacing (" +
+                                        engine::ContentCheck::Text(_stripeSpacing) + "), found " +
+                                        engine::ContentCheck::Text(_stripeLength));
     check.Within("_groundMargin", _groundMargin, 0, 1000);
     check.Within("_groundTile", _groundTile, 0.5, 1000);
 }
@@ -61,12 +62,13 @@ void TrackRenderer::AddQuad(engine::Mesh& mesh, const engine::Vector3& p0, const
     v.push_back({p2, n, {1, 1}, c});
     v.push_back({p3, n, {1, 0}, c});
     // Wound to face up whichever way the spline runs: the camera only ever sees the top.
-    if (glm::cross(p1 - p0, p2 - p0).y >= 0) idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    if (glm::cross(p1 - p0, p2 - p0).y >= 0)
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     else idx.insert(idx.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
 }
 
-void TrackRenderer::AddStrip(engine::Mesh& mesh, const engine::Spline& spline, float a, float b, float lift,
-                             float from, float to, float step, const engine::Color& color) {
+void TrackRenderer::AddStrip(engine::Mesh& mesh, const engine::Spline& spline, float a, float b, float lift, float from,
+                             float to, float step, const engine::Color& color) {
     if (to <= from) return;
     engine::SplineSample prev = spline.EvaluateAtDistance(from);
     for (float d = from; d < to - 1e-4f;) {
@@ -142,8 +144,10 @@ void TrackRenderer::Build() {
                         static_cast<double>(hi.z - lo.z + 3 * _groundMargin + 2 * tile);
     if (area / (static_cast<double>(tile) * tile) > kMaxGroundSquares)
         tile = static_cast<float>(std::sqrt(area / kMaxGroundSquares));
-    const float x0 = std::floor((lo.x - _groundMargin) / tile) * tile, x1 = std::ceil((hi.x + _groundMargin) / tile) * tile;
-    const float z0 = std::floor((lo.z - _groundMargin) / tile) * tile, z1 = std::ceil((hi.z + _groundMargin * 2) / tile) * tile;
+    const float x0 = std::floor((lo.x - _groundMargin) / tile) * tile,
+                x1 = std::ceil((hi.x + _groundMargin) / tile) * tile;
+    const float z0 = std::floor((lo.z - _groundMargin) / tile) * tile,
+                z1 = std::ceil((hi.z + _groundMargin * 2) / tile) * tile;
     auto ground = std::make_shared<engine::Mesh>();
     ground->name = "Ground";
     AddQuad(*ground, {x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}, engine::Color::White());
@@ -162,7 +166,8 @@ void TrackRenderer::Build() {
     // standing on it and before the ground, which it hides where it covers it.
     const PartSpec parts[] = {
         {"Ground", ground, groundMaterial, kGroundOrder},
-        {"Track", track, engine::Material::Create(engine::MaterialShader::Lit, engine::Color::White(), "Track"), kGroundOrder - 1},
+        {"Track", track, engine::Material::Create(engine::MaterialShader::Lit, engine::Color::White(), "Track"),
+         kGroundOrder - 1},
     };
     for (const PartSpec& spec : parts) {
         engine::GameObject& object = Part(spec.name);

@@ -22,7 +22,7 @@ public:
     void Fields(engine::FieldVisitor& visitor) override;
     void CheckContent(engine::ContentCheck& check) const override;
 
-    float _width = 5.6f;          // full width of the band
+    float _width = 5.6f;  // full width of the band
     float _edgeWidth = 0.28f;
     float _stripeSpacing = 3.0f;  // distance between stripe starts
     float _stripeLength = 1.2f;

@@ -52,7 +52,8 @@ void CrayonPlanner::Scan(const LevelBehaviour& level, const engine::Spline& trac
     auto add = [&](Kind kind, engine::Behaviour& behaviour) {
         const engine::Vector3 p = behaviour.GetTransform().GetPosition();
         const engine::SplineSample s = track.Project(p);
-        _pieces.push_back({kind, s.distance, glm::dot(p - s.position, s.right), engine::ObjectRef<engine::Behaviour>(&behaviour)});
+        _pieces.push_back(
+            {kind, s.distance, glm::dot(p - s.position, s.right), engine::ObjectRef<engine::Behaviour>(&behaviour)});
     };
     _pickups.clear();
     root.GetComponentsInChildren(_pickups);
@@ -133,7 +134,8 @@ float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementContr
         for (const Piece& piece : _pieces) {
             const float ahead = piece.distance - here;
             if (piece.kind == Kind::Blocker) {
-                if (ahead < -0.4f || ahead > kBlockerLookAhead || BoostCovers(stack, ahead, 0.6f) || !Pending(piece)) continue;
+                if (ahead < -0.4f || ahead > kBlockerLookAhead || BoostCovers(stack, ahead, 0.6f) || !Pending(piece))
+                    continue;
                 if (std::fabs(lane - piece.lateral) < kBlockerClearance) score -= 100.f;
             } else if (piece.kind == Kind::Pickup || piece.kind == Kind::Dot) {
                 if (ahead < 0.2f || ahead > kGoalLookAhead || !Pending(piece)) continue;
@@ -187,7 +189,8 @@ bool CrayonPlanner::ShouldWait(const LevelBehaviour& level, const MovementContro
         piece.bladeSeen = true;
         const bool waited = piece.bladeWaited;
         piece.bladeWaited = false;
-        if (ahead < (waited ? kBladeCommitStopped : kBladeCommit) || ahead > kBladeDecide || BoostCovers(stack, ahead, 1.f))
+        if (ahead < (waited ? kBladeCommitStopped : kBladeCommit) || ahead > kBladeDecide ||
+            BoostCovers(stack, ahead, 1.f))
             continue;
         // Only a crayon that stands taller than the blade's lowest point can be cut.
         if (crayon.y + stack->CurrentHeight() < piece.bladeLowest - 0.9f) {

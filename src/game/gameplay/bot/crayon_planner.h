@@ -22,11 +22,11 @@ class MovementController;
 // lanes across the track — a lane that runs into a blocker ahead is out unless the crayon is
 // boosting, a lane with a pick-up or dot ahead scores by how near it is, and moving far costs a
 // little — and takes the best; with a blade just ahead it keeps to the nearer edge of the
-// track, which the blade reaches only at the end of its swing. It also tells when to lift the finger before a blade that
-// stands low enough to cut the crayon: the crayon waits unless the blade has just swung past it
-// and is moving away (so it is a whole swing from coming back), and once close to the blade it
-// goes on (closer still when it was already stopping there). It reads the level's pieces once per level, by their place along the track and
-// across it, and then only their state.
+// track, which the blade reaches only at the end of its swing. It also tells when to lift the finger before a blade
+// that stands low enough to cut the crayon: the crayon waits unless the blade has just swung past it and is moving away
+// (so it is a whole swing from coming back), and once close to the blade it goes on (closer still when it was already
+// stopping there). It reads the level's pieces once per level, by their place along the track and across it, and then
+// only their state.
 class CrayonPlanner {
 public:
     // The wanted lateral offset on the track.

@@ -16,9 +16,9 @@ struct KindName {
     const char* name;
 };
 constexpr KindName kKinds[] = {
-    {Kind::PointerDown, "down"},    {Kind::PointerMove, "move"},       {Kind::PointerUp, "up"},
-    {Kind::PointerCancel, "cancel"}, {Kind::MouseDown, "mousedown"},   {Kind::MouseUp, "mouseup"},
-    {Kind::MouseMove, "mousemove"}, {Kind::KeyDown, "keydown"},        {Kind::KeyUp, "keyup"},
+    {Kind::PointerDown, "down"},     {Kind::PointerMove, "move"},    {Kind::PointerUp, "up"},
+    {Kind::PointerCancel, "cancel"}, {Kind::MouseDown, "mousedown"}, {Kind::MouseUp, "mouseup"},
+    {Kind::MouseMove, "mousemove"},  {Kind::KeyDown, "keydown"},     {Kind::KeyUp, "keyup"},
 };
 }  // namespace
 
@@ -108,14 +108,17 @@ bool InputReplayer::Load(const std::string& path, std::string& error) {
             j["frame"].get<int64_t>() > INT32_MAX)
             return fail("\"frame\" must be a whole number >= 0");
         e.frame = static_cast<int>(j["frame"].get<int64_t>());
-        if (!j.contains("kind") || !j["kind"].is_string() || !ParseInputEventKind(j["kind"].get<std::string>(), e.event.kind))
-            return fail("\"kind\" must be one of down, move, up, cancel, mousedown, mouseup, mousemove, keydown, keyup");
+        if (!j.contains("kind") || !j["kind"].is_string() ||
+            !ParseInputEventKind(j["kind"].get<std::string>(), e.event.kind))
+            return fail(
+                "\"kind\" must be one of down, move, up, cancel, mousedown, mouseup, mousemove, keydown, keyup");
         if (!j.contains("id") || !j["id"].is_number_integer()) return fail("\"id\" must be a whole number");
         e.event.id = j["id"].get<int>();
         if (!j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
             return fail("\"x\" and \"y\" must be numbers");
         e.event.position = {j["x"].get<float>(), j["y"].get<float>()};
-        if (!std::isfinite(e.event.position.x) || !std::isfinite(e.event.position.y)) return fail("a position is not finite");
+        if (!std::isfinite(e.event.position.x) || !std::isfinite(e.event.position.y))
+            return fail("a position is not finite");
         if (!_events.empty() && e.frame < _events.back().frame) return fail("frames must not go backwards");
         _events.push_back(e);
     }

@@ -43,7 +43,8 @@ std::pair<float, bool> ConnectDotsController::OnADotCollected(DotBehaviour& dot)
     if (index == n || dot.IsCollected) return {0.f, last};
     dot.OnCollected(_fillMat.Shared());
     for (size_t i = index; i < n; ++i)
-        if (DotBehaviour* behind = _connectDots[i].Get(); behind && !behind->IsCollected) behind->OnMissed(_missedMat.Shared());
+        if (DotBehaviour* behind = _connectDots[i].Get(); behind && !behind->IsCollected)
+            behind->OnMissed(_missedMat.Shared());
     return {1.f / static_cast<float>(n), last};
 }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/content_check.h"
 #include "engine/assets/instantiate.h"
+#include "engine/core/content_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -114,7 +114,8 @@ void CrayonStackController::Start() {
     // Picked-up parts join the stack under the same parent; a long crayon has some dozens.
     if (_parent) _parent->ReserveChildren(128);
     if (!_splineController) {
-        engine::SplineFollower* follower = _parent ? _parent->GetGameObject().GetComponentInParent<engine::SplineFollower>() : nullptr;
+        engine::SplineFollower* follower =
+            _parent ? _parent->GetGameObject().GetComponentInParent<engine::SplineFollower>() : nullptr;
         if (!follower && _movementController) follower = _movementController->Follower();
         _splineController.Reset(follower);
     }
@@ -166,7 +167,8 @@ CrayonPartBehaviour* CrayonStackController::CreatePart(const engine::AssetRef<en
     if (!object) return nullptr;
     CrayonPartBehaviour* part = object->GetComponent<CrayonPartBehaviour>();
     if (!part) {
-        engine::Debug::LogError("CrayonStackController: the part template \"" + source.Path() + "\" has no CrayonPartBehaviour");
+        engine::Debug::LogError("CrayonStackController: the part template \"" + source.Path() +
+                                "\" has no CrayonPartBehaviour");
         engine::Destroy(*object);
     }
     return part;
@@ -284,7 +286,9 @@ void CrayonStackController::SetCamOffset() {
     if (!cap) return;
     const float target = engine::Mathf::Clamp(cap->GetTransform().GetLocalPosition().y * kCameraDistancePerHeight,
                                               _playerCamMinDistance, _playerCamMaxDistance);
-    _camTween = engine::Tween::Float(_playerCamCurrentDistance, target, 1.f, [this](float d) { ApplyOffset(d); }).SetTarget(this);
+    _camTween = engine::Tween::Float(_playerCamCurrentDistance, target, 1.f, [this](float d) {
+                    ApplyOffset(d);
+                }).SetTarget(this);
 }
 
 void CrayonStackController::ApplyOffset(float distance) {

@@ -27,7 +27,8 @@ engine::TrailRenderer* CrayonTrailParticleController::CurrentStroke() const {
 }
 
 void CrayonTrailParticleController::ChangeParticleColor(CrayonColors color) {
-    const engine::Color trail = _crayonColorData ? _crayonColorData->GetTrailColorByColor(color) : engine::Color::White();
+    const engine::Color trail =
+        _crayonColorData ? _crayonColorData->GetTrailColorByColor(color) : engine::Color::White();
     for (auto& ref : _particles)
         if (engine::ParticleSystem* ps = ref.Get()) ps->SetStartColor(trail);
     const bool changed = !(trail == _color);

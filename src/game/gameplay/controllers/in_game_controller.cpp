@@ -48,14 +48,16 @@ void InGameController::Initialize(std::function<void()> callback) {
     auto level = GetLevelToLoad(playerLevel);
     if (!level) {
         OnLevelLoadFailed(path.empty() ? std::string("Levels") : path,
-                          path.empty() ? "the level list is empty" : engine::Resources::LastError(), std::move(callback));
+                          path.empty() ? "the level list is empty" : engine::Resources::LastError(),
+                          std::move(callback));
         return;
     }
     engine::GameObject* object = engine::Instantiate(*level);
     LevelBehaviour* behaviour = object ? object->GetComponent<LevelBehaviour>() : nullptr;
     if (!behaviour) {
         if (object) engine::Destroy(*object);
-        OnLevelLoadFailed(level->Path(), object ? "the level has no LevelBehaviour on its root" : "the level could not be created",
+        OnLevelLoadFailed(level->Path(),
+                          object ? "the level has no LevelBehaviour on its root" : "the level could not be created",
                           std::move(callback));
         return;
     }
@@ -86,8 +88,7 @@ void InGameController::OnLevelLoadFailed(const std::string& path, const std::str
         engine::Debug::LogError("InGameController: " + std::to_string(_failuresInARow) +
                                 (_failuresInARow == 1 ? " level" : " levels") +
                                 " in a row did not load; the game cannot go on and quits");
-    else
-        engine::Debug::LogWarning("InGameController: going on with the next level of the list");
+    else engine::Debug::LogWarning("InGameController: going on with the next level of the list");
     LevelLoadFailed.Invoke(path, reason);
     if (OverlayManager* overlays = Nav::Overlay())
         overlays->Open(std::make_shared<LevelLoadErrorParams>(path, reason, cannotGoOn));
@@ -155,7 +156,8 @@ engine::Routine InGameController::EndGameRoutine(bool success) {
     engine::Debug::Log("GameoverPanel");
     const int earnedCoin = engine::Random::Range(100, 200);
     if (PanelManager* panels = Nav::Panel())
-        panels->ChangePanel(std::make_shared<GameOverPanelParams>(success, earnedCoin, [success] { GameEnded.Invoke(success); }));
+        panels->ChangePanel(
+            std::make_shared<GameOverPanelParams>(success, earnedCoin, [success] { GameEnded.Invoke(success); }));
 }
 
 void InGameController::Dispose() {

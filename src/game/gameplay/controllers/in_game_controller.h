@@ -26,7 +26,8 @@ public:
     static inline engine::Event<>& GameStarted = *new engine::Event<>();
     static inline engine::Event<bool>& GameEnded = *new engine::Event<bool>();
     // A level did not load: its path and the reason. Raised before the notice is shown.
-    static inline engine::Event<std::string, std::string>& LevelLoadFailed = *new engine::Event<std::string, std::string>();
+    static inline engine::Event<std::string, std::string>& LevelLoadFailed =
+        *new engine::Event<std::string, std::string>();
     // Loads that fail one after the other before the game gives up (fewer when the list is
     // shorter: every level of it has failed then).
     static constexpr int kMaxFailuresInARow = 3;

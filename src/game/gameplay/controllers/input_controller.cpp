@@ -16,7 +16,9 @@ void InputController::Fields(engine::FieldVisitor& visitor) {
 }
 
 void InputController::Start() {
-    _halfScreen = engine::Vector2(static_cast<float>(engine::Screen::Width()), static_cast<float>(engine::Screen::Height())) * 0.5f;
+    _halfScreen =
+        engine::Vector2(static_cast<float>(engine::Screen::Width()), static_cast<float>(engine::Screen::Height())) *
+        0.5f;
     _joystickEnabled = false;
     _idle = false;
 }
@@ -69,18 +71,17 @@ void InputController::OnBeginDrag(const engine::PointerEventData& eventData) {
     }
     engine::ObjectRef<InputController> self(this);
     engine::PointerEventData begin = eventData;
-    CoroutineController::StartCoroutine(WaitForJoystick(), WaitJoystickCoroutineKey, true,
-                                        [self, begin](bool stopped) {
-                                            InputController* c = self.Get();
-                                            if (stopped || !c) return;
-                                            c->_idle = false;
-                                            if (c->_active) {
-                                                DragBegin.Invoke({begin.pressPosition.x, begin.pressPosition.y, 0});
-                                                c->_lastBeginEvent = begin;
-                                            } else {
-                                                c->_cachedEvent = begin;
-                                            }
-                                        });
+    CoroutineController::StartCoroutine(WaitForJoystick(), WaitJoystickCoroutineKey, true, [self, begin](bool stopped) {
+        InputController* c = self.Get();
+        if (stopped || !c) return;
+        c->_idle = false;
+        if (c->_active) {
+            DragBegin.Invoke({begin.pressPosition.x, begin.pressPosition.y, 0});
+            c->_lastBeginEvent = begin;
+        } else {
+            c->_cachedEvent = begin;
+        }
+    });
 }
 
 void InputController::OnDrag(const engine::PointerEventData& eventData) {
@@ -133,8 +134,6 @@ void InputController::Reset() {
     Toggle(false);
 }
 
-ENGINE_PROCESS_STATE_RESET(InputController, engine::ProcessState::kDefault) {
-    InputController::IsPressed = false;
-}
+ENGINE_PROCESS_STATE_RESET(InputController, engine::ProcessState::kDefault) { InputController::IsPressed = false; }
 
 }  // namespace crayon

@@ -43,8 +43,7 @@ void MovementController::Subscribe() {
     _subscribed = true;
     _downToken = InputController::PointerDown.Add([this](engine::Vector2 p) { StartToMove(p); });
     _upToken = InputController::PointerUp.Add([this] { StopMove(); });
-    _dragToken = InputController::ScaledDragging.Add(
-        [this](engine::Vector3 p, engine::Vector3 d) { ChangePos(p, d); });
+    _dragToken = InputController::ScaledDragging.Add([this](engine::Vector3 p, engine::Vector3 d) { ChangePos(p, d); });
     _completeToken = LevelBehaviour::OnComplete.Add([this] { OnFail(); });
     if (engine::SplineFollower* follower = _splineController.Get())
         _endToken = follower->EndReached.Add([this] { OnEndReached(); });
@@ -79,8 +78,8 @@ float MovementController::ForwardSpeed() const {
 
 void MovementController::SetSpeed(float speed) {
     _speedTween.Kill();
-    _speedTween = engine::Tween::Float(ForwardSpeed(), speed, 0.5f, [this](float v) { ChangeSpeed(v); })
-                      .SetTarget(this);
+    _speedTween =
+        engine::Tween::Float(ForwardSpeed(), speed, 0.5f, [this](float v) { ChangeSpeed(v); }).SetTarget(this);
 }
 
 void MovementController::ChangeSpeed(float value) {

@@ -16,7 +16,8 @@ const char* StatTypeName(StatType type) {
 
 void BaseStat::ValidateType(StatType type) const {
     if (type != GetStatType())
-        throw InvalidCastError(std::string("Stat holds ") + StatTypeName(GetStatType()) + ", not " + StatTypeName(type));
+        throw InvalidCastError(std::string("Stat holds ") + StatTypeName(GetStatType()) + ", not " +
+                               StatTypeName(type));
 }
 
 }  // namespace crayon

@@ -19,12 +19,30 @@ const char* StatTypeName(StatType type);
 
 template <class T>
 constexpr StatType StatTypeOf();
-template <> constexpr StatType StatTypeOf<int32_t>() { return StatType::Int; }
-template <> constexpr StatType StatTypeOf<float>() { return StatType::Float; }
-template <> constexpr StatType StatTypeOf<int64_t>() { return StatType::Long; }
-template <> constexpr StatType StatTypeOf<engine::DateTime>() { return StatType::Date; }
-template <> constexpr StatType StatTypeOf<bool>() { return StatType::Bool; }
-template <> constexpr StatType StatTypeOf<std::string>() { return StatType::String; }
+template <>
+constexpr StatType StatTypeOf<int32_t>() {
+    return StatType::Int;
+}
+template <>
+constexpr StatType StatTypeOf<float>() {
+    return StatType::Float;
+}
+template <>
+constexpr StatType StatTypeOf<int64_t>() {
+    return StatType::Long;
+}
+template <>
+constexpr StatType StatTypeOf<engine::DateTime>() {
+    return StatType::Date;
+}
+template <>
+constexpr StatType StatTypeOf<bool>() {
+    return StatType::Bool;
+}
+template <>
+constexpr StatType StatTypeOf<std::string>() {
+    return StatType::String;
+}
 
 // A typed read or write of a stat with another type than its own.
 class InvalidCastError : public std::logic_error {

@@ -27,7 +27,8 @@ public:
         return std::make_shared<GameOverPanelParams>(*this);
     }
     std::string ToString() const override {
-        return "GameOverPanelParams(" + std::string(IsSuccess ? "True" : "False") + ", " + std::to_string(EarnedCoin) + ")";
+        return "GameOverPanelParams(" + std::string(IsSuccess ? "True" : "False") + ", " + std::to_string(EarnedCoin) +
+               ")";
     }
 };
 

@@ -11,9 +11,7 @@ ProgressBarBehaviour* InGameHud::BoostProgress() const {
     return dynamic_cast<ProgressBarBehaviour*>(BoostProgressComponent());
 }
 
-TextUIController* InGameHud::GetTextUIController() const {
-    return dynamic_cast<TextUIController*>(TextUIComponent());
-}
+TextUIController* InGameHud::GetTextUIController() const { return dynamic_cast<TextUIController*>(TextUIComponent()); }
 
 InGameHud* InGameHud::Active() {
     PanelManager* panels = Nav::Panel();

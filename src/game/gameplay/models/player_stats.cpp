@@ -188,8 +188,6 @@ void PlayerStats::Reset() {
     _stats = nullptr;
 }
 
-ENGINE_PROCESS_STATE_RESET(PlayerStats, engine::ProcessState::kDefault) {
-    PlayerStats::Reset();
-}
+ENGINE_PROCESS_STATE_RESET(PlayerStats, engine::ProcessState::kDefault) { PlayerStats::Reset(); }
 
 }  // namespace crayon

@@ -21,7 +21,9 @@ public:
 
     StatType GetStatType() const override { return Type; }
     StatValue GetValue() const override { return Current; }
-    bool SetValue(const StatValue& value) override { return Apply(Current, engine::Mathf::Clamp(std::get<T>(value), Min, Max)); }
+    bool SetValue(const StatValue& value) override {
+        return Apply(Current, engine::Mathf::Clamp(std::get<T>(value), Min, Max));
+    }
 };
 
 using IntStat = RangeStat<int32_t, StatType::Int>;

@@ -29,7 +29,8 @@ constexpr const char* kNaNError = "A scientific number cannot be made from NaN!"
 // becomes zero. Wrapping instead would turn a huge value into a tiny one.
 ScientificFloat Saturated(float prefix, int64_t power) {
     if (power > std::numeric_limits<int>::max())
-        return ScientificFloat::Raw(std::copysign(ScientificFloat::MaxValue().Prefix(), prefix), std::numeric_limits<int>::max());
+        return ScientificFloat::Raw(std::copysign(ScientificFloat::MaxValue().Prefix(), prefix),
+                                    std::numeric_limits<int>::max());
     if (power < std::numeric_limits<int>::min()) return ScientificFloat::Zero();
     return ScientificFloat::Raw(prefix, static_cast<int>(power));
 }
@@ -98,9 +99,7 @@ ScientificFloat FromExponentText(double value) {
     return ScientificFloat(value < 0 ? -m : m, exponent);
 }
 
-bool ReadFloat(std::string_view text, float& out) {
-    return engine::ParseWholeNumber(text, out);
-}
+bool ReadFloat(std::string_view text, float& out) { return engine::ParseWholeNumber(text, out); }
 
 bool ReadInt(std::string_view text, int& out) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -304,7 +303,8 @@ ScientificFloat ParseScientificFloat(std::string_view s) {
 
 ScientificFloat ParseScientificFloatString(std::string_view s) {
     std::string lower(s);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const size_t e = lower.find('e');
     float mantissa = 0;
     int exponent = 0;

@@ -28,9 +28,9 @@ public:
     // Conversions through the value's exponent text form (7 significant digits, halves away from
     // zero); magnitudes at or below the type's smallest positive value give zero, infinity the
     // largest value of its sign, NaN std::invalid_argument.
-    ScientificFloat(float value);   // NOLINT(google-explicit-constructor)
-    ScientificFloat(double value);  // NOLINT(google-explicit-constructor)
-    ScientificFloat(int value);     // NOLINT(google-explicit-constructor)
+    ScientificFloat(float value);     // NOLINT(google-explicit-constructor)
+    ScientificFloat(double value);    // NOLINT(google-explicit-constructor)
+    ScientificFloat(int value);       // NOLINT(google-explicit-constructor)
     ScientificFloat(uint64_t value);  // NOLINT(google-explicit-constructor)
     ScientificFloat(const ScientificFloat& other) : _prefix(other._prefix), _power(other._power) {}
     ScientificFloat& operator=(const ScientificFloat& other);

@@ -11,7 +11,8 @@ const ScientificFloatFormatter ScientificNumberAnimator::DefaultFormatter = [](c
     return Extensions::Beautify(value, 2);
 };
 
-ScientificNumberAnimator::ScientificNumberAnimator(engine::Text& text, const ScientificFloat& value, ScientificFloatFormatter formatter)
+ScientificNumberAnimator::ScientificNumberAnimator(engine::Text& text, const ScientificFloat& value,
+                                                   ScientificFloatFormatter formatter)
     : Behaviour(&text), Value(value) {
     engine::ObjectRef<engine::Text> label(&text);
     SetText = [label](const std::string& s) {

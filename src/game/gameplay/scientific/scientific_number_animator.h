@@ -23,7 +23,8 @@ public:
     engine::Event<> UpdateComplete;
 
     // Writes the formatted value at once. A null formatter means DefaultFormatter.
-    ScientificNumberAnimator(engine::Text& text, const ScientificFloat& value, ScientificFloatFormatter formatter = nullptr);
+    ScientificNumberAnimator(engine::Text& text, const ScientificFloat& value,
+                             ScientificFloatFormatter formatter = nullptr);
     ~ScientificNumberAnimator();
     ScientificNumberAnimator(const ScientificNumberAnimator&) = delete;
     ScientificNumberAnimator& operator=(const ScientificNumberAnimator&) = delete;

@@ -83,8 +83,6 @@ void GameFeedback::ResetForTests() {
     Vibrated.Clear();
 }
 
-ENGINE_PROCESS_STATE_RESET(GameFeedback, engine::ProcessState::kDefault) {
-    GameFeedback::ResetForTests();
-}
+ENGINE_PROCESS_STATE_RESET(GameFeedback, engine::ProcessState::kDefault) { GameFeedback::ResetForTests(); }
 
 }  // namespace crayon

@@ -17,7 +17,7 @@ enum class GameSound : uint8_t {
     Win,
     Lose,
     Claim,
-    CoinLanded,     // a coin of the claim lands in the counter; the step counts the coins
+    CoinLanded,  // a coin of the claim lands in the counter; the step counts the coins
     UpgradeBought,
     ButtonPress,
     Count

@@ -12,9 +12,9 @@ using engine::ToneLayer;
 using engine::Wave;
 
 std::string_view GameSoundName(GameSound sound) {
-    static constexpr std::string_view kNames[] = {"PickUp", "BlockerHit", "CutterSlice", "ObstacleSmash", "Dot",
-                                                  "Boost",  "Plane",      "Win",         "Lose",          "Claim",
-                                                  "CoinLanded", "UpgradeBought", "ButtonPress"};
+    static constexpr std::string_view kNames[] = {
+        "PickUp", "BlockerHit", "CutterSlice", "ObstacleSmash", "Dot",           "Boost",      "Plane",
+        "Win",    "Lose",       "Claim",       "CoinLanded",    "UpgradeBought", "ButtonPress"};
     const size_t i = static_cast<size_t>(sound);
     return i < std::size(kNames) ? kNames[i] : std::string_view();
 }
@@ -48,7 +48,8 @@ engine::SoundClip Make(GameSound sound) {
     Synth s(static_cast<uint32_t>(sound) + 1);
     switch (sound) {
         case GameSound::PickUp:  // a bright upward pop
-            s.Add(Tone(0, 0.12f, 620, 1240, Wave::Triangle, 1, 3)).Add(Tone(0.02f, 0.1f, 1240, 2480, Wave::Sine, 0.4f, 4));
+            s.Add(Tone(0, 0.12f, 620, 1240, Wave::Triangle, 1, 3))
+                .Add(Tone(0.02f, 0.1f, 1240, 2480, Wave::Sine, 0.4f, 4));
             return s.Finish(0.55f);
         case GameSound::BlockerHit:  // a soft thump with a knock on top
             s.Add(Tone(0, 0.2f, 220, 70, Wave::Sine, 1, 5)).Add(Noise(0, 0.07f, 0.35f, 0.6f, 8));

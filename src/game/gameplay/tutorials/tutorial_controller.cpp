@@ -40,15 +40,14 @@ void TutorialBase::AnimateCommon(std::function<void()> onComplete, const std::st
     if (!text.empty())
         if (engine::Text* label = Text.Get()) label->SetText(text);
     engine::ObjectRef<TutorialBase> self(this);
-    CoroutineController::DoAfterCondition(
-        [self] { return !self || self->IsClicked; },
-        [self, onComplete = std::move(onComplete)] {
-            if (TutorialBase* t = self.Get()) {
-                t->GetGameObject().SetActive(false);
-                t->KillHandTweens();
-            }
-            if (onComplete) onComplete();
-        });
+    CoroutineController::DoAfterCondition([self] { return !self || self->IsClicked; },
+                                          [self, onComplete = std::move(onComplete)] {
+                                              if (TutorialBase* t = self.Get()) {
+                                                  t->GetGameObject().SetActive(false);
+                                                  t->KillHandTweens();
+                                              }
+                                              if (onComplete) onComplete();
+                                          });
 }
 
 // DragTutorial
@@ -75,8 +74,7 @@ void DragTutorial::Animate(std::function<void()> onComplete, const std::string& 
     if (hand && _path.size() > 1) {
         _tweens.push_back(engine::TransformTweens::Path(hand->GetTransform(), _path, 1.0f)
                               .SetEase(engine::Ease::Linear)
-                              .SetLoops(-1, engine::LoopType::Restart)
-                              );
+                              .SetLoops(-1, engine::LoopType::Restart));
     }
     (void)speedMultiplier;
 }
@@ -117,11 +115,17 @@ void HoldTutorial::Animate(std::function<void()> onComplete, const std::string& 
     engine::RectTransform* point = holdPoint.Get();
     if (!hand) return;
     engine::Sequence seq = engine::Sequence::Create();
-    seq.Append(engine::TransformTweens::Scale(hand->GetTransform(), _initialScale * 0.9f, 0.9f * t).SetEase(engine::Ease::Linear));
-    if (point) seq.Append(engine::TransformTweens::Scale(point->GetTransform(), _initialScale * 1.5f, 0.9f * t).SetEase(engine::Ease::Linear));
+    seq.Append(engine::TransformTweens::Scale(hand->GetTransform(), _initialScale * 0.9f, 0.9f * t)
+                   .SetEase(engine::Ease::Linear));
+    if (point)
+        seq.Append(engine::TransformTweens::Scale(point->GetTransform(), _initialScale * 1.5f, 0.9f * t)
+                       .SetEase(engine::Ease::Linear));
     seq.AppendInterval(0.5f);
-    seq.Append(engine::TransformTweens::Scale(hand->GetTransform(), _initialScale, 0.6f * t).SetEase(engine::Ease::Linear));
-    if (point) seq.Join(engine::TransformTweens::Scale(point->GetTransform(), _initialScale, 0.6f * t).SetEase(engine::Ease::Linear));
+    seq.Append(
+        engine::TransformTweens::Scale(hand->GetTransform(), _initialScale, 0.6f * t).SetEase(engine::Ease::Linear));
+    if (point)
+        seq.Join(engine::TransformTweens::Scale(point->GetTransform(), _initialScale, 0.6f * t)
+                     .SetEase(engine::Ease::Linear));
     seq.SetLoops(-1, engine::LoopType::Restart);
     _tweens.push_back(seq);
 }
@@ -140,8 +144,7 @@ void TapTutorial::Animate(std::function<void()> onComplete, const std::string& t
     const float t = 1.0f / (speedMultiplier == 0 ? 1.0f : speedMultiplier);
     _tweens.push_back(engine::TransformTweens::Scale(hand->GetTransform(), hand->GetLocalScale() * 0.8f, 0.6f * t)
                           .SetEase(engine::Ease::Linear)
-                          .SetLoops(-1, engine::LoopType::Yoyo)
-                          );
+                          .SetLoops(-1, engine::LoopType::Yoyo));
 }
 
 void DragTutorial::OnDestroy() {

@@ -60,14 +60,18 @@ void MovingCoinAnimator::Move(std::function<void()> onFirstCoinCollected, std::f
     if (_firstIndex < 0) {
         // Nothing to fly: the reward must still arrive, at the time a single coin would land.
         const unsigned burst = _burst;
-        engine::Tween::DelayedCall(LandingTime(0), [self, burst] {
-            MovingCoinAnimator* animator = self.Get();
-            if (!animator || animator->_burst != burst) return;
-            auto first = animator->_firstCoinCollected;
-            auto last = animator->_lastCoinCollected;
-            first();
-            last();
-        }, false).SetTarget(this);
+        engine::Tween::DelayedCall(
+            LandingTime(0),
+            [self, burst] {
+                MovingCoinAnimator* animator = self.Get();
+                if (!animator || animator->_burst != burst) return;
+                auto first = animator->_firstCoinCollected;
+                auto last = animator->_lastCoinCollected;
+                first();
+                last();
+            },
+            false)
+            .SetTarget(this);
         return;
     }
     for (int i = 0; i < static_cast<int>(_coins.size()); ++i) {
@@ -92,7 +96,8 @@ void MovingCoinAnimator::Fly(int index) {
     duration = FlightSeconds;
     engine::Transform& coin = go->GetTransform();
     // The landing point is read when the flight starts, as the counter may have moved.
-    const engine::Vector3 end = (_targetPosition ? _targetPosition->GetPosition() : GetTransform().GetPosition()) + _targetPositionOffset;
+    const engine::Vector3 end =
+        (_targetPosition ? _targetPosition->GetPosition() : GetTransform().GetPosition()) + _targetPositionOffset;
     engine::Transform* coinPtr = &coin;
     engine::ObjectRef<MovingCoinAnimator> self(this);
     const unsigned burst = _burst;
@@ -100,21 +105,23 @@ void MovingCoinAnimator::Fly(int index) {
     auto start = std::make_shared<engine::Vector3>(0);
     auto started = std::make_shared<bool>(false);
     const float arc = _arcHeight;
-    engine::Tween::Float(0.f, 1.f, duration, [coinPtr, start, started, end, arc](float t) {
-        if (!*started) {
-            *start = coinPtr->GetPosition();
-            *started = true;
-        }
-        engine::Vector3 position = *start + (end - *start) * t;
-        if (arc != 0) {
-            // Bow to the left of the direction of flight, most at mid-flight, none at either end.
-            engine::Vector3 along = end - *start;
-            engine::Vector3 side(-along.y, along.x, 0);
-            float length = std::sqrt(side.x * side.x + side.y * side.y);
-            if (length > 1e-3f) position += side / length * (arc * std::sin(engine::Mathf::PI * t));
-        }
-        coinPtr->SetPosition(position);
-    })
+    engine::Tween::Float(0.f, 1.f, duration,
+                         [coinPtr, start, started, end, arc](float t) {
+                             if (!*started) {
+                                 *start = coinPtr->GetPosition();
+                                 *started = true;
+                             }
+                             engine::Vector3 position = *start + (end - *start) * t;
+                             if (arc != 0) {
+                                 // Bow to the left of the direction of flight, most at mid-flight, none at either end.
+                                 engine::Vector3 along = end - *start;
+                                 engine::Vector3 side(-along.y, along.x, 0);
+                                 float length = std::sqrt(side.x * side.x + side.y * side.y);
+                                 if (length > 1e-3f)
+                                     position += side / length * (arc * std::sin(engine::Mathf::PI * t));
+                             }
+                             coinPtr->SetPosition(position);
+                         })
         .SetEase(engine::Ease::InSine)
         .SetDelay(PauseSeconds)
         .SetTarget(&coin)

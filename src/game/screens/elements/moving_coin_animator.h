@@ -36,7 +36,9 @@ public:
     float GetDuration() const { return duration; }
     bool HasTarget() const { return _targetPosition.Get() != nullptr; }
     // Seconds after Move at which coin i lands.
-    static float LandingTime(int index) { return StaggerSeconds * (index + 1) + SpreadSeconds + PauseSeconds + FlightSeconds; }
+    static float LandingTime(int index) {
+        return StaggerSeconds * (index + 1) + SpreadSeconds + PauseSeconds + FlightSeconds;
+    }
 
     void Start() override;
     void OnDestroy() override;

@@ -120,7 +120,7 @@ public:
 
     // Paints `color(p)` where the distance field is inside, anti-aliased at its edge.
     template <class Distance, class Paint>
-        requires std::invocable<Paint&, Vector2>
+    requires std::invocable<Paint&, Vector2>
     void Fill(Distance&& distance, Paint&& color) {
         for (int y = 0; y < _h; ++y)
             for (int x = 0; x < _w; ++x) {
@@ -194,20 +194,27 @@ PictureBitmap DrawStripes(const PictureData& picture) {
             break;
         }
         case PictureEmblem::Cross:
-            paint.Fill([&](Vector2 p) {
-                return std::min(Box(p, centre, Vector2(h * 0.1f, h * 0.3f)), Box(p, centre, Vector2(h * 0.3f, h * 0.1f)));
-            }, emblem);
+            paint.Fill(
+                [&](Vector2 p) {
+                    return std::min(Box(p, centre, Vector2(h * 0.1f, h * 0.3f)),
+                                    Box(p, centre, Vector2(h * 0.3f, h * 0.1f)));
+                },
+                emblem);
             break;
         case PictureEmblem::NordicCross: {
             Vector2 at(w * 0.36f, h * 0.5f);
-            paint.Fill([&](Vector2 p) {
-                return std::min(Box(p, Vector2(at.x, centre.y), Vector2(h * 0.1f, h)), Box(p, Vector2(centre.x, at.y), Vector2(w, h * 0.1f)));
-            }, [&](Vector2) { return emblem; });
+            paint.Fill(
+                [&](Vector2 p) {
+                    return std::min(Box(p, Vector2(at.x, centre.y), Vector2(h * 0.1f, h)),
+                                    Box(p, Vector2(centre.x, at.y), Vector2(w, h * 0.1f)));
+                },
+                [&](Vector2) { return emblem; });
             // Keep the flag's rounded outline.
             break;
         }
         case PictureEmblem::Diamond: {
-            const Vector2 diamond[4] = {{w * 0.5f, h * 0.88f}, {w * 0.9f, h * 0.5f}, {w * 0.5f, h * 0.12f}, {w * 0.1f, h * 0.5f}};
+            const Vector2 diamond[4] = {
+                {w * 0.5f, h * 0.88f}, {w * 0.9f, h * 0.5f}, {w * 0.5f, h * 0.12f}, {w * 0.1f, h * 0.5f}};
             paint.Fill([&](Vector2 p) { return Polygon(p, diamond, 4); }, emblem);
             break;
         }
@@ -261,19 +268,25 @@ PictureBitmap DrawHappyFace(const PictureData& picture) {
         Vector2 at(s * (0.5f + side * 0.165f), s * 0.585f);
         Star(star, at, s * 0.12f, s * 0.055f, side * -0.18f);
         paint.Fill([&](Vector2 p) { return Polygon(p, star, 10); }, eye);
-        paint.Fill([&](Vector2 p) { return Circle(p, at + Vector2(-s * 0.025f, s * 0.035f), s * 0.018f); }, Color(1, 1, 1, 0.9f));
+        paint.Fill([&](Vector2 p) { return Circle(p, at + Vector2(-s * 0.025f, s * 0.035f), s * 0.018f); },
+                   Color(1, 1, 1, 0.9f));
     }
     // Cheeks.
     for (float side : {-1.f, 1.f})
-        paint.Fill([&](Vector2 p) { return Ellipse(p, Vector2(s * (0.5f + side * 0.29f), s * 0.42f), Vector2(s * 0.07f, s * 0.045f)); },
-                   Color(1, 0.42f, 0.5f, 0.5f));
+        paint.Fill(
+            [&](Vector2 p) {
+                return Ellipse(p, Vector2(s * (0.5f + side * 0.29f), s * 0.42f), Vector2(s * 0.07f, s * 0.045f));
+            },
+            Color(1, 0.42f, 0.5f, 0.5f));
     // A wide open smile with teeth and a tongue.
     const Vector2 mc(s * 0.5f, s * 0.43f);
     auto smile = [&](Vector2 p) { return std::max(Circle(p, mc, s * 0.25f), p.y - mc.y); };
     paint.Fill(smile, mouth);
-    paint.Fill([&](Vector2 p) { return std::max(smile(p), std::max(mc.y - s * 0.06f - p.y, p.y - mc.y)); }, Color(1, 1, 1));
-    paint.Fill([&](Vector2 p) { return std::max(smile(p) + s * 0.004f, Circle(p, Vector2(s * 0.5f, s * 0.2f), s * 0.13f)); },
-               Hex("#FF6F7F"));
+    paint.Fill([&](Vector2 p) { return std::max(smile(p), std::max(mc.y - s * 0.06f - p.y, p.y - mc.y)); },
+               Color(1, 1, 1));
+    paint.Fill(
+        [&](Vector2 p) { return std::max(smile(p) + s * 0.004f, Circle(p, Vector2(s * 0.5f, s * 0.2f), s * 0.13f)); },
+        Hex("#FF6F7F"));
     return paint.Finish();
 }
 
@@ -286,20 +299,28 @@ PictureBitmap DrawSadFace(const PictureData& picture) {
     for (float side : {-1.f, 1.f}) {
         Vector2 eye(s * (0.5f + side * 0.15f), s * 0.55f);
         paint.Fill([&](Vector2 p) { return Ellipse(p, eye, Vector2(s * 0.048f, s * 0.07f)); }, feature);
-        paint.Fill([&](Vector2 p) { return Circle(p, eye + Vector2(-s * 0.014f, s * 0.028f), s * 0.016f); }, Color(1, 1, 1, 0.95f));
+        paint.Fill([&](Vector2 p) { return Circle(p, eye + Vector2(-s * 0.014f, s * 0.028f), s * 0.016f); },
+                   Color(1, 1, 1, 0.95f));
         // Brows lifted at the inner end.
-        paint.Fill([&](Vector2 p) {
-            return Segment(p, Vector2(s * (0.5f + side * 0.25f), s * 0.665f), Vector2(s * (0.5f + side * 0.085f), s * 0.715f), s * 0.021f);
-        }, Hex("#8A4E1A"));
+        paint.Fill(
+            [&](Vector2 p) {
+                return Segment(p, Vector2(s * (0.5f + side * 0.25f), s * 0.665f),
+                               Vector2(s * (0.5f + side * 0.085f), s * 0.715f), s * 0.021f);
+            },
+            Hex("#8A4E1A"));
     }
     // A frown.
-    paint.Fill([&](Vector2 p) { return Arc(p, Vector2(s * 0.5f, s * 0.2f), s * 0.17f, s * 0.024f, 0, 0.95f); }, feature);
+    paint.Fill([&](Vector2 p) { return Arc(p, Vector2(s * 0.5f, s * 0.2f), s * 0.17f, s * 0.024f, 0, 0.95f); },
+               feature);
     // A tear under the left eye.
     const Vector2 tear(s * 0.315f, s * 0.37f);
-    const Vector2 tip[3] = {{tear.x - s * 0.04f, tear.y + s * 0.01f}, {tear.x, tear.y + s * 0.1f}, {tear.x + s * 0.04f, tear.y + s * 0.01f}};
+    const Vector2 tip[3] = {{tear.x - s * 0.04f, tear.y + s * 0.01f},
+                            {tear.x, tear.y + s * 0.1f},
+                            {tear.x + s * 0.04f, tear.y + s * 0.01f}};
     auto drop = [&](Vector2 p) { return std::min(Circle(p, tear, s * 0.045f), Polygon(p, tip, 3)); };
     paint.Fill(drop, Hex("#4FB8F2"));
-    paint.Fill([&](Vector2 p) { return Circle(p, tear + Vector2(-s * 0.015f, s * 0.015f), s * 0.012f); }, Color(1, 1, 1, 0.9f));
+    paint.Fill([&](Vector2 p) { return Circle(p, tear + Vector2(-s * 0.015f, s * 0.015f), s * 0.012f); },
+               Color(1, 1, 1, 0.9f));
     return paint.Finish();
 }
 
@@ -316,15 +337,27 @@ PictureBitmap DrawCup(const PictureData& picture) {
         return std::min(top, round);
     };
     for (float side : {-1.f, 1.f})
-        paint.Fill([&](Vector2 p) { return Arc(p, Vector2(s * (0.5f + side * 0.26f), s * 0.7f), s * 0.1f, s * 0.03f, side * 1.5708f, 1.9f); },
-                   dark);
+        paint.Fill(
+            [&](Vector2 p) {
+                return Arc(p, Vector2(s * (0.5f + side * 0.26f), s * 0.7f), s * 0.1f, s * 0.03f, side * 1.5708f, 1.9f);
+            },
+            dark);
     paint.Fill([&](Vector2 p) { return Box(p, Vector2(s * 0.5f, s * 0.34f), Vector2(s * 0.045f, s * 0.1f)); }, dark);
-    paint.Fill([&](Vector2 p) { return Box(p, Vector2(s * 0.5f, s * 0.235f), Vector2(s * 0.12f, s * 0.03f), s * 0.015f); }, main);
-    paint.Fill([&](Vector2 p) { return Box(p, Vector2(s * 0.5f, s * 0.14f), Vector2(s * 0.21f, s * 0.065f), s * 0.03f); }, dark);
+    paint.Fill(
+        [&](Vector2 p) { return Box(p, Vector2(s * 0.5f, s * 0.235f), Vector2(s * 0.12f, s * 0.03f), s * 0.015f); },
+        main);
+    paint.Fill(
+        [&](Vector2 p) { return Box(p, Vector2(s * 0.5f, s * 0.14f), Vector2(s * 0.21f, s * 0.065f), s * 0.03f); },
+        dark);
     paint.Fill(bowl, [&](Vector2 p) { return p.x > s * 0.5f ? engine::Lerp(main, dark, 0.35f) : main; });
-    paint.Fill([&](Vector2 p) { return Box(p, Vector2(s * 0.5f, s * 0.86f), Vector2(s * 0.28f, s * 0.025f), s * 0.012f); }, light);
-    paint.Fill([&](Vector2 p) { return std::max(bowl(p), Ellipse(p, Vector2(s * 0.35f, s * 0.66f), Vector2(s * 0.045f, s * 0.14f))); },
-               Color(1, 1, 1, 0.45f));
+    paint.Fill(
+        [&](Vector2 p) { return Box(p, Vector2(s * 0.5f, s * 0.86f), Vector2(s * 0.28f, s * 0.025f), s * 0.012f); },
+        light);
+    paint.Fill(
+        [&](Vector2 p) {
+            return std::max(bowl(p), Ellipse(p, Vector2(s * 0.35f, s * 0.66f), Vector2(s * 0.045f, s * 0.14f)));
+        },
+        Color(1, 1, 1, 0.45f));
     Vector2 star[10];
     Star(star, Vector2(s * 0.52f, s * 0.66f), s * 0.1f, s * 0.042f);
     paint.Fill([&](Vector2 p) { return Polygon(p, star, 10); }, light);
@@ -354,10 +387,11 @@ PictureBitmap DrawRays(const PictureData& picture) {
             float r = glm::length(p - c) / (s * 0.5f);
             return ray.WithAlpha(ray.a * engine::Mathf::Clamp01((1 - r) * 1.6f));
         });
-    paint.Fill([&](Vector2 p) { return Circle(p, c, s * 0.2f); }, [&](Vector2 p) {
-        float r = glm::length(p - c) / (s * 0.2f);
-        return ray.WithAlpha(ray.a * 0.6f * engine::Mathf::Clamp01(1 - r));
-    });
+    paint.Fill([&](Vector2 p) { return Circle(p, c, s * 0.2f); },
+               [&](Vector2 p) {
+                   float r = glm::length(p - c) / (s * 0.2f);
+                   return ray.WithAlpha(ray.a * 0.6f * engine::Mathf::Clamp01(1 - r));
+               });
     return paint.Finish();
 }
 
@@ -385,9 +419,11 @@ PictureBitmap DrawCoin(const PictureData& picture) {
     const Color edge = Shade(face, 0.62f);
     paint.Fill([&](Vector2 p) { return Circle(p, c, s * 0.48f); }, edge);
     paint.Fill([&](Vector2 p) { return Circle(p, c + Vector2(0, s * 0.015f), s * 0.455f); }, rim);
-    paint.Fill([&](Vector2 p) { return Circle(p, c + Vector2(0, s * 0.02f), s * 0.37f); }, [&](Vector2 p) {
-        return engine::Lerp(face, engine::Lerp(face, Color::White(), 0.45f), engine::Mathf::Clamp01((p.y / s - 0.2f) * 1.4f));
-    });
+    paint.Fill([&](Vector2 p) { return Circle(p, c + Vector2(0, s * 0.02f), s * 0.37f); },
+               [&](Vector2 p) {
+                   return engine::Lerp(face, engine::Lerp(face, Color::White(), 0.45f),
+                                       engine::Mathf::Clamp01((p.y / s - 0.2f) * 1.4f));
+               });
     Vector2 star[10];
     Star(star, c + Vector2(0, s * 0.015f), s * 0.22f, s * 0.095f);
     paint.Fill([&](Vector2 p) { return Polygon(p, star, 10); }, rim);
@@ -417,7 +453,8 @@ PictureBitmap DrawGradient(const PictureData& picture) {
             uint8_t* px = &out.rgba[(static_cast<size_t>(y) * out.width + x) * 4];
             const float channels[4] = {c.r, c.g, c.b, c.a};
             for (int k = 0; k < 4; ++k)
-                px[k] = static_cast<uint8_t>(std::clamp(std::floor(engine::Mathf::Clamp01(channels[k]) * 255.f + 0.5f + offset), 0.f, 255.f));
+                px[k] = static_cast<uint8_t>(
+                    std::clamp(std::floor(engine::Mathf::Clamp01(channels[k]) * 255.f + 0.5f + offset), 0.f, 255.f));
         }
     }
     return out;
@@ -439,7 +476,8 @@ PictureBitmap DrawPicture(const PictureData& picture) {
         case PictureKind::Coin: return DrawCoin(safe);
         case PictureKind::Gradient: return DrawGradient(safe);
     }
-    engine::Debug::LogError("[ProceduralPicture] unknown picture kind " + std::to_string(safe.Kind) + "; drawn as stripes");
+    engine::Debug::LogError("[ProceduralPicture] unknown picture kind " + std::to_string(safe.Kind) +
+                            "; drawn as stripes");
     safe.Kind = static_cast<int>(PictureKind::Stripes);
     return DrawStripes(safe);
 }
@@ -472,7 +510,8 @@ engine::Sprite PictureTextures::Acquire(const PictureData& picture) {
     entry->key = std::move(key);
     uint32_t texture = engine::UiSystem::Instance().TextureProvider().CreateTexture(
         engine::TextureFormat::Rgba8, bitmap.width, bitmap.height, bitmap.rgba.data());
-    entry->sprite = engine::Sprite::FromTexture(texture, Vector2(bitmap.width, bitmap.height), engine::Vector4(0, 0, 1, 1), bitmap.border);
+    entry->sprite = engine::Sprite::FromTexture(texture, Vector2(bitmap.width, bitmap.height),
+                                                engine::Vector4(0, 0, 1, 1), bitmap.border);
     entry->sprite.opaque = true;
     for (size_t i = 3; i < bitmap.rgba.size(); i += 4)
         if (bitmap.rgba[i] != 255) {
@@ -512,7 +551,9 @@ void ProceduralImage::Apply() {
     _sprite = PictureTextures::Acquire(_picture);
     PictureTextures::Release(previous);
     if (auto* image = GetGameObject().GetComponent<engine::Image>()) image->SetSprite(_sprite);
-    else engine::Debug::LogWarning("[ProceduralImage] \"" + GetGameObject().GetName() + "\" has no Image to show its picture");
+    else
+        engine::Debug::LogWarning("[ProceduralImage] \"" + GetGameObject().GetName() +
+                                  "\" has no Image to show its picture");
 }
 
 void ProceduralImage::OnDestroy() {

@@ -86,15 +86,15 @@ void SuccessWordsElement::ShootRandomWord(std::function<void()> onStartAction, s
 }
 
 SuccessWordsElement& CreateSuccessWordsElement(engine::Scene& scene, engine::Transform& parent) {
-    engine::GameObject& root = engine::UiBuilder::CreateElement(scene, "SuccessWords", parent, engine::Vector2(0, 0),
-                                                                engine::Vector2(1000, 260), engine::Vector2(0.5f, 0.68f));
+    engine::GameObject& root = engine::UiBuilder::CreateElement(
+        scene, "SuccessWords", parent, engine::Vector2(0, 0), engine::Vector2(1000, 260), engine::Vector2(0.5f, 0.68f));
     // The shadow layer carries the word the element animates; the face sits on it, nudged up
     // and left, so the shadow shows below and to the right.
-    engine::GameObject& word = engine::UiBuilder::CreateElement(scene, "SuccessWord", root.GetTransform(), engine::Vector2(6, -8),
-                                                                engine::Vector2(1000, 260));
+    engine::GameObject& word = engine::UiBuilder::CreateElement(scene, "SuccessWord", root.GetTransform(),
+                                                                engine::Vector2(6, -8), engine::Vector2(1000, 260));
     auto& shadow = word.AddComponent<engine::Text>();
-    engine::GameObject& faceObject = engine::UiBuilder::CreateElement(scene, "Face", word.GetTransform(), engine::Vector2(-6, 8),
-                                                                      engine::Vector2(1000, 260));
+    engine::GameObject& faceObject = engine::UiBuilder::CreateElement(
+        scene, "Face", word.GetTransform(), engine::Vector2(-6, 8), engine::Vector2(1000, 260));
     auto& face = faceObject.AddComponent<engine::Text>();
     for (engine::Text* layer : {&shadow, &face}) {
         layer->SetBold(true);

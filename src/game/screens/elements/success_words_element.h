@@ -28,7 +28,8 @@ public:
 
     // onStartAction runs when the growth starts (the first animation step), onCompleteAction
     // when the word has shrunk away, just before the text is switched off.
-    void ShootRandomWord(std::function<void()> onStartAction = nullptr, std::function<void()> onCompleteAction = nullptr);
+    void ShootRandomWord(std::function<void()> onStartAction = nullptr,
+                         std::function<void()> onCompleteAction = nullptr);
 
     void SetSuccessWord(engine::Text* text) { _successWord.Reset(text); }
     engine::Text* GetSuccessWord() const { return _successWord.Get(); }

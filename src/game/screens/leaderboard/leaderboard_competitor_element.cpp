@@ -55,14 +55,15 @@ void LeaderboardCompetitorElement::ShowRank(int rank) {
     char buffer[16];
     buffer[0] = '#';
     char* end = std::to_chars(buffer + 1, buffer + sizeof buffer, rank).ptr;
-    if (engine::Text* text = _playerPositionText.Get()) text->SetText(std::string_view(buffer, static_cast<size_t>(end - buffer)));
+    if (engine::Text* text = _playerPositionText.Get())
+        text->SetText(std::string_view(buffer, static_cast<size_t>(end - buffer)));
 }
 
 void LeaderboardCompetitorElement::SetContentVisible(bool visible) {
-    for (engine::Graphic* graphic : {static_cast<engine::Graphic*>(_playerNameText.Get()),
-                                     static_cast<engine::Graphic*>(_playerPositionText.Get()),
-                                     static_cast<engine::Graphic*>(_background.Get()),
-                                     static_cast<engine::Graphic*>(_countryFlag.Get())})
+    for (engine::Graphic* graphic :
+         {static_cast<engine::Graphic*>(_playerNameText.Get()),
+          static_cast<engine::Graphic*>(_playerPositionText.Get()), static_cast<engine::Graphic*>(_background.Get()),
+          static_cast<engine::Graphic*>(_countryFlag.Get())})
         if (graphic) graphic->SetEnabled(visible);
 }
 
@@ -115,9 +116,10 @@ void LeaderboardCompetitorElement::UpdatePosition(int newPosition, float duratio
     Position = newPosition;
     _countTween.Kill();
     engine::ObjectRef<LeaderboardCompetitorElement> self(this);
-    _countTween = engine::Tween::Int(from, newPosition, duration, [self](int rank) {
-                      if (LeaderboardCompetitorElement* row = self.Get()) row->ShowRank(rank);
-                  })
+    _countTween = engine::Tween::Int(from, newPosition, duration,
+                                     [self](int rank) {
+                                         if (LeaderboardCompetitorElement* row = self.Get()) row->ShowRank(rank);
+                                     })
                       .SetEase(engine::Ease::Linear)
                       .SetTarget(this);
 }

@@ -73,18 +73,18 @@ void LeaderboardCompetitorsFrame::ReorderCompetitors() {
     engine::ObjectRef<LeaderboardCompetitorsFrame> self(this);
     engine::Sequence sequence = engine::Sequence::Create();
     if (player)
-        sequence.Append(engine::TransformTweens::Scale(player->GetTransform(), CompetitorElementScaleAmount, CompetitorElementScaleTime)
+        sequence.Append(engine::TransformTweens::Scale(player->GetTransform(), CompetitorElementScaleAmount,
+                                                       CompetitorElementScaleTime)
                             .SetEase(engine::Ease::Linear));
-    else
-        sequence.AppendInterval(CompetitorElementScaleTime);
+    else sequence.AppendInterval(CompetitorElementScaleTime);
     sequence.AppendCallback([self] {
         if (LeaderboardCompetitorsFrame* frame = self.Get()) frame->StartRowsMoving();
     });
     sequence.AppendInterval(_reorderingTime);
     if (player)
-        sequence.Append(engine::TransformTweens::Scale(player->GetTransform(), 1.f, CompetitorElementScaleTime).SetEase(engine::Ease::Linear));
-    else
-        sequence.AppendInterval(CompetitorElementScaleTime);
+        sequence.Append(engine::TransformTweens::Scale(player->GetTransform(), 1.f, CompetitorElementScaleTime)
+                            .SetEase(engine::Ease::Linear));
+    else sequence.AppendInterval(CompetitorElementScaleTime);
     sequence.AppendCallback([self] {
         if (LeaderboardCompetitorsFrame* frame = self.Get()) frame->FinishOrdering();
     });
@@ -93,7 +93,8 @@ void LeaderboardCompetitorsFrame::ReorderCompetitors() {
 }
 
 void LeaderboardCompetitorsFrame::StartRowsMoving() {
-    if (LeaderboardCompetitorElement* player = _playerElement.Get()) player->UpdatePosition(_playerNewPosition, _reorderingTime);
+    if (LeaderboardCompetitorElement* player = _playerElement.Get())
+        player->UpdatePosition(_playerNewPosition, _reorderingTime);
     const int rows = static_cast<int>(_competitorElements.size());
     if (rows == 0) return;
     const float movement = MovementAmount();
@@ -105,8 +106,8 @@ void LeaderboardCompetitorsFrame::StartRowsMoving() {
         if (margin < 0) margin += rows;
         const bool passes = steps >= margin;
         if (passes) row->UpdatePosition(row->Position + 1, _reorderingTime);
-        row->StartMoving(movement + (passes ? OneUnitMovementAmount : 0.f), _reorderingTime, -BottomToTopTransferringGap,
-                         BottomToTopTransferringGap);
+        row->StartMoving(movement + (passes ? OneUnitMovementAmount : 0.f), _reorderingTime,
+                         -BottomToTopTransferringGap, BottomToTopTransferringGap);
     }
 }
 
@@ -122,7 +123,8 @@ void LeaderboardCompetitorsFrame::OnSentToTop(LeaderboardCompetitorElement& row)
     // The newcomer at the top takes a name none of the rows in the window shows.
     _takenNames.clear();
     for (auto& ref : _competitorElements)
-        if (LeaderboardCompetitorElement* other = ref.Get(); other && other != &row) _takenNames.push_back(&other->Name());
+        if (LeaderboardCompetitorElement* other = ref.Get(); other && other != &row)
+            _takenNames.push_back(&other->Name());
     row.SetData(database ? database->GetName(false, _takenNames) : nobody, row.Position - rows,
                 database ? database->GetFlag(false) : engine::Sprite{});
 }

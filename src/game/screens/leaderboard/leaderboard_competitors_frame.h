@@ -48,7 +48,9 @@ public:
     int PlayerNewPosition() const { return _playerNewPosition; }
     int PlayerArrayPosition() const { return _playerArrayPosition; }
     LeaderboardCompetitorElement* PlayerElement() const { return _playerElement.Get(); }
-    const std::vector<engine::ObjectRef<LeaderboardCompetitorElement>>& CompetitorElements() const { return _competitorElements; }
+    const std::vector<engine::ObjectRef<LeaderboardCompetitorElement>>& CompetitorElements() const {
+        return _competitorElements;
+    }
     LeaderboardDatabase* Database() const { return _database.Get(); }
 
     void Awake() override;

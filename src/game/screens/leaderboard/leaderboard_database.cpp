@@ -7,8 +7,8 @@
 namespace crayon {
 
 const std::array<std::string, 20> LeaderboardDatabase::names = {
-    "Luke",   "Marianna", "Wilson",  "Annabel", "Marshall", "Dawson", "Anderson", "Jake",    "Ainsley", "Jacqueline",
-    "Pierre", "Princess", "Irene",   "Sam",     "Maximo",   "David",  "Hannah",   "Kristin", "Lia",     "Christine"};
+    "Luke",   "Marianna", "Wilson", "Annabel", "Marshall", "Dawson", "Anderson", "Jake",    "Ainsley", "Jacqueline",
+    "Pierre", "Princess", "Irene",  "Sam",     "Maximo",   "David",  "Hannah",   "Kristin", "Lia",     "Christine"};
 
 void LeaderboardDatabase::Fields(engine::FieldVisitor& visitor) {
     visitor.Visit("_countryFlagsContainer", _countryFlagsContainer);
@@ -23,7 +23,8 @@ const std::string& LeaderboardDatabase::GetName(bool isPlayer, std::span<const s
     auto isShown = [&](const std::string& name) {
         return std::any_of(shown.begin(), shown.end(), [&](const std::string* s) { return s && *s == name; });
     };
-    const int free = static_cast<int>(std::count_if(names.begin(), names.end(), [&](const std::string& n) { return !isShown(n); }));
+    const int free =
+        static_cast<int>(std::count_if(names.begin(), names.end(), [&](const std::string& n) { return !isShown(n); }));
     if (free == 0) return names[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(names.size())))];
     // One draw among the free names, in list order.
     int pick = engine::Random::Range(0, free);
@@ -35,7 +36,8 @@ const std::string& LeaderboardDatabase::GetName(bool isPlayer, std::span<const s
 engine::Sprite LeaderboardDatabase::GetFlag(bool isPlayer) {
     CountryFlagsContainer* flags = Flags();
     if (!flags) return {};
-    return SpriteOf(flags->GetFlag(isPlayer ? std::string_view(PlayerFlagCode) : std::string_view(flags->GetRandomCountryCode())));
+    return SpriteOf(
+        flags->GetFlag(isPlayer ? std::string_view(PlayerFlagCode) : std::string_view(flags->GetRandomCountryCode())));
 }
 
 engine::Sprite LeaderboardDatabase::FlagSprite(std::string_view countryCode) {

@@ -91,7 +91,8 @@ void LeaderboardTableElement::UpdateLeaderboard() {
     }
     if (engine::Text* text = _leagueIndicatorText.Get()) text->SetText(_currentLeagueData.LeagueName + " LEAGUE");
 
-    int progress = engine::Random::Range(_currentLeagueData.MINProgressAmount, _currentLeagueData.MAXProgressAmount + 1);
+    int progress =
+        engine::Random::Range(_currentLeagueData.MINProgressAmount, _currentLeagueData.MAXProgressAmount + 1);
     if (_playerCurrentPosition - progress < 2) progress = _playerCurrentPosition - 1;
     _progressAmount = progress;
 
@@ -113,7 +114,8 @@ void LeaderboardTableElement::PlayUpdateAnimation() {
     _orderingToken = frame->OrderingCompleted.Add([self] {
         LeaderboardTableElement* table = self.Get();
         if (!table) return;
-        if (LeaderboardCompetitorsFrame* f = table->_competitorsFrame.Get()) f->OrderingCompleted.Remove(table->_orderingToken);
+        if (LeaderboardCompetitorsFrame* f = table->_competitorsFrame.Get())
+            f->OrderingCompleted.Remove(table->_orderingToken);
         table->_orderingToken = {};
         table->ProgressUpdateCompleted.Invoke();
     });

@@ -14,11 +14,11 @@
 #include "src/game/gameplay/models/level_stats.h"
 #include "src/game/gameplay/models/player_data.h"
 #include "src/game/gameplay/models/player_stats.h"
+#include "src/game/gameplay/sound/game_feedback.h"
+#include "src/game/screens/elements/kilo_formatter.h"
 #include "src/kit/navigation/nav.h"
 #include "src/kit/navigation/panel_manager.h"
-#include "src/game/screens/elements/kilo_formatter.h"
 #include "src/kit/utils/coroutine/coroutine_controller.h"
-#include "src/game/gameplay/sound/game_feedback.h"
 
 namespace crayon {
 
@@ -128,7 +128,8 @@ void GameOverPanel::Open(PanelParamsPtr panelParams) {
     engine::Debug::Log("EarnedCoin: " + std::to_string(params->EarnedCoin));
     int multiplier = 1;
     if (params->EarnedCoin == -1) {
-        if (const EndGamePlatformBehaviour* platform = EndGamePlatformBehaviour::FindInstance()) multiplier = platform->Multiplier;
+        if (const EndGamePlatformBehaviour* platform = EndGamePlatformBehaviour::FindInstance())
+            multiplier = platform->Multiplier;
         else engine::Debug::LogWarning("[GameOverPanel] no end platform multiplier is known; 1 is used");
     }
     _finalAmount = FinalAmount(params->EarnedCoin, data.IncomeLevel(), multiplier);
@@ -263,7 +264,8 @@ void GameOverPanel::DropTopArea() {
         GameOverPanel* panel = self.Get();
         if (!panel) return;
         if (panel->_showLeaderboard)
-            if (crayon::LeaderboardTableElement* table = panel->_leaderboardTableElement.Get()) table->PlayUpdateAnimation();
+            if (crayon::LeaderboardTableElement* table = panel->_leaderboardTableElement.Get())
+                table->PlayUpdateAnimation();
         panel->GrowShrinkedElements();
     };
     engine::RectTransform* top = _topArea.Get();
@@ -336,9 +338,11 @@ void GameOverPanel::ReadGauge() {
 void GameOverPanel::PlayScoreAnimation(int start, int end, engine::Text* text, std::string prefix,
                                        std::function<void()> onCompleted) {
     engine::ObjectRef<engine::Text> target(text);
-    engine::Tween tween = engine::Tween::Int(start, end, ScoreCountSeconds, [target, prefix](int value) {
-                              if (engine::Text* t = target.Get()) t->SetText(prefix + KiloFormatter::KiloFormat(value));
-                          })
+    engine::Tween tween = engine::Tween::Int(start, end, ScoreCountSeconds,
+                                             [target, prefix](int value) {
+                                                 if (engine::Text* t = target.Get())
+                                                     t->SetText(prefix + KiloFormatter::KiloFormat(value));
+                                             })
                               .SetEase(engine::Ease::OutCubic)
                               .SetUpdate(engine::TweenTime::Unscaled)
                               .SetTarget(text);
@@ -371,8 +375,8 @@ void GameOverPanel::OnPopupExit(std::function<void()> eventToTrigger) {
         PlayerData& data = PlayerData::Instance();
         // Summed wide: a balance near the top of the 32-bit range saturates instead of wrapping.
         const int64_t balance = static_cast<int64_t>(data.CurrencyAmount()) + reward;
-        data.SetCurrencyAmount(static_cast<int>(std::clamp<int64_t>(balance, std::numeric_limits<int>::min(),
-                                                                    std::numeric_limits<int>::max())));
+        data.SetCurrencyAmount(static_cast<int>(
+            std::clamp<int64_t>(balance, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
         // Stored before it is announced: a reward the log shows as credited survives a kill.
         PlayerStats::SaveDirtyStats();
         engine::Debug::Log("CreditedCoin: " + std::to_string(reward));

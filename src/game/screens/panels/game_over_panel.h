@@ -15,10 +15,10 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "src/game/gameplay/models/game_over_panel_params.h"
-#include "src/kit/navigation/models/panel_view.h"
 #include "src/game/screens/elements/moving_coin_animator.h"
 #include "src/game/screens/elements/procedural_picture.h"
 #include "src/game/screens/leaderboard/leaderboard_table_element.h"
+#include "src/kit/navigation/models/panel_view.h"
 #include "src/kit/utils/log/tal_log.h"
 
 namespace crayon {

@@ -22,7 +22,8 @@ void InGamePanel::Fields(engine::FieldVisitor& visitor) {
 }
 
 void InGamePanel::Open(PanelParamsPtr panelParams) {
-    if (engine::Text* text = _levelText.Get()) text->SetText("LEVEL " + std::to_string(PlayerData::Instance().PlayerLevel()));
+    if (engine::Text* text = _levelText.Get())
+        text->SetText("LEVEL " + std::to_string(PlayerData::Instance().PlayerLevel()));
     if (!_subscribed) {
         _subscribed = true;
         _startedToken = LevelBehaviour::Started.Add([this] { OpenUpgradePanel(); });
@@ -36,14 +37,16 @@ void InGamePanel::Open(PanelParamsPtr panelParams) {
 
 void InGamePanel::Awake() {
     PanelView::Awake();
-    if (engine::Button* button = _settingsButton.Get()) _settingsToken = button->AddClickListener([this] { OpenSettings(); });
+    if (engine::Button* button = _settingsButton.Get())
+        _settingsToken = button->AddClickListener([this] { OpenSettings(); });
 }
 
 void InGamePanel::OpenSettings() {
     PopupManager* popups = Nav::Popup();
     if (!popups) return;
     const PopupView* shown = popups->ActivePopupView();
-    if ((shown && shown->ContentType == GameContentTypes::SettingsPopup) || popups->ExistsInQueue(GameContentTypes::SettingsPopup))
+    if ((shown && shown->ContentType == GameContentTypes::SettingsPopup) ||
+        popups->ExistsInQueue(GameContentTypes::SettingsPopup))
         return;
     popups->Register(GameContentTypes::SettingsPopup);
 }

@@ -43,7 +43,8 @@ void SettingsToggle::SetOn(bool on, bool animate) {
     if (engine::RectTransform* knob = _knob.Get()) {
         const float x = on ? kKnobTravel : -kKnobTravel;
         // Real time: the switch answers at once even while the game's time stands still.
-        if (animate) _slide = engine::UiTweens::AnchorPosX(*knob, x, kSlideDuration).SetUpdate(engine::TweenTime::Unscaled);
+        if (animate)
+            _slide = engine::UiTweens::AnchorPosX(*knob, x, kSlideDuration).SetUpdate(engine::TweenTime::Unscaled);
         else knob->SetAnchoredPosition({x, knob->GetAnchoredPosition().y});
     }
 }

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/core/event.h"
-#include "src/kit/gm/remote_settings/tal_remote_settings_provider.h"
 #include "src/kit/gm/initialization_status.h"
+#include "src/kit/gm/remote_settings/tal_remote_settings_provider.h"
 #include "src/kit/gm/tal_gm_game_settings.h"
 
 namespace crayon {

@@ -21,8 +21,8 @@ class TalRemoteSettingsProvider {
 public:
     virtual ~TalRemoteSettingsProvider() = default;
 
-    engine::Event<bool> Initialized;               // (isSuccess)
-    engine::Event<bool> RemoteSettingsReceived;    // (isSuccess)
+    engine::Event<bool> Initialized;             // (isSuccess)
+    engine::Event<bool> RemoteSettingsReceived;  // (isSuccess)
     TalLog Log{"TalRemoteSettingsProvider", DebugLevels::Info};
     bool IsInitialized = false;
     bool IsRemoteSettingsReceived = false;

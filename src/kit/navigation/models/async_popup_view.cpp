@@ -95,7 +95,8 @@ void AsyncPopupView::OnContentInitialized(bool isStopped) {
 
 void AsyncPopupView::OnOverlayClosed(const std::string& contentType) {
     if (contentType != PopupParams->LoadingOverlayContentType) return;
-    if (OverlayManager* overlays = Nav::Overlay(); overlays && _overlayClosedToken) overlays->Closed.Remove(_overlayClosedToken);
+    if (OverlayManager* overlays = Nav::Overlay(); overlays && _overlayClosedToken)
+        overlays->Closed.Remove(_overlayClosedToken);
     _overlayClosedToken = {};
     _loadingOverlayParams.reset();
     if (!_contentInitialized) return;
@@ -158,7 +159,8 @@ bool AsyncPopupView::CloseOwnLoadingOverlay() {
 
 void AsyncPopupView::OnDestroy() {
     StopRoutines();
-    if (OverlayManager* overlays = Nav::Overlay(); overlays && _overlayClosedToken) overlays->Closed.Remove(_overlayClosedToken);
+    if (OverlayManager* overlays = Nav::Overlay(); overlays && _overlayClosedToken)
+        overlays->Closed.Remove(_overlayClosedToken);
     _overlayClosedToken = {};
     PopupView::OnDestroy();
 }

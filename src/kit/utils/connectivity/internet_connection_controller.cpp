@@ -25,7 +25,8 @@ engine::Routine InternetConnectionController::PollRoutine() {
             SetInternetReachability(engine::DeviceInfo::InternetReachability());
             co_await engine::WaitForSecondsRealtime(1.f);
         }
-    }().Named("InternetConnectionController", "PollRoutine");
+    }()
+                       .Named("InternetConnectionController", "PollRoutine");
 }
 
 void InternetConnectionController::SetHasConnection(bool hasConnection) {

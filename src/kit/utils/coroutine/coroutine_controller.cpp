@@ -104,8 +104,9 @@ void CoroutineController::StartCoroutine(engine::Routine routine, const std::str
     else key.assign(keyIn);
     if (Table().count(key)) {
         if (!overrideIfExists) {
-            Log().Error("Coroutine ALREADY exists! Key: " + key +
-                        "\nHint: You can override it or if you want multiple instances then give this coroutine a key!");
+            Log().Error(
+                "Coroutine ALREADY exists! Key: " + key +
+                "\nHint: You can override it or if you want multiple instances then give this coroutine a key!");
             return;
         }
         if (Log().Enabled(DebugLevels::Info)) Log().Info("Coroutine already exists! It will be OVERRIDEN! Key: " + key);
@@ -218,8 +219,6 @@ void CoroutineController::ForgetAll() {
     Table().clear();
 }
 
-ENGINE_PROCESS_STATE_RESET(CoroutineController, engine::ProcessState::kFirst) {
-    CoroutineController::ForgetAll();
-}
+ENGINE_PROCESS_STATE_RESET(CoroutineController, engine::ProcessState::kFirst) { CoroutineController::ForgetAll(); }
 
 }  // namespace crayon

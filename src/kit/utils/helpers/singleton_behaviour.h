@@ -65,7 +65,7 @@ private:
     static std::string FullTypeName() {
         int status = 0;
         std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status),
-                                                   std::free);
+                                                    std::free);
         return status == 0 && name ? std::string(name.get()) : std::string(typeid(T).name());
     }
 

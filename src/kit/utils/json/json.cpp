@@ -17,12 +17,37 @@ const JsonValue& JsonValue::operator[](std::string_view key) const {
 namespace {
 
 // Word: a bare word that is none of true, false and null (NaN, Infinity, undefined, True).
-enum class Token { None, CurlyOpen, CurlyClose, SquaredOpen, SquaredClose, Colon, Comma, String, Number, True, False, Null, Word };
+enum class Token {
+    None,
+    CurlyOpen,
+    CurlyClose,
+    SquaredOpen,
+    SquaredClose,
+    Colon,
+    Comma,
+    String,
+    Number,
+    True,
+    False,
+    Null,
+    Word
+};
 
 bool IsWordBreak(char c) {
     switch (c) {
-        case ' ': case '\t': case '\n': case '\r': case '\f': case '\v':
-        case '{': case '}': case '[': case ']': case ',': case ':': case '"': return true;
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+        case '\f':
+        case '\v':
+        case '{':
+        case '}':
+        case '[':
+        case ']':
+        case ',':
+        case ':':
+        case '"': return true;
         default: return false;
     }
 }
@@ -84,8 +109,17 @@ private:
             case ',': return Token::Comma;
             case '"': return Token::String;
             case ':': return Token::Colon;
-            case '-': case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9': return Token::Number;
+            case '-':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9': return Token::Number;
             default: break;
         }
         size_t start = _pos;
@@ -141,7 +175,10 @@ private:
         for (;;) {
             switch (NextToken()) {
                 case Token::Comma: ++_pos; continue;
-                case Token::CurlyClose: ++_pos; --_depth; return JsonValue(std::move(map));
+                case Token::CurlyClose:
+                    ++_pos;
+                    --_depth;
+                    return JsonValue(std::move(map));
                 case Token::String: {
                     std::string name;
                     if (!ParseString(name)) return Malformed();
@@ -165,9 +202,14 @@ private:
             Token token = NextToken();
             switch (token) {
                 case Token::Comma: ++_pos; continue;
-                case Token::SquaredClose: ++_pos; --_depth; return JsonValue(std::move(list));
+                case Token::SquaredClose:
+                    ++_pos;
+                    --_depth;
+                    return JsonValue(std::move(list));
                 // The end of the text, or a token no value starts with (a colon, a "}").
-                case Token::None: case Token::Colon: case Token::CurlyClose: return Malformed();
+                case Token::None:
+                case Token::Colon:
+                case Token::CurlyClose: return Malformed();
                 default: {
                     list.push_back(ParseByToken(token));
                     if (_tooDeep || _malformed) return {};
@@ -211,7 +253,9 @@ private:
             if (AtEnd()) return false;
             char e = _text[_pos++];
             switch (e) {
-                case '"': case '\\': case '/': out += e; break;
+                case '"':
+                case '\\':
+                case '/': out += e; break;
                 case 'b': out += '\b'; break;
                 case 'f': out += '\f'; break;
                 case 'n': out += '\n'; break;

@@ -35,8 +35,6 @@ void TalLog::WriteLine(DebugLevels level, std::string_view log, std::string_view
     }
 }
 
-ENGINE_PROCESS_STATE_RESET(TalLog, engine::ProcessState::kDefault) {
-    TalLog::IsDebugModeOn = false;
-}
+ENGINE_PROCESS_STATE_RESET(TalLog, engine::ProcessState::kDefault) { TalLog::IsDebugModeOn = false; }
 
 }  // namespace crayon
