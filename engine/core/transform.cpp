@@ -19,6 +19,7 @@ void Transform::Fields(FieldVisitor& v) {
 void Transform::MarkDirty() {
     if (_dirty) return;  // descendants are dirty already
     _dirty = true;
+    ++_worldVersion;
     for (Transform* child : _children) child->MarkDirty();
 }
 
