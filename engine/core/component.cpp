@@ -16,8 +16,8 @@ bool Behaviour::IsActiveAndEnabled() const { return _enabled && _enabledState; }
 void Behaviour::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
-    GameObject::NoteTreeChanged();
     GameObject& go = GetGameObject();
+    GameObject::NoteTreeChanged(go);
     if (go.GetScene().ActivationSuspended()) go.GetScene().NoteSuspended(go);
     if (go.GetScene().ActivationSuspended() || !go._activatedState) return;
     if (enabled) {

@@ -1,5 +1,7 @@
 #include "engine/core/game_object.h"
 
+#include <algorithm>
+
 #include "engine/core/scene.h"
 
 namespace engine {
@@ -13,6 +15,38 @@ GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(s
 
 GameObject::~GameObject() = default;
 
+bool GameObject::TouchesWatched(const GameObject& where) {
+    for (const GameObject* watched : s_watched) {
+        for (const Transform* t = where._transform; t; t = t->GetParent())
+            if (&t->GetGameObject() == watched) return true;
+        for (const Transform* t = watched->_transform; t; t = t->GetParent())
+            if (&t->GetGameObject() == &where) return true;
+    }
+    return false;
+}
+
+void GameObject::NoteTreeChanged(const GameObject& where) {
+    ++s_treeVersion;
+    if (TouchesWatched(where)) ++s_watchedTreeVersion;
+}
+
+void GameObject::Watch(const GameObject& root) {
+    if (s_watched.capacity() == 0) s_watched.reserve(32);
+    s_watched.push_back(&root);
+    ++s_watchedTreeVersion;
+}
+
+void GameObject::Unwatch(const GameObject& root) {
+    auto it = std::find(s_watched.begin(), s_watched.end(), &root);
+    if (it != s_watched.end()) s_watched.erase(it);
+    ++s_watchedTreeVersion;
+}
+
+void GameObject::UnwatchAll() {
+    s_watched.clear();
+    ++s_watchedTreeVersion;
+}
+
 bool GameObject::ActiveInHierarchy() const {
     for (const Transform* t = _transform; t; t = t->GetParent())
         if (!t->GetGameObject()._activeSelf) return false;
@@ -22,7 +56,7 @@ bool GameObject::ActiveInHierarchy() const {
 void GameObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
-    NoteTreeChanged();
+    NoteTreeChanged(*this);
     _scene->RefreshActivation(*this);
 }
 
@@ -30,7 +64,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     component->_gameObject = this;
     Component* raw = component.get();
     _components.push_back(std::move(component));
-    NoteTreeChanged();
+    NoteTreeChanged(*this);
     auto* behaviour = dynamic_cast<Behaviour*>(raw);
     if (!behaviour) return;
     _scene->Track(*behaviour);

@@ -88,10 +88,28 @@ public:
     // enabled, disabled or asked to be destroyed. Caches of what a tree holds (the UI's
     // raycast targets) compare it instead of walking the tree; others may bump it too.
     static uint64_t TreeVersion() { return s_treeVersion; }
-    static void NoteTreeChanged() { ++s_treeVersion; }
+    static void NoteTreeChanged() {
+        ++s_treeVersion;
+        ++s_watchedTreeVersion;
+    }
+    // The same, for a change made at `where`: it counts for WatchedTreeVersion only when
+    // `where` is a watched object, under one or above one.
+    static void NoteTreeChanged(const GameObject& where);
+
+    // Like TreeVersion, but changes only with the changes that touch a watched object's tree
+    // (the object, everything under it and everything above it), so a cache of what those
+    // trees hold (the UI's raycast targets, of the enabled canvases) is not thrown away when
+    // the rest of the scene changes. Watches are kept by pointer: unwatch before freeing.
+    static uint64_t WatchedTreeVersion() { return s_watchedTreeVersion; }
+    static void Watch(const GameObject& root);
+    static void Unwatch(const GameObject& root);
+    static void UnwatchAll();
 
 private:
+    static bool TouchesWatched(const GameObject& where);
     static inline uint64_t s_treeVersion = 1;
+    static inline uint64_t s_watchedTreeVersion = 1;
+    static inline std::vector<const GameObject*> s_watched;
     friend class Scene;
     friend class Transform;
     friend class Behaviour;

@@ -37,7 +37,6 @@ GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
     GameObject& go = *owned;
     go._sceneIndex = _objects.size();
     _objects.push_back(std::move(owned));
-    GameObject::NoteTreeChanged();
     Transform& t = go.GetTransform();
     if (parent) {
         t._parent = parent;
@@ -46,6 +45,7 @@ GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
     } else {
         _roots.push_back(&t);
     }
+    GameObject::NoteTreeChanged(go);
     RefreshActivation(go);
     return go;
 }
@@ -157,7 +157,7 @@ void Scene::MarkDestroy(GameObject& go) {
 
 void Scene::Destroy(GameObject& object) {
     if (object.IsDestroyRequested()) return;
-    GameObject::NoteTreeChanged();
+    GameObject::NoteTreeChanged(object);
     MarkDestroy(object);
     _destroyQueue.emplace_back(&object);
 }
@@ -168,7 +168,7 @@ void Scene::Destroy(Component& component) {
         return;
     }
     if (component.IsDestroyRequested()) return;
-    GameObject::NoteTreeChanged();
+    GameObject::NoteTreeChanged(component.GetGameObject());
     component._destroyRequested = true;
     _componentDestroyQueue.emplace_back(&component);
 }
@@ -205,7 +205,7 @@ void Scene::DisableAndDestroyCallbacks(GameObject& go) {
 }
 
 void Scene::FreeObject(GameObject& go) {
-    GameObject::NoteTreeChanged();
+    GameObject::NoteTreeChanged(go);
     while (!go._transform->_children.empty()) FreeObject(go._transform->_children.back()->GetGameObject());
     go._transform->DetachFromParent();
     for (auto& c : go._components)
@@ -252,7 +252,7 @@ void Scene::ProcessDestroyQueue() {
             auto it = std::find_if(go._components.begin(), go._components.end(),
                                    [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
             if (it != go._components.end()) go._components.erase(it);
-            GameObject::NoteTreeChanged();
+            GameObject::NoteTreeChanged(go);
         }
         components.clear();
         objects.swap(_destroyQueue);

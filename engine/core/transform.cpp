@@ -19,6 +19,7 @@ void Transform::Fields(FieldVisitor& v) {
 void Transform::MarkDirty() {
     if (_dirty) return;  // descendants are dirty already
     _dirty = true;
+    ++_worldVersion;
     for (Transform* child : _children) child->MarkDirty();
 }
 
@@ -155,7 +156,7 @@ void Transform::DetachFromParent() {
     auto it = std::find(list.begin(), list.end(), this);
     if (it != list.end()) list.erase(it);
     if (_parent) ++_parent->_hierarchyVersion;
-    GameObject::NoteTreeChanged();
+    GameObject::NoteTreeChanged(GetGameObject());
     _parent = nullptr;
 }
 
@@ -171,7 +172,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     _parent = parent;
     SiblingList().push_back(this);
     if (_parent) ++_parent->_hierarchyVersion;
-    GameObject::NoteTreeChanged();
+    GameObject::NoteTreeChanged(GetGameObject());
     _dirty = false;
     MarkDirty();
 
@@ -200,7 +201,7 @@ void Transform::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
     if (_parent) ++_parent->_hierarchyVersion;
-    GameObject::NoteTreeChanged();
+    GameObject::NoteTreeChanged(GetGameObject());
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingList().size())); }

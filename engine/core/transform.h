@@ -76,6 +76,10 @@ public:
 
     // Raised (rarely) after the hierarchy below this transform changed; UI uses it.
     uint32_t HierarchyVersion() const { return _hierarchyVersion; }
+    // Stays the same for as long as the world matrix does (nothing moved this transform, a
+    // parent, or re-parented it); 0 while a change has not been folded in yet. Caches of
+    // world-space data (the colliders' shapes) compare it.
+    uint64_t WorldVersion() const { return _dirty ? 0 : _worldVersion; }
 
 private:
     friend class GameObject;
@@ -93,6 +97,7 @@ private:
     mutable Quaternion _worldRotation{1, 0, 0, 0};
     mutable bool _dirty = true;
     uint32_t _hierarchyVersion = 0;
+    uint64_t _worldVersion = 1;  // raised each time the transform turns dirty
 };
 
 }  // namespace engine

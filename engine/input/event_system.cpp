@@ -95,13 +95,13 @@ void EventSystem::Process() {
         // A held finger that has not moved, over UI that has not changed, is over what it was
         // over: no raycast.
         const bool still =
-            !began && touch.position == data.position && pointer->raycastVersion == GameObject::TreeVersion();
+            !began && touch.position == data.position && pointer->raycastVersion == GameObject::WatchedTreeVersion();
         data.delta = began ? Vector2(0) : touch.position - data.position;
         data.position = touch.position;
         GameObject* current = still ? data.pointerCurrentRaycast.Get() : RaycastObject(touch.position);
         if (!still) {
             data.pointerCurrentRaycast.Reset(current);
-            pointer->raycastVersion = GameObject::TreeVersion();
+            pointer->raycastVersion = GameObject::WatchedTreeVersion();
         }
 
         if (began) Press(data, current);

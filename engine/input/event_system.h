@@ -39,7 +39,7 @@ private:
         int id = 0;
         bool inUse = false;
         PointerEventData data;
-        // GameObject::TreeVersion() of the last raycast at data.position (0: none yet).
+        // GameObject::WatchedTreeVersion() of the last raycast at data.position (0: none yet).
         uint64_t raycastVersion = 0;
     };
     Pointer& Acquire(int id);

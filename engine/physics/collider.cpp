@@ -12,6 +12,8 @@
 namespace engine {
 
 void Collider::Fields(FieldVisitor& visitor) {
+    // A visitor may write any of the sizes (every collider's Fields come through here).
+    ShapeChanged();
     visitor.Visit("_isTrigger", _isTrigger);
     visitor.Visit("_center", _center);
 }
@@ -23,6 +25,17 @@ WorldShape Collider::ComputeWorldShape() const {
     WorldShape shape;
     BuildShape(shape);
     return shape;
+}
+
+const WorldShape& Collider::KeptWorldShape() const {
+    const uint64_t version = GetTransform().WorldVersion();
+    if (version == 0 || version != _keptVersion) {
+        _kept = WorldShape();
+        BuildShape(_kept);
+        // Building read the world matrix, so the transform is up to date now.
+        _keptVersion = GetTransform().WorldVersion();
+    }
+    return _kept;
 }
 
 Vector3 Collider::ClosestPoint(const Vector3& worldPoint) const {
@@ -89,6 +102,7 @@ void CapsuleCollider::Fields(FieldVisitor& visitor) {
 void CapsuleCollider::SetDirection(int axis) {
     assert(axis >= 0 && axis <= 2 && "CapsuleCollider::SetDirection: axis is 0 (x), 1 (y) or 2 (z)");
     _direction = std::clamp(axis, 0, 2);
+    ShapeChanged();
 }
 
 void CapsuleCollider::BuildShape(WorldShape& s) const {

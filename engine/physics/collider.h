@@ -36,12 +36,18 @@ public:
     void SetTrigger(bool isTrigger) { _isTrigger = isTrigger; }
     // Offset of the shape's centre from the object's origin, local space.
     const Vector3& Center() const { return _center; }
-    void SetCenter(const Vector3& center) { _center = center; }
+    void SetCenter(const Vector3& center) {
+        _center = center;
+        ShapeChanged();
+    }
 
     // Whether the physics world currently tests this collider.
     bool IsInWorld() const { return _worldIndex != kNotInWorld; }
     // The shape as it is now (reads the transform).
     WorldShape ComputeWorldShape() const;
+    // The same shape, kept from the last call while neither the transform (Transform::
+    // WorldVersion) nor a size of the collider has changed since.
+    const WorldShape& KeptWorldShape() const;
     Vector3 ClosestPoint(const Vector3& worldPoint) const;
 
     void OnEnable() override;
@@ -50,6 +56,8 @@ public:
 protected:
     Collider() = default;
     virtual void BuildShape(WorldShape& shape) const = 0;
+    // Called by every change of what BuildShape reads, other than the transform.
+    void ShapeChanged() { _keptVersion = 0; }
 
 private:
     friend class PhysicsWorld;
@@ -57,6 +65,8 @@ private:
     bool _isTrigger = false;
     Vector3 _center{0};
     size_t _worldIndex = kNotInWorld;
+    mutable WorldShape _kept;
+    mutable uint64_t _keptVersion = 0;  // the transform's WorldVersion _kept was made at; 0: none
 };
 
 // An oriented box of `size` (full extents).
@@ -65,7 +75,10 @@ public:
     std::string_view TypeName() const override { return "BoxCollider"; }
     void Fields(FieldVisitor& visitor) override;
     const Vector3& Size() const { return _size; }
-    void SetSize(const Vector3& size) { _size = size; }
+    void SetSize(const Vector3& size) {
+        _size = size;
+        ShapeChanged();
+    }
 
 protected:
     void BuildShape(WorldShape& shape) const override;
@@ -80,7 +93,10 @@ public:
     std::string_view TypeName() const override { return "SphereCollider"; }
     void Fields(FieldVisitor& visitor) override;
     float Radius() const { return _radius; }
-    void SetRadius(float radius) { _radius = radius; }
+    void SetRadius(float radius) {
+        _radius = radius;
+        ShapeChanged();
+    }
 
 protected:
     void BuildShape(WorldShape& shape) const override;
@@ -96,9 +112,15 @@ public:
     std::string_view TypeName() const override { return "CapsuleCollider"; }
     void Fields(FieldVisitor& visitor) override;
     float Radius() const { return _radius; }
-    void SetRadius(float radius) { _radius = radius; }
+    void SetRadius(float radius) {
+        _radius = radius;
+        ShapeChanged();
+    }
     float Height() const { return _height; }
-    void SetHeight(float height) { _height = height; }
+    void SetHeight(float height) {
+        _height = height;
+        ShapeChanged();
+    }
     int Direction() const { return _direction; }
     void SetDirection(int axis);
 

@@ -39,33 +39,59 @@ void PhysicsWorld::Reset() {
 
 bool PhysicsWorld::Participates(const Collider& c) { return c.IsInWorld() && !c.IsDestroyRequested(); }
 
+namespace {
+// Whether a comes before b in the order of (bounds.min.x, id): the pair's shapes go to the
+// overlap test in that order.
+bool BeforeOnX(const WorldShape& a, uint64_t idA, const WorldShape& b, uint64_t idB) {
+    return a.boundsMin.x != b.boundsMin.x ? a.boundsMin.x < b.boundsMin.x : idA < idB;
+}
+}  // namespace
+
 void PhysicsWorld::FindContacts() {
     _entries.clear();
+    Vector3 low(INFINITY), high(-INFINITY);
     for (Collider* c : _colliders) {
         if (c->IsDestroyRequested()) continue;
-        _entries.push_back(Entry{c, c->GetInstanceId(), c->ComputeWorldShape()});
+        const WorldShape& shape = c->KeptWorldShape();
+        _entries.push_back(Entry{c, c->GetInstanceId(), &shape});
+        low = glm::min(low, shape.boundsMin);
+        high = glm::max(high, shape.boundsMin);
     }
-    // Sweep and prune along x; ties by id keep the order repeatable.
-    std::sort(_entries.begin(), _entries.end(), [](const Entry& a, const Entry& b) {
-        return a.shape.boundsMin.x != b.shape.boundsMin.x ? a.shape.boundsMin.x < b.shape.boundsMin.x : a.id < b.id;
+    // Sweep and prune along the axis the shapes spread most on (a track runs mostly one way);
+    // ties by id keep the order repeatable.
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (high[k] - low[k] > high[axis] - low[axis]) axis = k;
+    std::sort(_entries.begin(), _entries.end(), [axis](const Entry& a, const Entry& b) {
+        const float ma = a.shape->boundsMin[axis], mb = b.shape->boundsMin[axis];
+        return ma != mb ? ma < mb : a.id < b.id;
     });
     _found.clear();
     for (size_t i = 0; i < _entries.size(); ++i) {
         const Entry& a = _entries[i];
+        const WorldShape& sa = *a.shape;
         for (size_t j = i + 1; j < _entries.size(); ++j) {
             const Entry& b = _entries[j];
-            if (b.shape.boundsMin.x > a.shape.boundsMax.x) break;
-            if (b.shape.boundsMin.y > a.shape.boundsMax.y || a.shape.boundsMin.y > b.shape.boundsMax.y) continue;
-            if (b.shape.boundsMin.z > a.shape.boundsMax.z || a.shape.boundsMin.z > b.shape.boundsMax.z) continue;
+            const WorldShape& sb = *b.shape;
+            if (sb.boundsMin[axis] > sa.boundsMax[axis]) break;
+            // The same tests, and the same overlap test with its shapes in the same order,
+            // whichever axis is swept.
+            const bool aFirstOnX = BeforeOnX(sa, a.id, sb, b.id);
+            const WorldShape& first = aFirstOnX ? sa : sb;
+            const WorldShape& second = aFirstOnX ? sb : sa;
+            if (second.boundsMin.x > first.boundsMax.x) continue;
+            if (sb.boundsMin.y > sa.boundsMax.y || sa.boundsMin.y > sb.boundsMax.y) continue;
+            if (sb.boundsMin.z > sa.boundsMax.z || sa.boundsMin.z > sb.boundsMax.z) continue;
             if (!a.collider->IsTrigger() && !b.collider->IsTrigger()) continue;
             if (&a.collider->GetGameObject() == &b.collider->GetGameObject()) continue;
-            if (!shapes::Overlap(a.shape, b.shape)) continue;
+            if (!shapes::Overlap(first, second)) continue;
             bool aFirst = a.id < b.id;
             const Entry& lo = aFirst ? a : b;
             const Entry& hi = aFirst ? b : a;
             _found.push_back(Pair{lo.id, hi.id, ObjectRef<Collider>(lo.collider), ObjectRef<Collider>(hi.collider)});
         }
     }
+    // Contacts in the order of their ids, whatever order the sweep met them in.
     std::sort(_found.begin(), _found.end());
 }
 

@@ -68,7 +68,7 @@ private:
     struct Entry {
         Collider* collider;
         uint64_t id;
-        WorldShape shape;
+        const WorldShape* shape;  // the collider's kept shape
     };
     struct Pair {
         uint64_t idA, idB;  // idA < idB
@@ -83,7 +83,7 @@ private:
     static bool Participates(const Collider& c);
 
     std::vector<Collider*> _colliders;  // enabled and active
-    std::vector<Entry> _entries;        // this step's shapes, sorted by bounds.min.x
+    std::vector<Entry> _entries;        // this step's shapes, sorted along the sweep axis
     std::vector<Pair> _contacts;        // the contacts of the last step, sorted
     std::vector<Pair> _found;           // this step's contacts
     std::vector<Pair> _enters, _exits;

@@ -70,6 +70,7 @@ void UiSystem::Reset() {
     _raycastMasks.clear();
     _raycastVersion = 0;
     _canvases.clear();
+    GameObject::UnwatchAll();
     _sorted.clear();
     _drawList.Clear();
     DropTextures();
@@ -172,12 +173,19 @@ uint32_t UiSystem::AtlasTexture() {
 }
 
 void UiSystem::RegisterCanvas(Canvas* canvas) {
-    if (std::find(_canvases.begin(), _canvases.end(), canvas) == _canvases.end()) _canvases.push_back(canvas);
+    if (std::find(_canvases.begin(), _canvases.end(), canvas) == _canvases.end()) {
+        _canvases.push_back(canvas);
+        GameObject::Watch(canvas->GetGameObject());
+    }
     GameObject::NoteTreeChanged();
 }
 
 void UiSystem::UnregisterCanvas(Canvas* canvas) {
-    _canvases.erase(std::remove(_canvases.begin(), _canvases.end(), canvas), _canvases.end());
+    auto it = std::find(_canvases.begin(), _canvases.end(), canvas);
+    if (it != _canvases.end()) {
+        _canvases.erase(it);
+        GameObject::Unwatch(canvas->GetGameObject());
+    }
     GameObject::NoteTreeChanged();
 }
 
@@ -359,16 +367,16 @@ void UiSystem::GatherRaycastTargets() {
         }
         _raycastTargets.push_back(target);
     });
-    _raycastVersion = GameObject::TreeVersion();
+    _raycastVersion = GameObject::WatchedTreeVersion();
 }
 
 size_t UiSystem::RaycastTargetCount() {
-    if (_raycastVersion != GameObject::TreeVersion()) GatherRaycastTargets();
+    if (_raycastVersion != GameObject::WatchedTreeVersion()) GatherRaycastTargets();
     return _raycastTargets.size();
 }
 
 Graphic* UiSystem::Raycast(const Vector2& screenPoint) {
-    if (_raycastVersion != GameObject::TreeVersion()) GatherRaycastTargets();
+    if (_raycastVersion != GameObject::WatchedTreeVersion()) GatherRaycastTargets();
     for (size_t i = _raycastTargets.size(); i-- > 0;) {
         const RaycastTarget& target = _raycastTargets[i];
         bool clipped = false;

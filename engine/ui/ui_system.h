@@ -30,8 +30,9 @@ struct ResolvedSprite {
 // The UI of the process: the screen it lays out to, the enabled canvases, fonts, the glyph
 // atlas and the generated sprites. Each frame the draw step walks the canvases in sorting order
 // (then hierarchy order), lays out their rectangles and fills one DrawList2D. Raycasts test the
-// graphics that can be hit, gathered by the same walk in the same order only when the object
-// trees have changed since (GameObject::TreeVersion), and take the topmost hit.
+// graphics that can be hit, gathered by the same walk in the same order only when the trees of
+// the enabled canvases have changed since (GameObject::WatchedTreeVersion: each enabled canvas
+// is watched), and take the topmost hit.
 class UiSystem {
 public:
     static UiSystem& Instance();
@@ -121,7 +122,7 @@ private:
     };
     std::vector<ShapeSlot> _shapes;
     // The graphics raycasts can hit, bottom to top, with the masks that clip each (a range of
-    // _raycastMasks), as of GameObject::TreeVersion() == _raycastVersion.
+    // _raycastMasks), as of GameObject::WatchedTreeVersion() == _raycastVersion.
     struct RaycastTarget {
         Graphic* graphic;
         uint32_t firstMask, maskCount;

@@ -328,3 +328,58 @@ TEST_F(PhysicsTest, ComponentsAreRegistered) {
     ASSERT_NE(abstractCollider, nullptr);
     EXPECT_EQ(abstractCollider->add, nullptr);
 }
+
+// Shapes are kept between steps: moving the object or a parent, re-parenting it and changing
+// a size must each be seen at the next step. The colliders spread along z here, so the sweep
+// runs along z, and contacts still come in creation order.
+TEST_F(PhysicsTest, KeptShapesFollowEveryChange) {
+    GameObject& rail = Object("Rail");
+    BoxCollider& railBox = WithCollider<BoxCollider>(rail, false);
+    railBox.SetSize({1, 1, 40});
+    for (int i = 0; i < 3; ++i) {
+        GameObject& dot = Object("Dot" + std::to_string(i), {0, 0, 12.f - 12.f * i});
+        WithCollider<SphereCollider>(dot);
+    }
+    Record(rail);
+    GameObject& carrier = Object("Carrier", {0, 5, 0});
+    GameObject& ball = Object("Ball");
+    ball.GetTransform().SetParent(&carrier.GetTransform(), false);
+    SphereCollider& ballSphere = WithCollider<SphereCollider>(ball);
+    app.Step();
+    EXPECT_EQ(log, (Log{"Rail enter Dot0", "Rail enter Dot1", "Rail enter Dot2"}));
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        const char* heard;
+    };
+    const Change changes[] = {
+        {"parent moved",
+         [&] {
+             carrier.GetTransform().SetPosition({0, 0.9f, 0});
+         },
+         "Rail enter Ball"},
+        {"box shrunk",
+         [&] {
+             railBox.SetSize({1, 0.6f, 40});
+         },
+         "Rail exit Ball"},
+        {"radius grown", [&] { ballSphere.SetRadius(1); }, "Rail enter Ball"},
+        {"parent scaled", [&] { carrier.GetTransform().SetLocalScale(Vector3(0.2f)); }, "Rail exit Ball"},
+        {"re-parented", [&] { ball.GetTransform().SetParent(nullptr, false); }, "Rail enter Ball"},
+        {"centre moved",
+         [&] {
+             ballSphere.SetCenter({3, 0, 0});
+         },
+         "Rail exit Ball"},
+    };
+    for (const Change& change : changes) {
+        log.clear();
+        change.apply();
+        app.Step();
+        EXPECT_EQ(log, (Log{change.heard})) << change.what;
+        log.clear();
+        app.Step();
+        EXPECT_TRUE(log.empty()) << change.what << ": nothing more while nothing changes";
+    }
+}

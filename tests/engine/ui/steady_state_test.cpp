@@ -41,3 +41,45 @@ TEST_F(UiFixture, SteadyFramesAllocateNothing) {
     EXPECT_EQ(allocations.Count(), 0);
     EXPECT_EQ(GameObject::TreeVersion(), treeVersion);
 }
+
+// Changes in the scene's other trees leave the gathered raycast targets alone; changes in a
+// canvas's tree, or above one, make the next raycast gather again.
+TEST_F(UiFixture, RaycastTargetsFollowOnlyTheCanvasTrees) {
+    GameObject& holder = GetScene().CreateGameObject("Holder");
+    Canvas& canvas = MakeCanvas("Canvas");
+    canvas.GetTransform().SetParent(&holder.GetTransform());
+    Image& panel = MakeImage("Panel", canvas.GetTransform(), Color::White(), {0, 0}, {2000, 3000});
+    GameObject& level = GetScene().CreateGameObject("Level");
+    GameObject& piece = GetScene().CreateGameObject("Piece", &level.GetTransform());
+    Image& cover = MakeImage("Cover", level.GetTransform(), Color::White(), {0, 0}, {2000, 3000});
+    UiSystem& ui = UiSystem::Instance();
+    ASSERT_EQ(ui.Raycast({540, 960}), &panel);
+
+    const uint64_t watched = GameObject::WatchedTreeVersion();
+    const uint64_t tree = GameObject::TreeVersion();
+    GameObject& extra = GetScene().CreateGameObject("Extra", &piece.GetTransform());
+    piece.SetActive(false);
+    piece.SetActive(true);
+    extra.GetTransform().SetParent(&level.GetTransform());
+    extra.GetTransform().SetSiblingIndex(0);
+    GetScene().Destroy(extra);
+    app->Step();
+    EXPECT_NE(GameObject::TreeVersion(), tree);
+    EXPECT_EQ(GameObject::WatchedTreeVersion(), watched);
+    EXPECT_EQ(ui.Raycast({540, 960}), &panel);
+
+    // Each change below reaches the canvas: the raycast sees it at once.
+    holder.SetActive(false);
+    EXPECT_EQ(ui.Raycast({540, 960}), nullptr);
+    holder.SetActive(true);
+    EXPECT_EQ(ui.Raycast({540, 960}), &panel);
+    cover.GetTransform().SetParent(&panel.GetTransform(), false);
+    EXPECT_EQ(ui.Raycast({540, 960}), &cover);
+    cover.GetTransform().SetParent(&level.GetTransform(), false);
+    EXPECT_EQ(ui.Raycast({540, 960}), &panel);
+    panel.SetEnabled(false);
+    EXPECT_EQ(ui.Raycast({540, 960}), nullptr);
+    panel.SetEnabled(true);
+    GetScene().Destroy(panel.GetGameObject());
+    EXPECT_EQ(ui.Raycast({540, 960}), nullptr);
+}
