@@ -14,11 +14,13 @@ namespace engine {
 namespace {
 constexpr double kStepEpsilon = 1e-6;
 
+// clang-format off
 // Writes the data folder back to the browser's IndexedDB. The page runs one write at a time and
 // runs another when more was committed meanwhile.
 EM_JS(void, crayon_persist_data, (), {
     if (Module.crayonPersistData) Module.crayonPersistData();
 });
+// clang-format on
 
 bool g_hidden = false;
 

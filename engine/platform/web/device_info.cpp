@@ -35,21 +35,24 @@ std::string TakeText(char* text) {
     return out;
 }
 
+// clang-format off
 EM_JS(char*, crayon_user_agent, (), { return stringToNewUTF8(navigator.userAgent || ""); });
 EM_JS(char*, crayon_language, (), { return stringToNewUTF8(navigator.language || ""); });
 // The browser's own word: false only when it knows it has no network at all. The page keeps
 // `Module.crayonOnline` up to date from the online and offline events.
 EM_JS(int, crayon_online, (), {
-    if (typeof Module.crayonOnline == = "boolean") return Module.crayonOnline ? 1 : 0;
-    return navigator.onLine == = false ? 0 : 1;
+    if (typeof Module.crayonOnline === "boolean") return Module.crayonOnline ? 1 : 0;
+    return navigator.onLine === false ? 0 : 1;
 });
 EM_JS(int, crayon_open_url, (const char* url), {
     const opened = window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
-    return opened == = null ? 0 : 1;
+    return opened === null ? 0 : 1;
 });
 
-EM_JS(void, crayon_random_bytes, (unsigned char* out, int count),
-      { crypto.getRandomValues(HEAPU8.subarray(out, out + count)); });
+EM_JS(void, crayon_random_bytes, (unsigned char* out, int count), {
+    crypto.getRandomValues(HEAPU8.subarray(out, out + count));
+});
+// clang-format on
 
 std::string NewUuid() {
     unsigned char bytes[16];

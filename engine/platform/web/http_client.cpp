@@ -33,57 +33,53 @@ bool StartsWithHttps(std::string_view url) {
 // The kinds the page tells apart; the numbers are shared with the script below.
 enum FetchState { kPending = 0, kAnswered = 1, kFailed = 2, kTimedOut = 3, kTooLarge = 4 };
 
+// clang-format off
 // Starts a POST of a form; no redirect is followed and no cookie or credential is sent.
 // A time-out of 0 ms sets none.
-EM_JS(void, crayon_fetch_start,
-      (int id, const char* url, const char* body, int bodyLength, int timeoutMs, int maxBytes), {
-          const fetches = Module.crayonFetches || (Module.crayonFetches = new Map());
-          const controller = new AbortController();
-          const entry = {state : 0, status : 0, body : null, detail : "", controller : controller, timer : 0};
-          fetches.set(id, entry);
-          if (timeoutMs > 0) {
-              entry.timer = setTimeout(
-                  function() {
-                      if (entry.state != = 0) return;
-                      entry.state = 3;
-                      entry.detail = "no answer within " + (timeoutMs / 1000) + " s";
-                      controller.abort();
-                  },
-                  timeoutMs);
-          }
-          const finish = function(state, detail) {
-              if (entry.state != = 0) return;
-              entry.state = state;
-              entry.detail = detail;
-              if (entry.timer) clearTimeout(entry.timer);
-          };
-          fetch(UTF8ToString(url), {
-              method : "POST",
-              headers : {"Content-Type" : "application/x-www-form-urlencoded"},
-              body : HEAPU8.slice(body, body + bodyLength),
-              redirect : "error",
-              credentials : "omit",
-              cache : "no-store",
-              signal : controller.signal,
-          })
-              .then(function(response) {
-                  return response.arrayBuffer().then(function(buffer) {
-                      if (entry.state != = 0) return;
-                      if (buffer.byteLength > maxBytes) {
-                          finish(4, "");
-                          return;
-                      }
-                      entry.status = response.status;
-                      entry.body = new Uint8Array(buffer);
-                      finish(1, "");
-                  });
-              })
-              .catch(function(error) {
-                  // A browser reports a refused connection, an unknown host, an untrusted certificate, a
-                  // CORS refusal and being offline all as the same TypeError; its text is all it says.
-                  finish(2, String(error && error.message ? error.name + ": " + error.message : error));
-              });
-      });
+EM_JS(void, crayon_fetch_start, (int id, const char* url, const char* body, int bodyLength, int timeoutMs, int maxBytes), {
+    const fetches = Module.crayonFetches || (Module.crayonFetches = new Map());
+    const controller = new AbortController();
+    const entry = { state: 0, status: 0, body: null, detail: "", controller: controller, timer: 0 };
+    fetches.set(id, entry);
+    if (timeoutMs > 0) {
+        entry.timer = setTimeout(function() {
+            if (entry.state !== 0) return;
+            entry.state = 3;
+            entry.detail = "no answer within " + (timeoutMs / 1000) + " s";
+            controller.abort();
+        }, timeoutMs);
+    }
+    const finish = function(state, detail) {
+        if (entry.state !== 0) return;
+        entry.state = state;
+        entry.detail = detail;
+        if (entry.timer) clearTimeout(entry.timer);
+    };
+    fetch(UTF8ToString(url), {
+        method: "POST",
+        headers: { "Content-Type": "application/x-www-form-urlencoded" },
+        body: HEAPU8.slice(body, body + bodyLength),
+        redirect: "error",
+        credentials: "omit",
+        cache: "no-store",
+        signal: controller.signal,
+    }).then(function(response) {
+        return response.arrayBuffer().then(function(buffer) {
+            if (entry.state !== 0) return;
+            if (buffer.byteLength > maxBytes) {
+                finish(4, "");
+                return;
+            }
+            entry.status = response.status;
+            entry.body = new Uint8Array(buffer);
+            finish(1, "");
+        });
+    }).catch(function(error) {
+        // A browser reports a refused connection, an unknown host, an untrusted certificate, a
+        // CORS refusal and being offline all as the same TypeError; its text is all it says.
+        finish(2, String(error && error.message ? error.name + ": " + error.message : error));
+    });
+});
 
 EM_JS(int, crayon_fetch_state, (int id), {
     const entry = Module.crayonFetches && Module.crayonFetches.get(id);
@@ -97,7 +93,9 @@ EM_JS(int, crayon_fetch_body_length, (int id), {
     return entry.body ? entry.body.length : 0;
 });
 
-EM_JS(int, crayon_fetch_detail_length, (int id), { return lengthBytesUTF8(Module.crayonFetches.get(id).detail); });
+EM_JS(int, crayon_fetch_detail_length, (int id), {
+    return lengthBytesUTF8(Module.crayonFetches.get(id).detail);
+});
 
 // Copies the answer (or the failure's text) out and forgets the request.
 EM_JS(void, crayon_fetch_take, (int id, char* body, char* detail, int detailSize), {
@@ -115,6 +113,7 @@ EM_JS(void, crayon_fetch_cancel, (int id), {
     entry.controller.abort();
     Module.crayonFetches.delete(id);
 });
+// clang-format on
 
 }  // namespace
 
