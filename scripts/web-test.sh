@@ -13,4 +13,4 @@ scripts/make-certs.sh build/certs >/dev/null
 export CRAYON_TEST_OUTPUT="${CRAYON_TEST_OUTPUT:-$PWD/build/web/test-output}"
 cd tests/web
 timeout --kill-after=30 "${CRAYON_WEB_TEST_SECONDS:-1500}" \
-  node --test --test-concurrency=1 --test-timeout=900000 --test-reporter=spec ./*.test.mjs
+  node --test --test-concurrency=1 --test-timeout=900000 --test-reporter=tap ./*.test.mjs

@@ -156,7 +156,7 @@ void TrackRenderer::Build() {
     groundMaterial->checkerSize = tile;
     groundMaterial->checkerOrigin = {x0, z0};
 
-    struct PartSpec {
+    struct PartLayout {
         const char* name;
         std::shared_ptr<engine::Mesh> mesh;
         std::shared_ptr<engine::Material> material;
@@ -164,19 +164,19 @@ void TrackRenderer::Build() {
     };
     // The track lies a few centimetres above the ground, so it is drawn after everything
     // standing on it and before the ground, which it hides where it covers it.
-    const PartSpec parts[] = {
+    const PartLayout parts[] = {
         {"Ground", ground, groundMaterial, kGroundOrder},
         {"Track", track, engine::Material::Create(engine::MaterialShader::Lit, engine::Color::White(), "Track"),
          kGroundOrder - 1},
     };
-    for (const PartSpec& spec : parts) {
-        engine::GameObject& object = Part(spec.name);
+    for (const PartLayout& part : parts) {
+        engine::GameObject& object = Part(part.name);
         place(object);
         engine::MeshRenderer* renderer = object.GetComponent<engine::MeshRenderer>();
         if (!renderer) renderer = &object.AddComponent<engine::MeshRenderer>();
-        renderer->SetMesh(spec.mesh);
-        renderer->SetSharedMaterial(spec.material);
-        renderer->drawOrder = spec.drawOrder;
+        renderer->SetMesh(part.mesh);
+        renderer->SetSharedMaterial(part.material);
+        renderer->drawOrder = part.drawOrder;
     }
 }
 
