@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/log.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/routines/routine.h"
@@ -91,6 +92,15 @@ std::string DeviceInfo::LanguageNameForLocale(std::string_view locale) {
     };
     auto it = names.find(code);
     return it == names.end() ? "Unknown" : it->second;
+}
+
+bool DeviceInfo::OpenURL(const std::string& url) {
+    if (!IsOpenableUrl(url)) {
+        Debug::LogError("OpenURL: only http, https and market addresses without blanks are opened; refused one of " +
+                        std::to_string(url.size()) + " characters");
+        return false;
+    }
+    return LaunchUrl(url);
 }
 
 bool DeviceInfo::IsOpenableUrl(std::string_view url) {

@@ -365,12 +365,7 @@ void DeviceInfo::SetNetworkSources(NetworkSources sources) {
 
 void DeviceInfo::SetUrlOpener(const std::string& program) { State().urlOpener = program; }
 
-bool DeviceInfo::OpenURL(const std::string& url) {
-    if (!IsOpenableUrl(url)) {
-        Debug::LogError("OpenURL: only http, https and market addresses without blanks are opened; refused one of " +
-                        std::to_string(url.size()) + " characters");
-        return false;
-    }
+bool DeviceInfo::LaunchUrl(const std::string& url) {
     const std::string program = State().urlOpener.empty() ? "xdg-open" : State().urlOpener;
     const std::string path = FindProgram(program);
     if (path.empty()) {

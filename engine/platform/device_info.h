@@ -94,6 +94,8 @@ private:
     // The platform's source of random bytes for the device's UUID (the kernel's, or the
     // browser's crypto).
     static void FillRandomBytes(unsigned char* bytes, size_t count);
+    // Hands an address that passed IsOpenableUrl to the platform's opener.
+    static bool LaunchUrl(const std::string& url);
 };
 
 }  // namespace engine

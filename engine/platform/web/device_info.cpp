@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/log.h"
-
 namespace engine {
 
 namespace {
@@ -78,13 +76,6 @@ NetworkReachability DeviceInfo::InternetReachability() {
 
 void DeviceInfo::SetReachabilityOverride(std::optional<NetworkReachability> value) { ReachabilityOverride() = value; }
 
-bool DeviceInfo::OpenURL(const std::string& url) {
-    if (!IsOpenableUrl(url)) {
-        Debug::LogError("OpenURL: only http, https and market addresses without blanks are opened; refused one of " +
-                        std::to_string(url.size()) + " characters");
-        return false;
-    }
-    return crayon_open_url(url.c_str()) != 0;
-}
+bool DeviceInfo::LaunchUrl(const std::string& url) { return crayon_open_url(url.c_str()) != 0; }
 
 }  // namespace engine
