@@ -18,6 +18,7 @@
 #include "app/gm_setup.h"
 #include "app/navigation_demo.h"
 #include "engine/app/application.h"
+#include "engine/assets/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/process_state.h"
 #include "engine/core/random.h"
@@ -200,6 +201,17 @@ protected:
 TEST_F(PlayFramesTest, HeadlessPlayAllocatesNothing) {
     Play(testing_support::HeadlessTestConfig());
     ExpectSecondLevelAllocatesNothing();
+}
+
+// Memory stays flat from level to level: a level in play holds no description of itself or of
+// the level before, while the prefabs the levels share stay loaded.
+TEST_F(PlayFramesTest, ALevelInPlayHoldsNoLevelDescription) {
+    Play(testing_support::HeadlessTestConfig());
+    for (int i = 0; i < 20000 && !(bot->LevelsStarted() >= 2 && bot->IsHolding()); ++i) app->Step();
+    ASSERT_EQ(bot->LevelsStarted(), 2);
+    EXPECT_FALSE(engine::Resources::IsLoaded("Levels/Level_1"));
+    EXPECT_FALSE(engine::Resources::IsLoaded("Levels/Level_2"));
+    EXPECT_TRUE(engine::Resources::IsLoaded("Prefabs/Crayon"));
 }
 
 TEST_F(PlayFramesTest, DrawnPlayAllocatesNothing) {
