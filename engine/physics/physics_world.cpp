@@ -262,8 +262,7 @@ void PhysicsWorld::Step() {
             Collider* b = ended.b.Get();
             // A destroyed side ends the contact silently.
             if (a && b && !a->IsDestroyRequested() && !b->IsDestroyRequested()) _exits.push_back(std::move(ended));
-        } else if (i == _contacts.size() ||
-                   less(_found[j].idA, _found[j].idB, _contacts[i].idA, _contacts[i].idB)) {
+        } else if (i == _contacts.size() || less(_found[j].idA, _found[j].idB, _contacts[i].idA, _contacts[i].idB)) {
             const Hit& hit = _found[j++];
             _next.push_back(Pair{hit.idA, hit.idB, ObjectRef<Collider>(hit.a), ObjectRef<Collider>(hit.b)});
             _enters.push_back(_next.back());
