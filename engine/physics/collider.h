@@ -48,6 +48,9 @@ public:
     // motion; every other step is the plain test.
     bool IsContinuous() const { return _continuous; }
     void SetContinuous(bool continuous) { _continuous = continuous; }
+    // The next step starts the path where the collider stands then: a move made since the last
+    // step is a jump (a teleport), not a way travelled.
+    void ResetPath() { _hasLastCenter = false; }
 
     // Whether the physics world currently tests this collider.
     bool IsInWorld() const { return _worldIndex != kNotInWorld; }

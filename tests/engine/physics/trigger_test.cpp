@@ -421,6 +421,12 @@ TEST_F(SweptContactTest, AContinuousMoverMeetsThePlaneItCrossedAndLeavesItAtTheN
     EXPECT_EQ(MoveTo(4), (Log{"Plane enter Mover", "Mover enter Plane"}));
     MoveTo(4);
     EXPECT_TRUE(MoveTo(4.7f).empty());
+    // A jump made known as one is not swept.
+    log.clear();
+    mover.GetTransform().SetPosition({0, 0, 6});
+    moverBox->ResetPath();
+    app.Step();
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(SweptContactTest, MovesWithinTheDepthsAreTestedWhereTheyStandOnly) {
