@@ -443,7 +443,6 @@ PictureBitmap DrawGradient(const PictureData& picture) {
     PictureBitmap out;
     out.width = picture.Width;
     out.height = picture.Height;
-    if (s_measureOnly) return out;
     out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
     const size_t stops = std::max<size_t>(1, picture.Colors.size());
     // A 4 x 4 ordered dither of less than one step of 8 bits: the rounding turns into a fine
@@ -513,8 +512,11 @@ engine::Sprite PictureTextures::Acquire(const PictureData& picture) {
             return entry->sprite;
         }
     // Headless, the texture only stands for the picture (its size and border); nothing draws it.
+    // A gradient is still worked out: it is cheap, and whether it is opaque (whether it covers
+    // what lies below) depends on its pixels. Every painted shape has clear pixels at its edge.
     const engine::Application* app = engine::Application::Current();
-    s_measureOnly = app && app->Config().mode == engine::AppMode::Headless;
+    s_measureOnly = app && app->Config().mode == engine::AppMode::Headless &&
+                    static_cast<PictureKind>(picture.Kind) != PictureKind::Gradient;
     PictureBitmap bitmap = DrawPicture(picture);
     s_measureOnly = false;
     auto entry = std::make_unique<TextureEntry>();
