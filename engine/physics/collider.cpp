@@ -16,6 +16,7 @@ void Collider::Fields(FieldVisitor& visitor) {
     ShapeChanged();
     visitor.Visit("_isTrigger", _isTrigger);
     visitor.Visit("_center", _center);
+    visitor.Visit("_continuous", _continuous);
 }
 
 void Collider::OnEnable() { PhysicsWorld::Instance().Add(*this); }

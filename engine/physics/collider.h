@@ -41,6 +41,17 @@ public:
         ShapeChanged();
     }
 
+    // A fast mover: besides where it stands, the path it took since the last fixed step is
+    // tested, so that a thin collider it crossed in between still meets it (a slow frame moves
+    // it further than the depth of the two shapes along its way). The path is tested only for a
+    // step that moves it, against another collider, further than their two depths along the
+    // motion; every other step is the plain test.
+    bool IsContinuous() const { return _continuous; }
+    void SetContinuous(bool continuous) { _continuous = continuous; }
+    // The next step starts the path where the collider stands then: a move made since the last
+    // step is a jump (a teleport), not a way travelled.
+    void ResetPath() { _hasLastCenter = false; }
+
     // Whether the physics world currently tests this collider.
     bool IsInWorld() const { return _worldIndex != kNotInWorld; }
     // The shape as it is now (reads the transform).
@@ -63,8 +74,12 @@ private:
     friend class PhysicsWorld;
     static constexpr size_t kNotInWorld = static_cast<size_t>(-1);
     bool _isTrigger = false;
+    bool _continuous = false;
     Vector3 _center{0};
     size_t _worldIndex = kNotInWorld;
+    // The shape's centre at the last fixed step it took part in (the start of its path).
+    Vector3 _lastCenter{0};
+    bool _hasLastCenter = false;
     mutable WorldShape _kept;
     mutable uint64_t _keptVersion = 0;  // the transform's WorldVersion _kept was made at; 0: none
 };

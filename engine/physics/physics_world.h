@@ -40,6 +40,12 @@ struct RaycastHit {
 //   callbacks already under way in the step that asks for it still run.
 // - Handlers may enable, disable, deactivate, create and Destroy objects; DestroyImmediate is
 //   not allowed inside a trigger callback.
+// - A continuous collider (Collider::SetContinuous) that moved, against another collider,
+//   further than the two shapes' depths along the motion since the last step is also tested
+//   along that path (its shape at places between the two, spaced at most half those depths
+//   apart): a thin collider it crossed is in contact at this step, and ends at the next one as
+//   any other contact. Shorter moves, and colliders that are not continuous, are tested where
+//   they stand only.
 //
 // A steady-state step allocates nothing: every buffer is kept and reused.
 class PhysicsWorld {
@@ -69,23 +75,43 @@ private:
         Collider* collider;
         uint64_t id;
         const WorldShape* shape;  // the collider's kept shape
+        Vector3 boundsMin, boundsMax;
+        const GameObject* object;
+        bool trigger;
+        // How far the shape moved since the last step (zero for one that just came in).
+        Vector3 moved;
+    };
+    // A pair in contact at this step, as the search found it.
+    struct Hit {
+        uint64_t idA, idB;  // idA < idB
+        Collider *a, *b;
+        bool operator<(const Hit& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
     };
     struct Pair {
         uint64_t idA, idB;  // idA < idB
         ObjectRef<Collider> a, b;
-        bool operator<(const Pair& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
     };
     enum class Callback { Enter, Exit };
 
+    void CollectEntries();
     void FindContacts();
+    void SweepContinuous();
+    void TestPair(const Entry& a, const Entry& b);
+    bool SweptOverlap(const Entry& mover, const Entry& other, const Vector3& path) const;
     void Deliver(const Pair& pair, Callback callback);
     static void Notify(Collider& self, Collider& other, Callback callback);
     static bool Participates(const Collider& c);
 
     std::vector<Collider*> _colliders;  // enabled and active
-    std::vector<Entry> _entries;        // this step's shapes, sorted along the sweep axis
-    std::vector<Pair> _contacts;        // the contacts of the last step, sorted
-    std::vector<Pair> _found;           // this step's contacts
+    // This step's shapes, sorted along the sweep axis. Kept from step to step, so that the
+    // sort starts from the last order (the shapes move little between steps).
+    std::vector<Entry> _entries;
+    bool _entriesStale = true;    // a collider came or went since the entries were made
+    int _sweepAxis = -1;          // the axis _entries were sorted along
+    std::vector<size_t> _movers;  // indexes of continuous entries that moved this step
+    std::vector<Pair> _contacts;  // the contacts of the last step, sorted by ids
+    std::vector<Hit> _found;      // this step's contacts
+    std::vector<Pair> _next;      // this step's contacts, made from _found and _contacts
     std::vector<Pair> _enters, _exits;
 };
 

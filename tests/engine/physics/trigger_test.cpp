@@ -383,3 +383,87 @@ TEST_F(PhysicsTest, KeptShapesFollowEveryChange) {
         EXPECT_TRUE(log.empty()) << change.what << ": nothing more while nothing changes";
     }
 }
+
+// A slow frame (a quarter of a second in a browser tab that is starved) moves the crayon further
+// than a thin plane's depth between two fixed steps: the plane lies between the two places.
+class SweptContactTest : public PhysicsTest {
+protected:
+    // A plane 0.2 deep across the way at z = 5 and a mover 0.12 deep in front of it.
+    SweptContactTest() : plane(Object("Plane", {0, 0, 5})), mover(Object("Mover", {0, 0, 4})) {
+        WithCollider<BoxCollider>(plane).SetSize({6, 3, 0.2f});
+        Record(plane);
+        moverBox = &WithCollider<BoxCollider>(mover, false);
+        moverBox->SetSize({0.46f, 0.4f, 0.12f});
+        Record(mover);
+        app.Step();
+    }
+    // Moves the mover to z and runs one fixed step; returns what it heard.
+    Log MoveTo(float z) {
+        log.clear();
+        mover.GetTransform().SetPosition({0, 0, z});
+        app.Step();
+        return log;
+    }
+    GameObject& plane;
+    GameObject& mover;
+    BoxCollider* moverBox = nullptr;
+};
+
+TEST_F(SweptContactTest, APlaneCrossedInOneStepIsMissedByAPlainCollider) {
+    EXPECT_TRUE(MoveTo(6).empty()) << "a collider that is not continuous is tested where it stands only";
+}
+
+TEST_F(SweptContactTest, AContinuousMoverMeetsThePlaneItCrossedAndLeavesItAtTheNextStep) {
+    moverBox->SetContinuous(true);
+    EXPECT_EQ(MoveTo(6), (Log{"Plane enter Mover", "Mover enter Plane"}));
+    EXPECT_EQ(MoveTo(6), (Log{"Plane exit Mover", "Mover exit Plane"}));
+    // Going back the same way crosses it again; a move that ends short of it meets nothing.
+    EXPECT_EQ(MoveTo(4), (Log{"Plane enter Mover", "Mover enter Plane"}));
+    MoveTo(4);
+    EXPECT_TRUE(MoveTo(4.7f).empty());
+    // A jump made known as one is not swept.
+    log.clear();
+    mover.GetTransform().SetPosition({0, 0, 6});
+    moverBox->ResetPath();
+    app.Step();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SweptContactTest, MovesWithinTheDepthsAreTestedWhereTheyStandOnly) {
+    moverBox->SetContinuous(true);
+    // 0.25 per step is less than the 0.32 of the two depths: the plain steps see the plane
+    // as before, entered when the boxes first touch and left when they part.
+    std::vector<int> heard;
+    for (int i = 1; i <= 8; ++i)
+        if (!MoveTo(4 + 0.25f * i).empty()) heard.push_back(i);
+    EXPECT_EQ(heard, (std::vector<int>{4, 5}));
+    // Sideways past the plane's end, or along it, crosses nothing.
+    mover.GetTransform().SetPosition({10, 0, 4});
+    app.Step();
+    EXPECT_TRUE(MoveTo(20).empty());
+}
+
+TEST_F(SweptContactTest, ShapesThatMoveTogetherDoNotSweepThroughEachOther) {
+    // A rider carried by the mover, just above it: the two move as one, however far.
+    moverBox->SetContinuous(true);
+    GameObject& rider = Object("Rider");
+    rider.GetTransform().SetParent(&mover.GetTransform(), false);
+    rider.GetTransform().SetLocalPosition({0, 0.5f, 0});
+    WithCollider<BoxCollider>(rider).SetSize({0.46f, 0.4f, 0.12f});
+    Record(rider);
+    GameObject& post = Object("Post", {0, 0.5f, 30});
+    WithCollider<BoxCollider>(post).SetSize({1, 1, 0.1f});
+    Record(post);
+    app.Step();
+    log.clear();
+    EXPECT_EQ(MoveTo(10), (Log{"Plane enter Mover", "Mover enter Plane"}));
+    // The rider is not continuous: it passes the plane unseen, and nothing pairs it with the
+    // mover it rides on.
+    EXPECT_EQ(MoveTo(40), (Log{"Plane exit Mover", "Mover exit Plane", "Mover enter Post", "Post enter Mover"}));
+    // A collider that comes back from being disabled starts its path where it comes back.
+    moverBox->SetEnabled(false);
+    app.Step();
+    mover.GetTransform().SetPosition({0, 0, 0});
+    moverBox->SetEnabled(true);
+    EXPECT_TRUE(MoveTo(0).empty());
+}

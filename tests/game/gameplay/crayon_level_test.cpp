@@ -25,6 +25,27 @@ protected:
             .Drag(1.6, middle, left, 0.5, 25, 0, false)
             .Drag(3.4, left, middle, 0.5, 25, 0, false);
     }
+
+    // The fixture level at four frames a second (a starved browser tab): each frame moves the
+    // crayon more than a unit, further than an end plane and the crayon are deep together, and
+    // the twelve fixed steps of a frame see it standing still. Returns whether the level was won
+    // on the platform.
+    bool PlayAtFourFramesASecond(bool continuous) {
+        ListenForCompletion();
+        testing_crayon::TestLevel t = LoadLevel("TestLevels/Level_Straight");
+        auto* platform = t.root->GetComponentInChildren<EndGamePlatformBehaviour>();
+        auto* collider = t.stack->GetGameObject().GetComponent<engine::Collider>();
+        EXPECT_TRUE(collider->IsContinuous()) << "the shipped crayon is a fast mover";
+        collider->SetContinuous(continuous);
+        app->Step();
+        ScriptTheFinger();
+        for (int frame = 0; frame < 40 * 4 && completions.empty(); ++frame) {
+            app->GetTestClock()->Advance(0.25 - Config().fixedStep);
+            app->Step();
+        }
+        EXPECT_GE(platform->Multiplier, 2) << "the crayon came onto the platform";
+        return completions == std::vector<bool>{true} && platform->Success;
+    }
 };
 
 TEST_F(CrayonLevelTest, AFingerPlaysTheFixtureLevelToAWin) {
@@ -74,6 +95,15 @@ TEST_F(CrayonLevelTest, AFingerPlaysTheFixtureLevelToAWin) {
     EXPECT_TRUE(checkedBlocker);
     // A cutter that met the boosting crayon was broken.
     EXPECT_EQ(cutter->_main->ActiveSelf(), !cutter->_shatter->ActiveSelf());
+}
+
+TEST_F(CrayonLevelTest, AtFourFramesASecondTheLevelIsWonOnThePlatformAsAtFifty) {
+    EXPECT_TRUE(PlayAtFourFramesASecond(true));
+}
+
+TEST_F(CrayonLevelTest, AtFourFramesASecondACrayonTestedWhereItStandsOnlyPassesTheFirstPlane) {
+    // The fault the continuous test mends, shown on this level.
+    EXPECT_FALSE(PlayAtFourFramesASecond(false));
 }
 
 // The same run drawn offscreen; the pictures are kept with the test output.

@@ -355,6 +355,8 @@ TEST_F(TrackObjectsTest, OnlyThePlayerCountsAndEachPlaneOnce) {
 TEST_F(TrackObjectsTest, TheFinalPlaneEndsWithThePlatformsResultOneSecondLater) {
     Place(t, "Prefabs/EndPlatform", 3);
     t.follower->SetDistance(3 + 21.f);  // past the start plane unseen: the platform was not won
+    // A jump, not a way travelled: the continuous crayon does not sweep the planes it skipped.
+    t.stack->GetGameObject().GetComponent<engine::Collider>()->ResetPath();
     app->Step();
     t.follower->SetSpeed(4);
     ASSERT_TRUE(RunUntil([&] { return ends == 1; }, 1));

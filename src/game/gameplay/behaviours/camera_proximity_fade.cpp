@@ -66,7 +66,11 @@ void CameraProximityFade::LateUpdate() {
         // The nearest point of the mesh's box to the camera, worked out in the mesh's own space.
         const engine::Transform& t = renderer->GetTransform();
         const glm::mat4& toWorld = t.LocalToWorldMatrix();
-        const engine::Vector3 local = engine::Vector3(t.WorldToLocalMatrix() * glm::vec4(eye, 1));
+        if (t.WorldVersion() != f.toLocalVersion || f.toLocalVersion == 0) {
+            f.toLocal = t.WorldToLocalMatrix();
+            f.toLocalVersion = t.WorldVersion();
+        }
+        const engine::Vector3 local = engine::Vector3(f.toLocal * glm::vec4(eye, 1));
         const engine::Vector3 nearest = glm::clamp(local, f.boundsMin, f.boundsMax);
         const float distance = glm::length(engine::Vector3(toWorld * glm::vec4(nearest, 1)) - eye);
         float opacity = OpacityAt(distance);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,10 @@ private:
         engine::Vector3 boundsMin{0}, boundsMax{0}, centre{0};
         float baseAlpha = 1;
         float opacity = 1;
+        // The world-to-mesh matrix, kept while the mesh's transform stays where it was
+        // (Transform::WorldVersion; 0: none yet).
+        glm::mat4 toLocal{1};
+        uint64_t toLocalVersion = 0;
     };
     std::vector<Faded> _faded;
 };

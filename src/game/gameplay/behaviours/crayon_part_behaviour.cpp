@@ -115,7 +115,14 @@ void CrayonPartBehaviour::UpdatePartPositions(const engine::Vector3& followedPar
     _angle = engine::Vec::Angle(_targetDir, engine::Vector3(0, -1, 0));
     t.SetRotation(engine::Quat::Euler({0, 0, _targetDir.x >= 0 ? _angle : -_angle}));
 
-    if (engine::Transform* visual = _partVisual.Get()) visual->SetLocalRotation(engine::Quat::Euler({0, yRotation, 0}));
+    if (engine::Transform* visual = _partVisual.Get()) {
+        if (!_visualTurnMade || yRotation != _visualYaw) {
+            _visualTurn = engine::Quat::Euler({0, yRotation, 0});
+            _visualYaw = yRotation;
+            _visualTurnMade = true;
+        }
+        visual->SetLocalRotation(_visualTurn);
+    }
 }
 
 void CrayonPartBehaviour::OnTriggerEnter(engine::Collider& other) {

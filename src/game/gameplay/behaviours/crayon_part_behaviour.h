@@ -64,6 +64,11 @@ private:
     engine::Vector3 _targetPos{0};
     engine::Vector3 _targetDir{0};
     float _angle = 0;
+    // The visual's turn about the up axis, kept with the angle it was made from: it changes only
+    // while the crayon boosts or its parts move up the stack.
+    float _visualYaw = 0;
+    engine::Quaternion _visualTurn{1, 0, 0, 0};
+    bool _visualTurnMade = false;
     engine::ObjectRef<CrayonStackController> _crayonStackController;
     engine::ObjectRef<TextUIController> _textUIController;
 };

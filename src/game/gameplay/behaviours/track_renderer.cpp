@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/application.h"
 #include "engine/core/content_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -70,6 +71,9 @@ void TrackRenderer::AddQuad(engine::Mesh& mesh, const engine::Vector3& p0, const
 void TrackRenderer::AddStrip(engine::Mesh& mesh, const engine::Spline& spline, float a, float b, float lift, float from,
                              float to, float step, const engine::Color& color) {
     if (to <= from) return;
+    // A headless game draws nothing: the track's mesh stays empty, as no one reads it.
+    const engine::Application* app = engine::Application::Current();
+    if (app && app->Config().mode == engine::AppMode::Headless) return;
     engine::SplineSample prev = spline.EvaluateAtDistance(from);
     for (float d = from; d < to - 1e-4f;) {
         const float next = std::min(to, d + step);

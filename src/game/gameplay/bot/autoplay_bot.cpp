@@ -120,7 +120,13 @@ void AutoplayBot::Poll(double) {
         return;
     }
     ++_levelFrame;
-    MovementController* movement = level->GetGameObject().GetComponentInChildren<MovementController>();
+    // Looked up again only when an object tree has changed since.
+    if (engine::GameObject::TreeVersion() != _movementTreeVersion || _movementLevel != level) {
+        _movementTreeVersion = engine::GameObject::TreeVersion();
+        _movementLevel = level;
+        _movement.Reset(level->GetGameObject().GetComponentInChildren<MovementController>());
+    }
+    MovementController* movement = _movement.Get();
     if (_levelOver || !movement) {
         Release();
         _state = State::Released;

@@ -7,6 +7,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/mathf.h"
+#include "engine/core/object.h"
 #include "engine/input/input.h"
 
 namespace crayon {
@@ -80,6 +81,9 @@ private:
     static bool CoverShown();
 
     Planner _planner;
+    engine::ObjectRef<MovementController> _movement;
+    const LevelBehaviour* _movementLevel = nullptr;
+    uint64_t _movementTreeVersion = 0;
     WaitPredicate _wait;
     int _waitFrames = 0;
     std::vector<ButtonFinder> _buttonFinders;

@@ -106,6 +106,16 @@ void CrayonPlanner::EnsureScanned(const LevelBehaviour& level, const MovementCon
     }
 }
 
+const CrayonStackController* CrayonPlanner::Stack(const LevelBehaviour& level) {
+    const uint64_t version = engine::GameObject::TreeVersion();
+    if (_stackLevel.Get() != &level || version != _stackTreeVersion) {
+        _stackLevel.Reset(&level);
+        _stackTreeVersion = version;
+        _stack.Reset(level.GetGameObject().GetComponentInChildren<CrayonStackController>());
+    }
+    return _stack.Get();
+}
+
 float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementController& movement) {
     engine::SplineFollower* follower = movement.Follower();
     engine::Transform* lateral = movement.LateralTransform();
@@ -113,7 +123,7 @@ float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementContr
     EnsureScanned(level, movement);
     const float here = follower->GetDistance();
     const float x = lateral->GetLocalPosition().x;
-    const CrayonStackController* stack = level.GetGameObject().GetComponentInChildren<CrayonStackController>();
+    const CrayonStackController* stack = Stack(level);
     const float range = movement.MoveRange() - 0.1f;
 
     // The nearest thing to take ahead pulls hardest (a dot section is followed dot by dot).
@@ -133,6 +143,19 @@ float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementContr
             ahead < kBladeCentreAhead && Pending(piece))
             bladeAhead = true;
     }
+    // The pieces that count for every lane, found once for all of them.
+    _inReach.clear();
+    for (const Piece& piece : _pieces) {
+        const float ahead = piece.distance - here;
+        if (piece.kind == Kind::Blocker) {
+            if (ahead < -0.4f || ahead > kBlockerLookAhead || BoostCovers(stack, ahead, 0.6f) || !Pending(piece))
+                continue;
+            _inReach.push_back({piece.kind, piece.lateral, 0});
+        } else if (piece.kind == Kind::Pickup || piece.kind == Kind::Dot) {
+            if (ahead < 0.2f || ahead > kGoalLookAhead || !Pending(piece)) continue;
+            _inReach.push_back({piece.kind, piece.lateral, 1.f - ahead / kGoalLookAhead});
+        }
+    }
     float best = x, bestScore = -1e9f;
     for (int i = -12; i <= 12; ++i) {
         const float lane = range * static_cast<float>(i) / 12.f;
@@ -140,15 +163,11 @@ float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementContr
         if (bladeAhead) score -= 20.f * std::fabs(lane - (x < 0 ? -kBladeEdge : kBladeEdge));
         if (nearest && std::fabs(lane - nearest->lateral) < 0.3f)
             score += 8.f * (1.f - (nearest->distance - here) / kGoalLookAhead);
-        for (const Piece& piece : _pieces) {
-            const float ahead = piece.distance - here;
+        for (const InReach& piece : _inReach) {
             if (piece.kind == Kind::Blocker) {
-                if (ahead < -0.4f || ahead > kBlockerLookAhead || BoostCovers(stack, ahead, 0.6f) || !Pending(piece))
-                    continue;
                 if (std::fabs(lane - piece.lateral) < kBlockerClearance) score -= 100.f;
-            } else if (piece.kind == Kind::Pickup || piece.kind == Kind::Dot) {
-                if (ahead < 0.2f || ahead > kGoalLookAhead || !Pending(piece)) continue;
-                const float closeness = 1.f - ahead / kGoalLookAhead;
+            } else {
+                const float closeness = piece.closeness;
                 const float miss = std::fabs(lane - piece.lateral);
                 const float value = piece.kind == Kind::Pickup ? 5.f : 3.f;
                 if (miss < 0.45f) score += value * closeness;
@@ -168,7 +187,7 @@ bool CrayonPlanner::ShouldWait(const LevelBehaviour& level, const MovementContro
     engine::Transform* lateral = movement.LateralTransform();
     if (!follower || !follower->GetSpline() || !lateral) return false;
     EnsureScanned(level, movement);
-    const CrayonStackController* stack = level.GetGameObject().GetComponentInChildren<CrayonStackController>();
+    const CrayonStackController* stack = Stack(level);
     if (!stack) return false;
     const float here = follower->GetDistance();
     const engine::Vector3 crayon = lateral->GetPosition();

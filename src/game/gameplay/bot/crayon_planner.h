@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -13,6 +14,7 @@ namespace crayon {
 
 class BlockerBehaviour;
 class CollectablePartBehaviour;
+class CrayonStackController;
 class CutterBehaviour;
 class DotBehaviour;
 class LevelBehaviour;
@@ -58,6 +60,20 @@ private:
     };
     void Scan(const LevelBehaviour& level, const engine::Spline& track);
     static bool Pending(const Piece& piece);
+    // The level's crayon, looked up again only when an object tree has changed since.
+    const CrayonStackController* Stack(const LevelBehaviour& level);
+
+    // What scores the lanes this frame, in the order of _pieces: a blocker in the way (no
+    // closeness) or something to take.
+    struct InReach {
+        Kind kind;
+        float lateral;
+        float closeness;
+    };
+    std::vector<InReach> _inReach;
+    engine::ObjectRef<const CrayonStackController> _stack;
+    engine::ObjectRef<const LevelBehaviour> _stackLevel;
+    uint64_t _stackTreeVersion = 0;
 
     engine::ObjectRef<const LevelBehaviour> _level;
     std::vector<Piece> _pieces;

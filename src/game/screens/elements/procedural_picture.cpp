@@ -5,6 +5,7 @@
 #include <concepts>
 #include <memory>
 
+#include "engine/app/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/image.h"
@@ -111,9 +112,13 @@ Color Hex(const char* text) {
 }
 
 // Straight-alpha layers painted one over another.
+// Whether the drawings being made are only measured (their size and border), with no pixels:
+// a headless game draws nothing, so no one reads them.
+bool s_measureOnly = false;
+
 class Painter {
 public:
-    Painter(int w, int h) : _w(w), _h(h), _px(static_cast<size_t>(w) * h, Color::Clear()) {}
+    Painter(int w, int h) : _w(w), _h(h), _px(s_measureOnly ? 0 : static_cast<size_t>(w) * h, Color::Clear()) {}
 
     int W() const { return _w; }
     int H() const { return _h; }
@@ -122,6 +127,7 @@ public:
     template <class Distance, class Paint>
     requires std::invocable<Paint&, Vector2>
     void Fill(Distance&& distance, Paint&& color) {
+        if (s_measureOnly) return;
         for (int y = 0; y < _h; ++y)
             for (int x = 0; x < _w; ++x) {
                 Vector2 p(x + 0.5f, y + 0.5f);
@@ -230,8 +236,8 @@ PictureBitmap DrawStripes(const PictureData& picture) {
                Color(1, 1, 1, 0.12f));
     PictureBitmap out = paint.Finish();
     // Emblems that run to the edge are cut by the flag's rounded outline.
-    if (static_cast<PictureEmblem>(picture.Emblem) == PictureEmblem::NordicCross ||
-        static_cast<PictureEmblem>(picture.Emblem) == PictureEmblem::Triangle) {
+    if (!s_measureOnly && (static_cast<PictureEmblem>(picture.Emblem) == PictureEmblem::NordicCross ||
+                           static_cast<PictureEmblem>(picture.Emblem) == PictureEmblem::Triangle)) {
         for (int y = 0; y < out.height; ++y)
             for (int x = 0; x < out.width; ++x) {
                 float cover = Coverage(flag(Vector2(x + 0.5f, y + 0.5f)));
@@ -505,14 +511,21 @@ engine::Sprite PictureTextures::Acquire(const PictureData& picture) {
             ++entry->users;
             return entry->sprite;
         }
+    // Headless, the texture only stands for the picture (its size and border); nothing draws it.
+    // A gradient is still worked out: it is cheap, and whether it is opaque (whether it covers
+    // what lies below) depends on its pixels. Every painted shape has clear pixels at its edge.
+    const engine::Application* app = engine::Application::Current();
+    s_measureOnly = app && app->Config().mode == engine::AppMode::Headless &&
+                    static_cast<PictureKind>(picture.Kind) != PictureKind::Gradient;
     PictureBitmap bitmap = DrawPicture(picture);
+    s_measureOnly = false;
     auto entry = std::make_unique<TextureEntry>();
     entry->key = std::move(key);
     uint32_t texture = engine::UiSystem::Instance().TextureProvider().CreateTexture(
-        engine::TextureFormat::Rgba8, bitmap.width, bitmap.height, bitmap.rgba.data());
+        engine::TextureFormat::Rgba8, bitmap.width, bitmap.height, bitmap.rgba.empty() ? nullptr : bitmap.rgba.data());
     entry->sprite = engine::Sprite::FromTexture(texture, Vector2(bitmap.width, bitmap.height),
                                                 engine::Vector4(0, 0, 1, 1), bitmap.border);
-    entry->sprite.opaque = true;
+    entry->sprite.opaque = !bitmap.rgba.empty();
     for (size_t i = 3; i < bitmap.rgba.size(); i += 4)
         if (bitmap.rgba[i] != 255) {
             entry->sprite.opaque = false;
