@@ -185,4 +185,52 @@ TEST_F(UpdateOrderTest, ObjectsShownAgainKeepTheirPlaceByCreation) {
     EXPECT_THAT(Frame(), ElementsAreArray<std::string>({"first.F", "second.F", "first.U", "second.U", "second.L"}));
 }
 
+// Which calls each class is listed for: its own bodies, inherited ones, and ones it hides.
+TEST(UpdateCallsTest, AClassIsListedForTheCallsItHasABodyFor) {
+    struct Case {
+        const char* what;
+        uint8_t calls, expected;
+    };
+    const Case cases[] = {
+        {"all three", engine::detail::UpdateCallsOf<Ticker>(), Behaviour::kAllUpdateCalls},
+        {"inherited from its base", engine::detail::UpdateCallsOf<TickerKin>(), Behaviour::kAllUpdateCalls},
+        {"Update only", engine::detail::UpdateCallsOf<UpdateOnly>(), Behaviour::kUpdateCall},
+        {"LateUpdate only", engine::detail::UpdateCallsOf<LateOnly>(), Behaviour::kLateUpdateCall},
+        {"a private Update", engine::detail::UpdateCallsOf<HiddenUpdate>(), Behaviour::kUpdateCall},
+        {"none", engine::detail::UpdateCallsOf<Silent>(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.calls, c.expected) << c.what;
+}
+
+struct Handler {
+    virtual ~Handler() = default;
+};
+class Base : public Behaviour {};
+class Derived : public Base {};
+class Handling : public Derived, public Handler {};
+
+// Look-ups answered from the table agree with dynamic_cast, the second time as the first.
+TEST_F(UpdateOrderTest, ComponentCastsAgreeWithDynamicCast) {
+    GameObject& go = Object("go");
+    engine::Component* components[] = {&go.AddComponent<Base>(), &go.AddComponent<Derived>(),
+                                       &go.AddComponent<Handling>(), &go.AddComponent<Silent>(), &go.GetTransform()};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (engine::Component* c : components) {
+            SCOPED_TRACE(testing::Message() << c->TypeSlot() << " pass " << pass);
+            EXPECT_NE(c->TypeSlot(), 0);
+            EXPECT_EQ(engine::ComponentCast<Base>(c), dynamic_cast<Base*>(c));
+            EXPECT_EQ(engine::ComponentCast<const Derived>(c), dynamic_cast<const Derived*>(c));
+            EXPECT_EQ(engine::ComponentCast<Handling>(c), dynamic_cast<Handling*>(c));
+            EXPECT_EQ(engine::ComponentCast<Handler>(c), dynamic_cast<Handler*>(c));
+            EXPECT_EQ(engine::ComponentCast<engine::Transform>(c), dynamic_cast<engine::Transform*>(c));
+            EXPECT_EQ(engine::AsBehaviour(c), dynamic_cast<Behaviour*>(c));
+        }
+    }
+    EXPECT_EQ(go.GetComponent<Derived>(), components[1]);
+    EXPECT_EQ(go.GetComponent<Handler>(), dynamic_cast<Handler*>(components[2]));
+    std::vector<Base*> bases;
+    go.GetComponents(bases);
+    EXPECT_EQ(bases.size(), 3u);
+}
+
 }  // namespace
