@@ -107,12 +107,17 @@ extern void (*g_stopRoutinesOf)(Behaviour*);
 // True when T's call is provably Behaviour's own empty body. An override T keeps private or
 // protected cannot be seen from here and counts as a body of its own (it is called).
 template <class T>
-concept InheritsFixedUpdate =
-    requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>; };
+concept InheritsFixedUpdate = requires {
+    requires std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>;
+};
 template <class T>
-concept InheritsUpdate = requires { requires std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>; };
+concept InheritsUpdate = requires {
+    requires std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
+};
 template <class T>
-concept InheritsLateUpdate = requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>; };
+concept InheritsLateUpdate = requires {
+    requires std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>;
+};
 
 template <class T>
 constexpr uint8_t UpdateCallsOf() {
