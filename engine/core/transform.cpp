@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/fields.h"
 #include "engine/core/game_object.h"
@@ -42,11 +43,34 @@ void Transform::SetLocalScale(const Vector3& s) {
     MarkDirty();
 }
 
+namespace {
+
+// glm's 4x4 product, a column of four floats at a time: the same multiplications and additions
+// in the same order, so the same floats, in a third of the instructions.
+typedef float Column __attribute__((vector_size(16)));
+
+glm::mat4 Multiply(const glm::mat4& a, const glm::mat4& b) {
+    Column a0, a1, a2, a3;
+    std::memcpy(&a0, &a[0], sizeof a0);
+    std::memcpy(&a1, &a[1], sizeof a1);
+    std::memcpy(&a2, &a[2], sizeof a2);
+    std::memcpy(&a3, &a[3], sizeof a3);
+    glm::mat4 result;
+    for (int j = 0; j < 4; ++j) {
+        const Column column = a0 * b[j][0] + a1 * b[j][1] + a2 * b[j][2] + a3 * b[j][3];
+        std::memcpy(&result[j], &column, sizeof column);
+    }
+    return result;
+}
+
+}  // namespace
+
 const glm::mat4& Transform::LocalToWorldMatrix() const {
     if (_dirty) {
-        glm::mat4 local = glm::translate(glm::mat4(1), _localPosition) * glm::mat4_cast(_localRotation) *
-                          glm::scale(glm::mat4(1), _localScale);
-        _localToWorld = _parent ? _parent->LocalToWorldMatrix() * local : local;
+        glm::mat4 local =
+            Multiply(Multiply(glm::translate(glm::mat4(1), _localPosition), glm::mat4_cast(_localRotation)),
+                     glm::scale(glm::mat4(1), _localScale));
+        _localToWorld = _parent ? Multiply(_parent->LocalToWorldMatrix(), local) : local;
         GetRotation();
         _worldPosition = Vector3(_localToWorld[3]);
         _dirty = _positionDirty = false;
