@@ -12,7 +12,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -21,17 +20,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/process_state.h"
-#include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
-#include "engine/routines/routine.h"
-#include "engine/routines/routine_scheduler.h"
-
-#ifndef CRAYON_APP_VERSION
-#define CRAYON_APP_VERSION "0.0"
-#endif
-#ifndef CRAYON_PACKAGE_ID
-#define CRAYON_PACKAGE_ID "unknown"
-#endif
 
 namespace engine {
 
@@ -109,22 +98,6 @@ std::string OsReleaseValue(std::string_view osRelease, std::string_view key) {
         return value;
     }
     return {};
-}
-
-std::string NewUuid() {
-    unsigned char bytes[16];
-    ssize_t got = getrandom(bytes, sizeof bytes, 0);
-    if (got != static_cast<ssize_t>(sizeof bytes)) {
-        std::random_device rd;
-        for (unsigned char& b : bytes) b = static_cast<unsigned char>(rd());
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);  // version 4
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
-    char text[37];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    return text;
 }
 
 bool IsCellularInterface(std::string_view name) {
@@ -259,12 +232,15 @@ std::string FindProgram(const std::string& program) {
     }
 }
 
-Routine AnswerAdvertisingId(AdvertisingIdCallback callback) {
-    co_await WaitForNextFrame();
-    callback("", false, "advertising id is not available on this platform");
-}
-
 }  // namespace
+
+void DeviceInfo::FillRandomBytes(unsigned char* bytes, size_t count) {
+    const ssize_t got = getrandom(bytes, count, 0);
+    if (got != static_cast<ssize_t>(count)) {
+        std::random_device rd;
+        for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(rd());
+    }
+}
 
 RuntimePlatform DeviceInfo::Platform() {
 #if defined(__ANDROID__)
@@ -320,25 +296,12 @@ const std::string& DeviceInfo::DeviceModel() {
     return model;
 }
 
-std::string DeviceInfo::DeviceUniqueId() {
-    std::string id = PlayerPrefs::GetString(kDeviceUniqueIdKey);
-    if (id.empty()) {
-        id = NewUuid();
-        PlayerPrefs::SetString(kDeviceUniqueIdKey, id);
-    }
-    return id;
-}
-
 std::string DeviceInfo::SystemLanguage() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         if (const char* v = std::getenv(var); v && *v) return LanguageNameForLocale(v);
     }
     return LanguageNameForLocale("");
 }
-
-std::string DeviceInfo::ApplicationVersion() { return CRAYON_APP_VERSION; }
-
-std::string DeviceInfo::PackageIdentifier() { return CRAYON_PACKAGE_ID; }
 
 NetworkReachability DeviceInfo::ReachabilityFrom(std::string_view ipv4Routes, std::string_view ipv6Routes,
                                                  const std::vector<NetworkInterfaceFacts>& interfaces) {
@@ -400,19 +363,9 @@ void DeviceInfo::SetNetworkSources(NetworkSources sources) {
     n.known = false;
 }
 
-void DeviceInfo::RequestAdvertisingIdentifierAsync(AdvertisingIdCallback callback) {
-    if (!callback) return;
-    RoutineScheduler::Instance().Start(AnswerAdvertisingId(std::move(callback)), nullptr);
-}
-
 void DeviceInfo::SetUrlOpener(const std::string& program) { State().urlOpener = program; }
 
-bool DeviceInfo::OpenURL(const std::string& url) {
-    if (!IsOpenableUrl(url)) {
-        Debug::LogError("OpenURL: only http, https and market addresses without blanks are opened; refused one of " +
-                        std::to_string(url.size()) + " characters");
-        return false;
-    }
+bool DeviceInfo::LaunchUrl(const std::string& url) {
     const std::string program = State().urlOpener.empty() ? "xdg-open" : State().urlOpener;
     const std::string path = FindProgram(program);
     if (path.empty()) {
