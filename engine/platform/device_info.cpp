@@ -2,6 +2,11 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#if defined(__linux__)
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+#endif
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -40,7 +45,47 @@ struct NetworkWatch {
     std::string defaultRoutes, lastDefaultRoutes;
     bool known = false;
     NetworkReachability answer = NetworkReachability::NotReachable;
+    // Where the kernel tells of route, address and link changes: while it stays quiet the last
+    // answer holds and no table is read. -1 when there is none (then every poll reads).
+    int changes = -1;
+    bool changesOpened = false;
+    bool ownTables = true;  // the sources are the machine's own, not a test's
 };
+
+// A socket the kernel writes a message to whenever a route, an address or a link changes.
+int OpenChangeNotices() {
+#if defined(__linux__)
+    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0) return -1;
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    return -1;
+#endif
+}
+
+// Whether anything changed since the last call: the waiting notices are read and dropped. A
+// lost notice (the kernel's queue overflowed) or a failing socket counts as a change.
+bool ChangesNoticed(int fd) {
+    bool changed = false;
+    alignas(8) char buffer[8192];
+    for (;;) {
+        const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) {
+            changed = true;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return changed;
+        return true;  // ENOBUFS: notices were lost; anything else: the socket cannot be trusted
+    }
+}
 
 struct DeviceState {
     std::optional<NetworkReachability> reachabilityOverride;
@@ -328,6 +373,17 @@ namespace {
 // interfaces.
 NetworkReachability PollSystemReachability() {
     NetworkWatch& n = State().network;
+    // The machine's own tables (not a test's): the kernel's notices say when to read them again.
+    // The socket is opened before the first reading, so no change falls between the two.
+    const bool ownTables = n.ownTables;
+    if (ownTables && !n.changesOpened) {
+        n.changesOpened = true;
+        n.changes = OpenChangeNotices();
+    }
+    if (ownTables && n.changes >= 0) {
+        if (ChangesNoticed(n.changes)) n.known = false;  // an interface may have changed too
+        else if (n.known) return n.answer;
+    }
     std::string_view v4 = ReadInto(n.sources.ipv4Routes, n.ipv4Text);
     std::string_view v6 = ReadInto(n.sources.ipv6Routes, n.ipv6Text);
     // Only the default routes decide; the rest of the tables (and their use counters) change
@@ -359,6 +415,9 @@ void DeviceInfo::SetReachabilityOverride(std::optional<NetworkReachability> valu
 
 void DeviceInfo::SetNetworkSources(NetworkSources sources) {
     NetworkWatch& n = State().network;
+    const DeviceInfo::NetworkSources machine;
+    n.ownTables =
+        sources.ipv4Routes == machine.ipv4Routes && sources.ipv6Routes == machine.ipv6Routes && !sources.interfaces;
     n.sources = std::move(sources);
     n.known = false;
 }

@@ -165,14 +165,17 @@ void Spline::EnsureKnots() const {
     if (!_knotsDirty) return;
     _knotsDirty = false;
     const int segments = SegmentCount();
-    _knots.resize(static_cast<size_t>(segments));
+    _segments.resize(static_cast<size_t>(segments));
     const float alpha = _type == SplineType::Centripetal ? 0.5f : 0.f;
     for (int i = 0; i < segments; ++i) {
-        Vector3 p0 = ControlPoint(i - 1), p1 = ControlPoint(i), p2 = ControlPoint(i + 1), p3 = ControlPoint(i + 2);
-        Knots& k = _knots[static_cast<size_t>(i)];
-        k.t1 = 0.f + KnotSpan(p0, p1, alpha);
-        k.t2 = k.t1 + KnotSpan(p1, p2, alpha);
-        k.t3 = k.t2 + KnotSpan(p2, p3, alpha);
+        Segment& k = _segments[static_cast<size_t>(i)];
+        k.p0 = ControlPoint(i - 1);
+        k.p1 = ControlPoint(i);
+        k.p2 = ControlPoint(i + 1);
+        k.p3 = ControlPoint(i + 2);
+        k.t1 = 0.f + KnotSpan(k.p0, k.p1, alpha);
+        k.t2 = k.t1 + KnotSpan(k.p1, k.p2, alpha);
+        k.t3 = k.t2 + KnotSpan(k.p2, k.p3, alpha);
     }
 }
 
@@ -184,13 +187,12 @@ Vector3 Spline::LocalPointAt(float u) const {
     u = Mathf::Clamp(u, 0.f, static_cast<float>(segments));
     int i = std::min(static_cast<int>(std::floor(u)), segments - 1);
     float s = u - static_cast<float>(i);
-    Vector3 p1 = ControlPoint(i), p2 = ControlPoint(i + 1);
+    EnsureKnots();
+    const Segment& k = _segments[static_cast<size_t>(i)];
+    const Vector3 &p0 = k.p0, &p1 = k.p1, &p2 = k.p2, &p3 = k.p3;
     if (_type == SplineType::Linear) return p1 + (p2 - p1) * s;
 
     // Barry-Goldman pyramid over knots spaced by |chord|^alpha, kept per segment.
-    EnsureKnots();
-    Vector3 p0 = ControlPoint(i - 1), p3 = ControlPoint(i + 2);
-    const Knots& k = _knots[static_cast<size_t>(i)];
     float t0 = 0, t1 = k.t1, t2 = k.t2, t3 = k.t3;
     float t = t1 + (t2 - t1) * s;
     Vector3 a1 = (t1 - t) / (t1 - t0) * p0 + (t - t0) / (t1 - t0) * p1;

@@ -109,8 +109,10 @@ private:
         Vector3 up;        // world, perpendicular to the tangent at this sample
     };
 
-    // The knots of one segment's Barry-Goldman pyramid (t0 is 0).
-    struct Knots {
+    // One segment's control points (the end points of an open spline's virtual ones included)
+    // and the knots of its Barry-Goldman pyramid (t0 is 0).
+    struct Segment {
+        Vector3 p0, p1, p2, p3;
         float t1, t2, t3;
     };
 
@@ -138,7 +140,7 @@ private:
     mutable glm::mat4 _tableMatrix{0};
     mutable uint64_t _tableWorldVersion = 0;  // the transform's WorldVersion the table was built at
     mutable bool _dirty = true;
-    mutable std::vector<Knots> _knots;  // per segment, while the points and the type stay
+    mutable std::vector<Segment> _segments;  // while the points, the type and closing stay
     mutable bool _knotsDirty = true;
 };
 
