@@ -7,7 +7,13 @@ namespace engine {
 
 namespace detail {
 void (*g_stopRoutinesOf)(Behaviour*) = nullptr;
+
+uint16_t NewComponentTypeSlot() {
+    static uint16_t last = 0;
+    if (last + 1u >= kComponentTypeSlots) return 0;  // unknown: such classes are cast the slow way
+    return ++last;
 }
+}  // namespace detail
 
 Transform& Component::GetTransform() const { return _gameObject->GetTransform(); }
 

@@ -9,6 +9,7 @@ namespace engine {
 GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {
     auto transform = std::unique_ptr<Transform>(new Transform());
     transform->_gameObject = this;
+    transform->_typeSlot = detail::ComponentTypeSlotOf<Transform>();
     _transform = transform.get();
     _components.push_back(std::move(transform));
 }
@@ -65,7 +66,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     _components.push_back(std::move(component));
     NoteTreeChanged(*this);
-    auto* behaviour = dynamic_cast<Behaviour*>(raw);
+    auto* behaviour = AsBehaviour(raw);
     if (!behaviour) return;
     _scene->Track(*behaviour);
     if (_scene->ActivationSuspended()) _scene->NoteSuspended(*this);

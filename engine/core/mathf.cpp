@@ -146,14 +146,26 @@ namespace Quat {
 
 Quaternion Identity() { return Quaternion(1, 0, 0, 0); }
 
+namespace {
+// glm::angleAxis about a unit axis, without the sine and cosine of a zero angle: they are the
+// angle itself (its zero's sign kept) and 1, exactly.
+Quaternion AngleAxisRadians(float radians, const Vector3& unitAxis) {
+    if (radians == 0) return Quaternion(1.f, unitAxis * (radians * 0.5f));
+    return glm::angleAxis(radians, unitAxis);
+}
+}  // namespace
+
 Quaternion AngleAxis(float degrees, const Vector3& axis) {
     Vector3 n = Vec::Normalized(axis);
     if (n == Vector3(0)) return Identity();
-    return glm::angleAxis(degrees * Mathf::Deg2Rad, n);
+    return AngleAxisRadians(degrees * Mathf::Deg2Rad, n);
 }
 
+// The axes are unit vectors already (normalising them gives them back exactly). Most
+// rotations turn about one axis, so two of the three angles are usually zero.
 Quaternion Euler(const Vector3& d) {
-    return AngleAxis(d.y, kVectorUp) * AngleAxis(d.x, kVectorRight) * AngleAxis(d.z, kVectorForward);
+    return AngleAxisRadians(d.y * Mathf::Deg2Rad, kVectorUp) * AngleAxisRadians(d.x * Mathf::Deg2Rad, kVectorRight) *
+           AngleAxisRadians(d.z * Mathf::Deg2Rad, kVectorForward);
 }
 
 static float Wrap360(float deg) {

@@ -28,6 +28,7 @@ Scene::~Scene() {
         if (go && !go->GetTransform().GetParent()) DisableAndDestroyCallbacks(*go);
     _roots.clear();
     _behaviours.clear();
+    for (auto& list : _callLists) list.clear();
     _objects.clear();
     if (g_active == this) g_active = nullptr;
 }
@@ -60,6 +61,21 @@ GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
 void Scene::Track(Behaviour& behaviour) {
     behaviour._sceneIndex = _behaviours.size();
     _behaviours.push_back(&behaviour);
+    for (size_t k = 0; k < _callLists.size(); ++k) {
+        if (!(behaviour._updateCalls & (1u << k))) continue;
+        behaviour._callIndex[k] = _callLists[k].size();
+        _callLists[k].push_back(&behaviour);
+    }
+}
+
+void Scene::Untrack(Behaviour& b) {
+    if (b._sceneIndex < _behaviours.size() && _behaviours[b._sceneIndex] == &b) _behaviours[b._sceneIndex] = nullptr;
+    for (size_t k = 0; k < _callLists.size(); ++k) {
+        std::vector<Behaviour*>& list = _callLists[k];
+        if ((b._updateCalls & (1u << k)) && b._callIndex[k] < list.size() && list[b._callIndex[k]] == &b)
+            list[b._callIndex[k]] = nullptr;
+    }
+    _needsCompaction = true;
 }
 
 void Scene::QueueStart(Behaviour& behaviour) {
@@ -103,7 +119,7 @@ void Scene::ResumeActivation(GameObject* root) {
 void Scene::DeliverActivation(GameObject& go) {
     // Index loop: Awake may add components.
     for (size_t i = 0; i < go._components.size() && go._activatedState; ++i) {
-        auto* b = dynamic_cast<Behaviour*>(go._components[i].get());
+        Behaviour* b = AsBehaviour(go._components[i].get());
         if (!b) continue;
         if (!b->_awoken) {
             b->_awoken = true;
@@ -122,7 +138,7 @@ void Scene::RefreshRecursive(GameObject& go, bool parentActive, bool redeliver) 
     bool active = parentActive && go._activeSelf && !(go.IsDestroyRequested() && !go._activatedState);
     if (redeliver && active && go._activatedState) {
         for (size_t i = 0; i < go._components.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(go._components[i].get());
+            Behaviour* b = AsBehaviour(go._components[i].get());
             if (b && !b->_enabled && b->_enabledState) {
                 b->_enabledState = false;
                 b->OnDisable();
@@ -170,7 +186,7 @@ void Scene::Destroy(GameObject& object) {
 }
 
 void Scene::Destroy(Component& component) {
-    if (dynamic_cast<Transform*>(&component)) {
+    if (ComponentCast<Transform>(&component)) {
         Destroy(component.GetGameObject());
         return;
     }
@@ -191,14 +207,14 @@ void Scene::DisableBehaviour(Behaviour& b) {
 void Scene::DisableBehaviours(GameObject& go) {
     // Index loop: OnDisable may add components.
     for (size_t i = 0; i < go._components.size(); ++i)
-        if (auto* b = dynamic_cast<Behaviour*>(go._components[i].get())) DisableBehaviour(*b);
+        if (Behaviour* b = AsBehaviour(go._components[i].get())) DisableBehaviour(*b);
 }
 
 void Scene::DisableAndDestroyCallbacks(GameObject& go) {
     ObjectRef<GameObject> ref(&go);
     DisableBehaviours(go);
     for (size_t i = 0; i < go._components.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(go._components[i].get());
+        Behaviour* b = AsBehaviour(go._components[i].get());
         if (b && b->_awoken) {
             b->_awoken = false;
             b->OnDestroy();
@@ -216,9 +232,7 @@ void Scene::FreeObject(GameObject& go) {
     while (!go._transform->_children.empty()) FreeObject(go._transform->_children.back()->GetGameObject());
     go._transform->DetachFromParent();
     for (auto& c : go._components)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get());
-            b && b->_sceneIndex < _behaviours.size() && _behaviours[b->_sceneIndex] == b)
-            _behaviours[b->_sceneIndex] = nullptr;
+        if (Behaviour* b = AsBehaviour(c.get())) Untrack(*b);
     size_t index = go._sceneIndex;
     _needsCompaction = true;
     _objects[index].reset();  // frees the object and its components
@@ -246,15 +260,13 @@ void Scene::ProcessDestroyQueue() {
             if (!c) continue;  // freed with its object already
             GameObject& go = c->GetGameObject();
             if (go.IsDestroyRequested()) continue;  // goes with its object
-            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            if (Behaviour* b = AsBehaviour(c)) {
                 DisableBehaviour(*b);
                 if (b->_awoken) {
                     b->_awoken = false;
                     b->OnDestroy();
                 }
-                if (b->_sceneIndex < _behaviours.size() && _behaviours[b->_sceneIndex] == b)
-                    _behaviours[b->_sceneIndex] = nullptr;
-                _needsCompaction = true;
+                Untrack(*b);
             }
             auto it = std::find_if(go._components.begin(), go._components.end(),
                                    [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
@@ -290,6 +302,16 @@ void Scene::ProcessDestroyQueue() {
             _behaviours[w++] = _behaviours[r];
         }
         _behaviours.resize(w);
+        for (size_t k = 0; k < _callLists.size(); ++k) {
+            std::vector<Behaviour*>& list = _callLists[k];
+            w = 0;
+            for (size_t r = 0; r < list.size(); ++r) {
+                if (!list[r]) continue;
+                list[r]->_callIndex[k] = w;
+                list[w++] = list[r];
+            }
+            list.resize(w);
+        }
     }
 }
 
@@ -339,25 +361,26 @@ void Scene::RunPendingStarts() {
     _pendingStarts.clear();
 }
 
+// Behaviours added during the walk wait for the next one; holes are skipped.
 template <class F>
-void Scene::ForEachBehaviour(F&& f) {
+void Scene::ForEachBehaviour(std::vector<Behaviour*>& list, F&& f) {
     ++_walking;
-    size_t n = _behaviours.size();
+    size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = _behaviours[i];
+        Behaviour* b = list[i];
         if (b && b->_started && b->_enabledState && !b->IsDestroyRequested()) f(*b);
     }
     --_walking;
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachBehaviour([](Behaviour& b) { b.FixedUpdate(); });
+    ForEachBehaviour(_callLists[0], [](Behaviour& b) { b.FixedUpdate(); });
 }
 void Scene::RunUpdate() {
-    ForEachBehaviour([](Behaviour& b) { b.Update(); });
+    ForEachBehaviour(_callLists[1], [](Behaviour& b) { b.Update(); });
 }
 void Scene::RunLateUpdate() {
-    ForEachBehaviour([](Behaviour& b) { b.LateUpdate(); });
+    ForEachBehaviour(_callLists[2], [](Behaviour& b) { b.LateUpdate(); });
 }
 
 void Scene::BroadcastPause(bool paused) {

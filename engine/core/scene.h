@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,6 +83,8 @@ private:
     friend class GameObject;
     friend class Behaviour;
     void Track(Behaviour& behaviour);
+    // Takes a behaviour that is being freed off the lists (its places turn into holes).
+    void Untrack(Behaviour& behaviour);
     void QueueStart(Behaviour& behaviour);
     void StopRoutines(Behaviour& behaviour);
     // Stops the behaviour's routines and delivers OnDisable if it is enabled.
@@ -94,11 +97,15 @@ private:
     void FreeObject(GameObject& object);
     void DisableAndDestroyCallbacks(GameObject& object);
     template <class F>
-    void ForEachBehaviour(F&& f);
+    void ForEachBehaviour(std::vector<Behaviour*>& list, F&& f);
 
     std::vector<std::unique_ptr<GameObject>> _objects;  // creation order, null holes until compacted
     std::vector<Transform*> _roots;
     std::vector<Behaviour*> _behaviours;  // creation order, null holes until compacted
+    // The behaviours whose class has a FixedUpdate, Update, LateUpdate of its own, each in the
+    // order of _behaviours (so in the same order a walk of all of them would call them), with
+    // null holes until compacted. The frame's calls walk these instead of every behaviour.
+    std::array<std::vector<Behaviour*>, 3> _callLists;
     std::vector<ObjectRef<Behaviour>> _pendingStarts;
     // Weak: an object may be freed before the queue runs (LoadScene, DestroyImmediate).
     std::vector<ObjectRef<GameObject>> _destroyQueue;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstring>
 
 #include "engine/core/fields.h"
 #include "engine/core/game_object.h"
@@ -17,8 +19,8 @@ void Transform::Fields(FieldVisitor& v) {
 }
 
 void Transform::MarkDirty() {
-    if (_dirty) return;  // descendants are dirty already
-    _dirty = true;
+    if (_dirty && _rotationDirty && _positionDirty) return;  // descendants are dirty already
+    _dirty = _rotationDirty = _positionDirty = true;
     ++_worldVersion;
     for (Transform* child : _children) child->MarkDirty();
 }
@@ -41,30 +43,73 @@ void Transform::SetLocalScale(const Vector3& s) {
     MarkDirty();
 }
 
+namespace {
+
+// glm's 4x4 product, a column of four floats at a time: the same multiplications and additions
+// in the same order, so the same floats, in a third of the instructions.
+typedef float Column __attribute__((vector_size(16)));
+
+glm::mat4 Multiply(const glm::mat4& a, const glm::mat4& b) {
+    Column a0, a1, a2, a3;
+    std::memcpy(&a0, &a[0], sizeof a0);
+    std::memcpy(&a1, &a[1], sizeof a1);
+    std::memcpy(&a2, &a[2], sizeof a2);
+    std::memcpy(&a3, &a[3], sizeof a3);
+    glm::mat4 result;
+    for (int j = 0; j < 4; ++j) {
+        const Column column = a0 * b[j][0] + a1 * b[j][1] + a2 * b[j][2] + a3 * b[j][3];
+        std::memcpy(&result[j], &column, sizeof column);
+    }
+    return result;
+}
+
+}  // namespace
+
 const glm::mat4& Transform::LocalToWorldMatrix() const {
     if (_dirty) {
-        glm::mat4 local = glm::translate(glm::mat4(1), _localPosition) * glm::mat4_cast(_localRotation) *
-                          glm::scale(glm::mat4(1), _localScale);
-        if (_parent) {
-            _localToWorld = _parent->LocalToWorldMatrix() * local;
-            _worldRotation = glm::normalize(_parent->GetRotation() * _localRotation);
-        } else {
-            _localToWorld = local;
-            _worldRotation = _localRotation;
-        }
-        _dirty = false;
+        glm::mat4 local =
+            Multiply(Multiply(glm::translate(glm::mat4(1), _localPosition), glm::mat4_cast(_localRotation)),
+                     glm::scale(glm::mat4(1), _localScale));
+        _localToWorld = _parent ? Multiply(_parent->LocalToWorldMatrix(), local) : local;
+        GetRotation();
+        _worldPosition = Vector3(_localToWorld[3]);
+        _dirty = _positionDirty = false;
     }
     return _localToWorld;
 }
 
 glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
 
-Vector3 Transform::GetPosition() const { return Vector3(LocalToWorldMatrix()[3]); }
+Vector3 Transform::GetPosition() const {
+    if (!_positionDirty) return _worldPosition;
+    // The matrix's last column alone, float for float: the local matrix's last column is the
+    // position as translate() leaves it (a zero turns +0) and 1, whatever the rotation and
+    // scale, as long as they are finite (0 times an infinity is not 0).
+    const Vector3& p = _localPosition;
+    const Vector3& s = _localScale;
+    const Quaternion& q = _localRotation;
+    const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(s.x) &&
+                        std::isfinite(s.y) && std::isfinite(s.z) && std::isfinite(q.w) && std::isfinite(q.x) &&
+                        std::isfinite(q.y) && std::isfinite(q.z);
+    if (!finite) return Vector3(LocalToWorldMatrix()[3]);
+    const glm::vec4 column(p.x + 0.f, p.y + 0.f, p.z + 0.f, 1.f);
+    if (_parent) {
+        const glm::mat4& m = _parent->LocalToWorldMatrix();
+        _worldPosition = Vector3(m[0] * column[0] + m[1] * column[1] + m[2] * column[2] + m[3] * column[3]);
+    } else {
+        _worldPosition = Vector3(column);
+    }
+    _positionDirty = false;
+    return _worldPosition;
+}
 
 void Transform::SetPosition(const Vector3& p) { SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p); }
 
 Quaternion Transform::GetRotation() const {
-    LocalToWorldMatrix();
+    if (_rotationDirty) {
+        _worldRotation = _parent ? glm::normalize(_parent->GetRotation() * _localRotation) : _localRotation;
+        _rotationDirty = false;
+    }
     return _worldRotation;
 }
 
@@ -173,7 +218,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SiblingList().push_back(this);
     if (_parent) ++_parent->_hierarchyVersion;
     GameObject::NoteTreeChanged(GetGameObject());
-    _dirty = false;
+    _dirty = _rotationDirty = _positionDirty = false;  // so that MarkDirty reaches the children
     MarkDirty();
 
     if (worldPositionStays) {

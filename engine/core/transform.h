@@ -93,9 +93,16 @@ private:
     Vector3 _localScale{1};
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
+    // The world matrix, rotation and position are each computed when first asked for after a
+    // change (the position and the rotation alone cost a fraction of the matrix). A part that
+    // is clean here is clean in the parent too, so a transform with all three dirty has every
+    // descendant dirty as well.
     mutable glm::mat4 _localToWorld{1};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
-    mutable bool _dirty = true;
+    mutable Vector3 _worldPosition{0};
+    mutable bool _dirty = true;  // the matrix
+    mutable bool _rotationDirty = true;
+    mutable bool _positionDirty = true;
     uint32_t _hierarchyVersion = 0;
     uint64_t _worldVersion = 1;  // raised each time the transform turns dirty
 };

@@ -88,14 +88,14 @@ namespace ExecuteEvents {
 // A component takes events while it is enabled on an active object (plain components always).
 inline bool ShouldSend(Component& component) {
     if (component.IsDestroyRequested()) return false;
-    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) return behaviour->IsActiveAndEnabled();
+    if (Behaviour* behaviour = AsBehaviour(&component)) return behaviour->IsActiveAndEnabled();
     return component.GetGameObject().ActiveInHierarchy();
 }
 
 template <class Handler>
 bool CanHandle(const GameObject& object) {
     for (auto& c : object.Components())
-        if (dynamic_cast<Handler*>(c.get()) && ShouldSend(*c)) return true;
+        if (ComponentCast<Handler>(c.get()) && ShouldSend(*c)) return true;
     return false;
 }
 
@@ -107,7 +107,7 @@ bool Execute(GameObject* target, Fn&& fn) {
     auto& components = target->Components();
     for (size_t i = 0; i < components.size(); ++i) {
         Component* c = components[i].get();
-        auto* handler = dynamic_cast<Handler*>(c);
+        auto* handler = ComponentCast<Handler>(c);
         if (!handler || !ShouldSend(*c)) continue;
         any = true;
         fn(*handler);

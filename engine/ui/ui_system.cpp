@@ -261,7 +261,7 @@ void UiSystem::WalkNode(Transform& node, const Canvas& canvas, WalkState state, 
         }
     }
     for (auto& component : go.Components()) {
-        auto* graphic = dynamic_cast<Graphic*>(component.get());
+        auto* graphic = ComponentCast<Graphic>(component.get());
         if (graphic && graphic->IsEnabled() && !graphic->IsDestroyRequested()) visit(*graphic, state, canvas);
     }
     if (RectMask* mask = go.GetComponent<RectMask>(); mask && mask->IsEnabled()) {

@@ -1,5 +1,6 @@
 // Check values for the engine's math helpers and random ranges.
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,29 @@ TEST(MathfTest, DeltaAngleIsTheShortestSignedTurn) {
     EXPECT_NEAR(Mathf::DeltaAngle(350, 10), 20, 1e-4f);
     EXPECT_NEAR(Mathf::DeltaAngle(10, 350), -20, 1e-4f);
     EXPECT_NEAR(Mathf::DeltaAngle(0, 180), 180, 1e-4f);
+}
+
+// Euler angles and angle-axis rotations give the quaternions of the full trigonometry bit for
+// bit, zero angles (of either sign) and the unit axes included: replays depend on it.
+TEST(MathfTest, EulerAndAngleAxisMatchTheFullTrigonometryBitForBit) {
+    using engine::Quaternion;
+    using engine::Vector3;
+    auto full = [](float degrees, const Vector3& axis) {
+        return glm::angleAxis(degrees * engine::Mathf::Deg2Rad, engine::Vec::Normalized(axis));
+    };
+    auto same = [](const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const float angles[] = {0.f, -0.f, 90.f, -90.f, 180.f, 37.5f, -1e-30f, 720.f};
+    const Vector3 axes[] = {engine::kVectorUp, engine::kVectorRight, engine::kVectorForward, Vector3(0, -2, 0),
+                            Vector3(1, 1, 0)};
+    for (float x : angles)
+        for (float y : angles)
+            for (float z : angles) {
+                const Quaternion expected =
+                    full(y, engine::kVectorUp) * full(x, engine::kVectorRight) * full(z, engine::kVectorForward);
+                EXPECT_TRUE(same(engine::Quat::Euler({x, y, z}), expected)) << x << " " << y << " " << z;
+            }
+    for (float a : angles)
+        for (const Vector3& axis : axes) EXPECT_TRUE(same(engine::Quat::AngleAxis(a, axis), full(a, axis))) << a;
 }
 
 TEST(AnimationCurveTest, HermiteBetweenKeysAndClampedOutside) {

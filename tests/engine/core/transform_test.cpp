@@ -1,4 +1,7 @@
 // Transform hierarchy, world and local poses and Euler read-back.
+#include <cstring>
+#include <random>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -128,6 +131,63 @@ TEST_F(TransformTest, ChildWorldPoseFollowsParentChanges) {
     parent.SetEulerAngles({0, 90, 0});
     ExpectNear(child.GetPosition(), {6, 0, 0});
     ExpectNear(parent.InverseTransformPoint(child.GetPosition()), {0, 0, 1});
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// World positions and rotations read on their own (without the whole matrix) are the matrix's
+// floats bit for bit, the signs of zeros included, whichever is read first and whatever moved:
+// the simulation's replays depend on it.
+TEST_F(TransformTest, WorldPositionAndRotationAloneMatchTheMatrixBitForBit) {
+    Transform& root = Make("root");
+    Transform& mid = Make("mid", &root);
+    Transform& leaf = Make("leaf", &mid);
+    Transform* chain[] = {&root, &mid, &leaf};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> any(-40.f, 40.f);
+    auto pick = [&](std::initializer_list<float> values) {
+        return *(values.begin() + std::uniform_int_distribution<size_t>(0, values.size() - 1)(random));
+    };
+    auto component = [&] { return pick({0.f, -0.f, 1.f, -2.f, any(random), any(random)}); };
+    for (int trial = 0; trial < 3000; ++trial) {
+        for (Transform* t : chain) {
+            if (random() % 3 == 0) continue;  // unchanged this time
+            t->SetLocalPosition({component(), component(), component()});
+            switch (random() % 4) {
+                case 0: t->SetLocalRotation(Quaternion(1, 0, 0, 0)); break;
+                case 1: t->SetLocalEulerAngles({0, 0, any(random) * 9.f}); break;
+                case 2: t->SetLocalEulerAngles({pick({0.f, -0.f, 90.f, 180.f}), pick({0.f, -90.f, 270.f}), 0}); break;
+                default: t->SetLocalEulerAngles({any(random), any(random), any(random)}); break;
+            }
+            t->SetLocalScale(
+                {pick({1.f, -1.f, 0.f, -0.f, 0.5f}), pick({1.f, 2.f, -3.f}), pick({1.f, -0.f, any(random)})});
+        }
+        // What the full products give.
+        glm::mat4 matrix[3];
+        Quaternion rotation[3];
+        for (int i = 0; i < 3; ++i) {
+            const Transform& t = *chain[i];
+            const glm::mat4 local = glm::translate(glm::mat4(1), t.GetLocalPosition()) *
+                                    glm::mat4_cast(t.GetLocalRotation()) * glm::scale(glm::mat4(1), t.GetLocalScale());
+            matrix[i] = i == 0 ? local : matrix[i - 1] * local;
+            rotation[i] = i == 0 ? t.GetLocalRotation() : glm::normalize(rotation[i - 1] * t.GetLocalRotation());
+        }
+        // Read in a shuffled order of transforms and of what is read.
+        for (int read = 0; read < 6; ++read) {
+            const int i = static_cast<int>(random() % 3);
+            const Transform& t = *chain[i];
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " transform " << i);
+            switch (random() % 3) {
+                case 0: ASSERT_TRUE(SameBits(t.GetPosition(), Vector3(matrix[i][3]))); break;
+                case 1: ASSERT_TRUE(SameBits(t.GetRotation(), rotation[i])); break;
+                default: ASSERT_TRUE(SameBits(t.LocalToWorldMatrix(), matrix[i])); break;
+            }
+        }
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(SameBits(chain[i]->GetPosition(), Vector3(matrix[i][3])));
+    }
 }
 
 }  // namespace
