@@ -49,6 +49,7 @@ bool BoostCovers(const CrayonStackController* stack, float ahead, float beyond) 
 CrayonPlanner::CrayonPlanner() {
     constexpr size_t kPieces = 1024, kOfAKind = 512;
     _pieces.reserve(kPieces);
+    _inReach.reserve(kPieces);
     _pickups.reserve(kOfAKind);
     _dots.reserve(kOfAKind);
     _blockers.reserve(kOfAKind);
