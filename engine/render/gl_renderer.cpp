@@ -596,7 +596,8 @@ struct GlRenderer::FrameView {
 };
 
 const char* DrawPassName(DrawPass pass) {
-    static constexpr const char* kNames[] = {"clear", "opaque", "sky", "transparent", "billboards", "ui", "present"};
+    static constexpr const char* kNames[] = {"ui_build",    "clear",      "opaque", "sky",
+                                             "transparent", "billboards", "ui",     "present"};
     static_assert(std::size(kNames) == static_cast<size_t>(DrawPass::Count));
     return kNames[static_cast<int>(pass)];
 }
@@ -627,7 +628,7 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
         _passStart = ProcessCpuSeconds();
     }
     UiLayer::BuildingFrame()();
-    MarkPass(DrawPass::Ui);
+    MarkPass(DrawPass::UiBuild);
 
     const int width = Screen::Width(), height = Screen::Height();
     const bool scaled = width != windowWidth || height != windowHeight;

@@ -25,7 +25,8 @@ struct DrawStats {
 };
 
 // The passes of a drawn frame, in the order they run.
-enum class DrawPass { Clear, Opaque, Sky, Transparent, Billboards, Ui, Present, Count };
+// UiBuild is the UI's draw lists being filled (the frame's own thread alone).
+enum class DrawPass { UiBuild, Clear, Opaque, Sky, Transparent, Billboards, Ui, Present, Count };
 const char* DrawPassName(DrawPass pass);
 
 // CPU seconds of the whole process (the driver's and the rasteriser's threads included) spent

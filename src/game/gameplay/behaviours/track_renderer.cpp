@@ -91,7 +91,7 @@ void TrackRenderer::BuildGround(engine::Mesh& mesh, const engine::Spline& spline
     // rasterised twice (the band hides them anyway). Every row is made of three quads whose
     // corners sit on the row's two edges, and a corner is shared by both rows it touches, so no
     // vertex lies on another triangle's edge and nothing can crack between them.
-    constexpr float kRow = 1.0f;
+    constexpr float kRow = 4.0f;
     const float half = _width * 0.5f;
     // The hole's half-width; its edges may stray a little from the band's middle line between
     // two rows (kStray), and what lies beyond the band's sides and around its ends stays, so
@@ -137,33 +137,41 @@ void TrackRenderer::BuildGround(engine::Mesh& mesh, const engine::Spline& spline
         left[k] = onTrack[k] ? x - holeHalf : x0 + (x1 - x0) / 3;
         right[k] = onTrack[k] ? x + holeHalf : x0 + (x1 - x0) * 2 / 3;
     }
+    // Which rows are cut: the hole's edges between the row's two edges stay inside the band.
+    std::vector<uint8_t> cut(rows);
+    for (int k = 0; k < rows; ++k) {
+        cut[k] = onTrack[k] && onTrack[k + 1];
+        const float zLo = z0 + k * kRow, zHi = std::min(z1, zLo + kRow);
+        for (size_t i = 0; cut[k] && i < line.size(); ++i) {
+            const Point& p = line[i];
+            if (p.z < zLo - 0.5f || p.z > zHi + 0.5f) continue;
+            if (!p.flat) cut[k] = false;
+            if (p.z < zLo || p.z > zHi) continue;
+            const float t = (p.z - zLo) / (zHi - zLo);
+            const float l = left[k] + (left[k + 1] - left[k]) * t, r = right[k] + (right[k + 1] - right[k]) * t;
+            if (l < p.x - holeHalf - kStray || r > p.x + holeHalf + kStray) cut[k] = false;
+        }
+    }
+    // Rows that are not cut run together into one (each piece of ground the rasteriser meets
+    // costs it, across every tile it spans), so only the edges of cut rows are kept.
     auto& v = mesh.Vertices();
     auto& idx = mesh.Indices();
     const engine::VertexColor white = engine::VertexColor::From(engine::Color::White());
-    for (int k = 0; k <= rows; ++k) {
-        const float z = std::min(z1, z0 + k * kRow);
-        for (float x : {x0, left[k], right[k], x1}) v.push_back({{x, y, z}, {0, 1, 0}, {0, 0}, white});
-    }
     // Corners a, b on one row edge and c, d above them on the next, wound to face up.
     auto quad = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) { idx.insert(idx.end(), {a, c, d, a, d, b}); };
-    for (int k = 0; k < rows; ++k) {
-        const uint32_t lo = static_cast<uint32_t>(4 * k), hi = lo + 4;
-        bool cut = onTrack[k] && onTrack[k + 1];
-        if (cut) {
-            // The hole's edges between the two row edges stay inside the band.
-            const float zLo = z0 + k * kRow, zHi = std::min(z1, zLo + kRow);
-            for (const Point& p : line) {
-                if (p.z < zLo - 0.5f || p.z > zHi + 0.5f) continue;
-                if (!p.flat) cut = false;
-                if (p.z < zLo || p.z > zHi) continue;
-                const float t = (p.z - zLo) / (zHi - zLo);
-                const float l = left[k] + (left[k + 1] - left[k]) * t, r = right[k] + (right[k + 1] - right[k]) * t;
-                if (l < p.x - holeHalf - kStray || r > p.x + holeHalf + kStray) cut = false;
-            }
+    int previous = -1;
+    for (int k = 0; k <= rows; ++k) {
+        if (k > 0 && k < rows && !cut[k - 1] && !cut[k]) continue;
+        const float z = std::min(z1, z0 + k * kRow);
+        const uint32_t base = static_cast<uint32_t>(v.size());
+        for (float x : {x0, left[k], right[k], x1}) v.push_back({{x, y, z}, {0, 1, 0}, {0, 0}, white});
+        if (previous >= 0) {
+            const uint32_t lo = base - 4, hi = base;
+            quad(lo, lo + 1, hi, hi + 1);
+            if (!cut[previous]) quad(lo + 1, lo + 2, hi + 1, hi + 2);
+            quad(lo + 2, lo + 3, hi + 2, hi + 3);
         }
-        quad(lo, lo + 1, hi, hi + 1);
-        if (!cut) quad(lo + 1, lo + 2, hi + 1, hi + 2);
-        quad(lo + 2, lo + 3, hi + 2, hi + 3);
+        previous = k;
     }
 }
 
