@@ -26,7 +26,7 @@ bool LoadMainScene(engine::Scene& scene, std::string_view path) {
 std::string GameSummary(int frames) {
     char line[256];
     PlayerData& data = PlayerData::Instance();
-    std::snprintf(line, sizeof line, "game: %d frames, %.2f s real, %.2f s game, player level %d, %d coins", frames,
+    std::snprintf(line, sizeof line, "game: %d frames, %.2f s unscaled, %.2f s game, player level %d, %d coins", frames,
                   engine::Time::RealtimeSinceStartup(), engine::Time::GameTime(), data.PlayerLevel(),
                   data.CurrencyAmount());
     return line;

@@ -152,7 +152,7 @@ echo "| connectivity poll (this machine's route tables) | no allocation | $(fmt 
 if [ ! -d build/web ]; then
   echo "| web build: frame step of a level in play | ≤ 16.7 ms | (no web build: build/web is absent) | |"
 elif [ -x scripts/web-bench.sh ]; then
-  web_ms=$(scripts/web-bench.sh 2>/dev/null | tail -1)
+  web_ms=$(scripts/web-bench.sh 2>/dev/null | tail -1) || web_ms=""  # a failed run shows "?", the table stays
   echo "| web build: frame step of a level in play | ≤ 16.7 ms | $(fmt 2 "$web_ms") ms | $(meets max "$web_ms" 16.7) |"
 else
   echo "| web build: frame step of a level in play | ≤ 16.7 ms | (build/web is there; scripts/web-bench.sh to measure it is not) | |"

@@ -34,6 +34,8 @@ SLOW_SERVICE = ["updateSessionData:delay=1500:0", "updateSessionDataSuccess:dela
 LINE = re.compile(r"^(\d+\.\d+) (.*)$")
 # The log folds a line repeated within a second into this one, written after it.
 REPEATED = re.compile(r"^\u2026 repeated (\d+) times?$")
+# The first line of a log trimmed at its cap.
+TRIMMED = re.compile(r"^\u2026 the oldest \d+ bytes of this log were dropped")
 STARTED = re.compile(r"^Level started: (\S+) \(player level (\d+)\)$")
 ENDED = re.compile(r"^Level ended: (\S+) (completed|failed)$")
 CLAIMED = re.compile(r"^ClaimedCoin: (-?\d+)$")
@@ -48,8 +50,15 @@ class Run:
 
     def __init__(self, path):
         self.path = path
-        self._offset = 0
-        self._partial = ""
+        self._file = None  # the log as opened, read on from where the last read stopped
+        self._partial = b""
+        # The newest time stamp taken and how many lines taken carried it: where a trimmed log,
+        # rewritten with the newest part of the old one, is taken up again.
+        self._last_time = None
+        self._at_last_time = 0
+        self._skipping = False  # in a trimmed log's kept part, over lines already taken
+        self._skipped_at_last = 0
+        self._first_line = False  # the next line is the first of a file opened anew
         self._expect_payload = False
         self.phase = "loading"
         self.phase_since = None  # monotonic time the current phase was seen to begin
@@ -69,25 +78,78 @@ class Run:
         self._last_raw = None  # the last line taken, for a fold of its repeats
 
     def read(self):
+        """Takes the lines written since the last read. The log is read through the file as it
+        was opened, never by an offset into whatever has the name now: the game trims its log
+        past the cap (the newest part is written to a new file that replaces the old one) and a
+        new run moves the previous log aside. Either way the file held open still has every
+        line written to it; once it is read out the new file is taken up, a trimmed one after
+        the lines already taken (known by their time stamps), a new one from its start."""
+        if self._file is None:
+            try:
+                self._file = open(self.path, "rb")
+            except FileNotFoundError:
+                return
+            self._first_line = True
+        self._take_bytes(self._file.read())
         try:
-            with open(self.path, "r", encoding="utf-8", errors="replace") as f:
-                f.seek(self._offset)
-                text = f.read()
-                self._offset = f.tell()
+            now = os.stat(self.path)
         except FileNotFoundError:
+            return  # moved aside and no new one yet
+        held = os.fstat(self._file.fileno())
+        if (now.st_dev, now.st_ino) == (held.st_dev, held.st_ino):
             return
-        text = self._partial + text
-        lines = text.split("\n")
-        self._partial = lines.pop()
-        for line in lines:
-            self._take(line)
+        self._take_bytes(self._file.read())  # what came before the switch
+        if self._partial:
+            self._take_line(self._partial, cut=True)
+            self._partial = b""
+        self._file.close()
+        self._file = None
+        self.read()
 
     def finish(self):
         """Reads the rest, the last line too when the kill cut it before its newline."""
         self.read()
         if self._partial:
-            self._take(self._partial, cut=True)
-            self._partial = ""
+            self._take_line(self._partial, cut=True)
+            self._partial = b""
+        if self._file is not None:
+            self._file.close()
+            self._file = None
+
+    def _take_bytes(self, data):
+        if not data:
+            return
+        lines = (self._partial + data).split(b"\n")
+        self._partial = lines.pop()
+        for line in lines:
+            self._take_line(line)
+
+    def _take_line(self, data, cut=False):
+        raw = data.decode("utf-8", errors="replace")
+        m = LINE.match(raw)
+        first, self._first_line = self._first_line, False
+        if first:
+            # A trimmed log begins with the line that says so; what follows it was taken before.
+            self._skipping = bool(m and TRIMMED.match(m.group(2)) and self._last_time is not None)
+            self._skipped_at_last = 0
+            if m and TRIMMED.match(m.group(2)):
+                return
+        if m:
+            stamp = float(m.group(1))
+            if self._skipping:
+                if stamp < self._last_time:
+                    return
+                if stamp == self._last_time and self._skipped_at_last < self._at_last_time:
+                    self._skipped_at_last += 1
+                    return
+                self._skipping = False
+            if stamp == self._last_time:
+                self._at_last_time += 1
+            else:
+                self._last_time, self._at_last_time = stamp, 1
+        elif self._skipping:
+            return  # the rest of a line already taken (a payload)
+        self._take(raw, cut)
 
     def _enter(self, phase):
         self.phase = phase

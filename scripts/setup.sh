@@ -9,7 +9,7 @@ PACKAGES=(
   libglm-dev libcurl4-openssl-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libstb-dev
   libimgui-dev libcpp-httplib-dev libssl-dev openssl ca-certificates
   xvfb xauth xdg-utils python3
-  jq clang-format
+  jq clang-format iproute2
 )
 
 missing=()

@@ -65,6 +65,19 @@
     }
   });
 
+  // The wall time of each frame step (the call the main loop makes each animation frame), the
+  // newest ones in a ring: the web bench reads them with Module.crayonStepTimes() and starts
+  // afresh with Module.crayonClearStepTimes().
+  var steps = new Float64Array(4096), stepCount = 0, stepBegan = 0;
+  Module['preMainLoop'] = function () { stepBegan = performance.now(); };
+  Module['postMainLoop'] = function () { steps[stepCount++ % steps.length] = performance.now() - stepBegan; };
+  Module['crayonStepTimes'] = function () {
+    var n = Math.min(stepCount, steps.length), out = new Array(n);
+    for (var i = 0; i < n; ++i) out[i] = steps[(stepCount - n + i) % steps.length];
+    return out;
+  };
+  Module['crayonClearStepTimes'] = function () { stepCount = 0; };
+
   // Writes /data back to IndexedDB; one write at a time, another after it when more came in.
   var writing = false, again = false;
   Module['crayonPersistData'] = function () {

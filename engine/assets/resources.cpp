@@ -26,6 +26,12 @@ struct State {
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates;
     std::map<std::string, DataEntry, std::less<>> data;
     std::vector<std::string> loading;  // asset paths being loaded, outermost first
+    // A template's content is checked when it is first read. A template let go and read again
+    // (a level, when its turn comes round) is not checked again while its text and the
+    // templates it nests are the ones that passed: the key of what passed, by path.
+    std::map<std::string, uint64_t, std::less<>> passed;
+    std::map<std::string, uint64_t, std::less<>> loadSerials;  // by path, raised at each load
+    uint64_t nextSerial = 1;
     std::string lastError;
     std::vector<std::string> lastErrors;
 };
@@ -198,7 +204,14 @@ private:
 };
 
 // Reads and parses one asset file; false with the error logged.
-bool ReadJson(std::string_view path, std::string& file, Json& out) {
+// FNV-1a, 64 bits: equal texts give equal keys; a changed text almost surely another one.
+uint64_t Mix(uint64_t hash, std::string_view bytes) {
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+constexpr uint64_t kMixStart = 14695981039346656037ull;
+
+bool ReadJson(std::string_view path, std::string& file, Json& out, uint64_t* textKey = nullptr) {
     std::string error;
     if (!CheckPath(path, error)) {
         Fail(path, error);
@@ -218,10 +231,12 @@ bool ReadJson(std::string_view path, std::string& file, Json& out) {
                        std::to_string(Resources::kMaxAssetFileBytes / (1024 * 1024)) + " MB an asset file may have");
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string text = std::move(read).str();
+    if (textKey) *textKey = Mix(kMixStart, text);
     LocatingParser parser(out, StemOf(path));
-    if (!Json::sax_parse(text.str(), &parser)) {
+    if (!Json::sax_parse(text, &parser)) {
         AssetErrors errors;
         errors.Add(file, parser.Object(), parser.Component(), parser.Field(),
                    parser.Message().empty() ? "malformed JSON" : parser.Message());
@@ -253,8 +268,9 @@ struct ParseContext {
     std::string file;
     AssetErrors& errors;
     std::shared_ptr<const std::string> fileName = std::make_shared<const std::string>(file);
-    size_t objects = 0;    // objects of the tree so far, nested templates' included
-    bool overCap = false;  // the tree passed the cap: nothing more is read
+    size_t objects = 0;              // objects of the tree so far, nested templates' included
+    bool overCap = false;            // the tree passed the cap: nothing more is read
+    uint64_t nestedKey = kMixStart;  // the nested templates met, as loaded (path and load serial)
 };
 
 size_t CountObjects(const TemplateNode& node) {
@@ -474,6 +490,11 @@ bool ParseNode(const Json& j, const std::string& parentPath, int depth, std::str
             return false;
         }
         if (!CountIn(ctx, CountObjects(nested->Root()), Join(parentPath, nested->Root().name))) return false;
+        const std::string& nestedPath = nested->Path();
+        const auto serial = S().loadSerials.find(nestedPath);
+        const uint64_t n = serial == S().loadSerials.end() ? 0 : serial->second;
+        ctx.nestedKey =
+            Mix(Mix(ctx.nestedKey, nestedPath), std::string_view(reinterpret_cast<const char*>(&n), sizeof n));
         node = nested->Root();
     } else if (!CountIn(ctx, 1, Join(parentPath, node.name))) {
         return false;
@@ -773,6 +794,8 @@ const std::filesystem::path& Resources::Root() { return S().root; }
 void Resources::UnloadAll() {
     S().templates.clear();
     S().data.clear();
+    S().passed.clear();
+    S().loadSerials.clear();
 }
 
 void Resources::Unload(std::string_view path) {
@@ -793,7 +816,8 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
     }
     std::string file;
     Json j;
-    if (!ReadJson(path, file, j)) return nullptr;
+    uint64_t textKey = 0;
+    if (!ReadJson(path, file, j, &textKey)) return nullptr;
     if (j.contains("type") && !j.contains("components")) {
         Fail(file, "the asset is a data asset, not a template");
         return nullptr;
@@ -803,14 +827,21 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
     ParseContext ctx{file, errors};
     TemplateNode root;
     ParseNode(j, {}, 0, StemOf(path), root, ctx);
+    const uint64_t key = ctx.nestedKey ^ (textKey * 31);
     if (errors.Empty()) {
-        std::unique_ptr<Proto> proto = BuildProto(root, nullptr, {});
-        CheckProto(*proto, errors);
+        auto passed = s.passed.find(path);
+        if (passed == s.passed.end() || passed->second != key) {
+            std::unique_ptr<Proto> proto = BuildProto(root, nullptr, {});
+            CheckProto(*proto, errors);
+            if (errors.Empty()) s.passed.insert_or_assign(std::string(path), key);
+        }
     }
     if (!errors.Empty()) {
+        s.passed.erase(std::string(path));
         Fail(path, errors);
         return nullptr;
     }
+    s.loadSerials.insert_or_assign(std::string(path), s.nextSerial++);
     auto loaded = std::make_shared<const Template>(std::string(path), file, std::move(root));
     s.templates.emplace(std::string(path), loaded);
     s.lastError.clear();

@@ -2,6 +2,11 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#if defined(__linux__)
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+#endif
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -12,7 +17,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -21,17 +25,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/process_state.h"
-#include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
-#include "engine/routines/routine.h"
-#include "engine/routines/routine_scheduler.h"
-
-#ifndef CRAYON_APP_VERSION
-#define CRAYON_APP_VERSION "0.0"
-#endif
-#ifndef CRAYON_PACKAGE_ID
-#define CRAYON_PACKAGE_ID "unknown"
-#endif
 
 namespace engine {
 
@@ -51,7 +45,47 @@ struct NetworkWatch {
     std::string defaultRoutes, lastDefaultRoutes;
     bool known = false;
     NetworkReachability answer = NetworkReachability::NotReachable;
+    // Where the kernel tells of route, address and link changes: while it stays quiet the last
+    // answer holds and no table is read. -1 when there is none (then every poll reads).
+    int changes = -1;
+    bool changesOpened = false;
+    bool ownTables = true;  // the sources are the machine's own, not a test's
 };
+
+// A socket the kernel writes a message to whenever a route, an address or a link changes.
+int OpenChangeNotices() {
+#if defined(__linux__)
+    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0) return -1;
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    return -1;
+#endif
+}
+
+// Whether anything changed since the last call: the waiting notices are read and dropped. A
+// lost notice (the kernel's queue overflowed) or a failing socket counts as a change.
+bool ChangesNoticed(int fd) {
+    bool changed = false;
+    alignas(8) char buffer[8192];
+    for (;;) {
+        const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) {
+            changed = true;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return changed;
+        return true;  // ENOBUFS: notices were lost; anything else: the socket cannot be trusted
+    }
+}
 
 struct DeviceState {
     std::optional<NetworkReachability> reachabilityOverride;
@@ -109,22 +143,6 @@ std::string OsReleaseValue(std::string_view osRelease, std::string_view key) {
         return value;
     }
     return {};
-}
-
-std::string NewUuid() {
-    unsigned char bytes[16];
-    ssize_t got = getrandom(bytes, sizeof bytes, 0);
-    if (got != static_cast<ssize_t>(sizeof bytes)) {
-        std::random_device rd;
-        for (unsigned char& b : bytes) b = static_cast<unsigned char>(rd());
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);  // version 4
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
-    char text[37];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    return text;
 }
 
 bool IsCellularInterface(std::string_view name) {
@@ -259,12 +277,15 @@ std::string FindProgram(const std::string& program) {
     }
 }
 
-Routine AnswerAdvertisingId(AdvertisingIdCallback callback) {
-    co_await WaitForNextFrame();
-    callback("", false, "advertising id is not available on this platform");
-}
-
 }  // namespace
+
+void DeviceInfo::FillRandomBytes(unsigned char* bytes, size_t count) {
+    const ssize_t got = getrandom(bytes, count, 0);
+    if (got != static_cast<ssize_t>(count)) {
+        std::random_device rd;
+        for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(rd());
+    }
+}
 
 RuntimePlatform DeviceInfo::Platform() {
 #if defined(__ANDROID__)
@@ -320,25 +341,12 @@ const std::string& DeviceInfo::DeviceModel() {
     return model;
 }
 
-std::string DeviceInfo::DeviceUniqueId() {
-    std::string id = PlayerPrefs::GetString(kDeviceUniqueIdKey);
-    if (id.empty()) {
-        id = NewUuid();
-        PlayerPrefs::SetString(kDeviceUniqueIdKey, id);
-    }
-    return id;
-}
-
 std::string DeviceInfo::SystemLanguage() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         if (const char* v = std::getenv(var); v && *v) return LanguageNameForLocale(v);
     }
     return LanguageNameForLocale("");
 }
-
-std::string DeviceInfo::ApplicationVersion() { return CRAYON_APP_VERSION; }
-
-std::string DeviceInfo::PackageIdentifier() { return CRAYON_PACKAGE_ID; }
 
 NetworkReachability DeviceInfo::ReachabilityFrom(std::string_view ipv4Routes, std::string_view ipv6Routes,
                                                  const std::vector<NetworkInterfaceFacts>& interfaces) {
@@ -365,6 +373,17 @@ namespace {
 // interfaces.
 NetworkReachability PollSystemReachability() {
     NetworkWatch& n = State().network;
+    // The machine's own tables (not a test's): the kernel's notices say when to read them again.
+    // The socket is opened before the first reading, so no change falls between the two.
+    const bool ownTables = n.ownTables;
+    if (ownTables && !n.changesOpened) {
+        n.changesOpened = true;
+        n.changes = OpenChangeNotices();
+    }
+    if (ownTables && n.changes >= 0) {
+        if (ChangesNoticed(n.changes)) n.known = false;  // an interface may have changed too
+        else if (n.known) return n.answer;
+    }
     std::string_view v4 = ReadInto(n.sources.ipv4Routes, n.ipv4Text);
     std::string_view v6 = ReadInto(n.sources.ipv6Routes, n.ipv6Text);
     // Only the default routes decide; the rest of the tables (and their use counters) change
@@ -396,23 +415,16 @@ void DeviceInfo::SetReachabilityOverride(std::optional<NetworkReachability> valu
 
 void DeviceInfo::SetNetworkSources(NetworkSources sources) {
     NetworkWatch& n = State().network;
+    const DeviceInfo::NetworkSources machine;
+    n.ownTables =
+        sources.ipv4Routes == machine.ipv4Routes && sources.ipv6Routes == machine.ipv6Routes && !sources.interfaces;
     n.sources = std::move(sources);
     n.known = false;
 }
 
-void DeviceInfo::RequestAdvertisingIdentifierAsync(AdvertisingIdCallback callback) {
-    if (!callback) return;
-    RoutineScheduler::Instance().Start(AnswerAdvertisingId(std::move(callback)), nullptr);
-}
-
 void DeviceInfo::SetUrlOpener(const std::string& program) { State().urlOpener = program; }
 
-bool DeviceInfo::OpenURL(const std::string& url) {
-    if (!IsOpenableUrl(url)) {
-        Debug::LogError("OpenURL: only http, https and market addresses without blanks are opened; refused one of " +
-                        std::to_string(url.size()) + " characters");
-        return false;
-    }
+bool DeviceInfo::LaunchUrl(const std::string& url) {
     const std::string program = State().urlOpener.empty() ? "xdg-open" : State().urlOpener;
     const std::string path = FindProgram(program);
     if (path.empty()) {

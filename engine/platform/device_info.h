@@ -89,6 +89,13 @@ public:
                                                 const std::vector<NetworkInterfaceFacts>& interfaces);
     // The system's answer with the service's address taken into account.
     static NetworkReachability WithService(NetworkReachability system, std::string_view serviceUrl);
+
+private:
+    // The platform's source of random bytes for the device's UUID (the kernel's, or the
+    // browser's crypto).
+    static void FillRandomBytes(unsigned char* bytes, size_t count);
+    // Hands an address that passed IsOpenableUrl to the platform's opener.
+    static bool LaunchUrl(const std::string& url);
 };
 
 }  // namespace engine

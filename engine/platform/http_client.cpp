@@ -7,27 +7,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/core/process_state.h"
-
 namespace engine {
 
 namespace {
-
-// Answers beyond this are cut off and reported as an error; no answer of ours comes close.
-constexpr size_t kMaxBodyBytes = 32u * 1024u * 1024u;
-
-HttpClient* g_shared = nullptr;
-
-bool StartsWithHttps(std::string_view url) {
-    constexpr std::string_view scheme = "https://";
-    if (url.size() < scheme.size()) return false;
-    for (size_t i = 0; i < scheme.size(); ++i) {
-        char c = url[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != scheme[i]) return false;
-    }
-    return true;
-}
 
 HttpFailure FailureOf(CURLcode code) {
     switch (code) {
@@ -67,17 +49,15 @@ void EnsureCurlGlobal() {
 // ---------------------------------------------------------------------------------------------
 // HttpClient
 
-struct HttpClient::Transfer {
+struct HttpClient::Transfer : HttpClient::TransferBase {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    HttpRequestPtr request;
-    Completion onComplete;
     std::string postData;
     std::string body;
     bool bodyTooLarge = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
-    ~Transfer() {
+    ~Transfer() override {
         if (easy) curl_easy_cleanup(easy);
         if (headers) curl_slist_free_all(headers);
     }
@@ -102,52 +82,19 @@ HttpClient::HttpClient(HttpClientSettings settings) : _settings(std::move(settin
     _finished.reserve(8);
 }
 
-HttpClient::~HttpClient() {
-    if (g_shared == this) g_shared = nullptr;
-    CancelAll();
-    _finished.clear();
+void HttpClient::ReleaseTransport() {
     if (_multi) curl_multi_cleanup(static_cast<CURLM*>(_multi));
+    _multi = nullptr;
 }
 
-HttpClient& HttpClient::Shared() {
-    static HttpClient client;
-    g_shared = &client;
-    return client;
-}
-
-void HttpClient::PollShared() {
-    // Polling never creates the client, so programs that post nothing never start curl.
-    if (g_shared) g_shared->Poll();
-}
-
-void HttpClient::CancelShared() {
-    if (g_shared) g_shared->CancelAll();
-}
-
-HttpRequestPtr HttpClient::Post(std::string url, const HttpForm& form, HttpRequestOptions options,
-                                Completion onComplete) {
-    assert(options.timeoutSeconds >= 0 && "HttpRequestOptions::timeoutSeconds must not be negative");
-
-    auto request = std::make_shared<HttpRequest>();
-    request->_url = std::move(url);
-
+std::unique_ptr<HttpClient::TransferBase> HttpClient::Start(const std::string& url, const HttpForm& form,
+                                                            const HttpRequestOptions& options, std::string& error) {
     auto transfer = std::make_unique<Transfer>();
-    transfer->request = request;
-    transfer->onComplete = std::move(onComplete);
-
-    auto failNow = [&](std::string error, HttpFailure failure = HttpFailure::Other) {
-        request->_error = std::move(error);
-        request->_failure = failure;
-        request->_done = true;
-        _finished.push_back(std::move(transfer));
-        return request;
-    };
-
-    if (!StartsWithHttps(request->_url))
-        return failNow("Only https:// addresses are allowed: " + request->_url, HttpFailure::InvalidUrl);
-
     transfer->easy = curl_easy_init();
-    if (!transfer->easy) return failNow("Could not create a transfer");
+    if (!transfer->easy) {
+        error = "Could not create a transfer";
+        return nullptr;
+    }
     CURL* easy = transfer->easy;
     transfer->postData = form.Encode();
     // An empty "Expect:" stops curl from asking for 100-continue on large bodies; the body always
@@ -157,7 +104,7 @@ HttpRequestPtr HttpClient::Post(std::string url, const HttpForm& form, HttpReque
 
     bool ok = true;
     auto set = [&](CURLcode code) { ok = ok && code == CURLE_OK; };
-    set(curl_easy_setopt(easy, CURLOPT_URL, request->_url.c_str()));
+    set(curl_easy_setopt(easy, CURLOPT_URL, url.c_str()));
     set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https"));
     set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https"));
     set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
@@ -181,14 +128,15 @@ HttpRequestPtr HttpClient::Post(std::string url, const HttpForm& form, HttpReque
     set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get()));
     set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer));
     set(curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get()));
-    if (!ok) return failNow("Could not set up the transfer");
-
-    if (curl_multi_add_handle(static_cast<CURLM*>(_multi), easy) != CURLM_OK) {
-        return failNow("Could not start the transfer");
+    if (!ok) {
+        error = "Could not set up the transfer";
+        return nullptr;
     }
-    request->_client = this;
-    _transfers.push_back(std::move(transfer));
-    return request;
+    if (curl_multi_add_handle(static_cast<CURLM*>(_multi), easy) != CURLM_OK) {
+        error = "Could not start the transfer";
+        return nullptr;
+    }
+    return transfer;
 }
 
 void HttpClient::Detach(Transfer& transfer) {
@@ -217,68 +165,25 @@ void HttpClient::Finish(Transfer& transfer, int curlCode) {
     request._done = true;
 }
 
-void HttpClient::Poll() {
-    if (_polling || (_transfers.empty() && _finished.empty())) return;
-    _polling = true;
-
-    // Requests that failed before they started, and everything that ends in this poll, are
-    // delivered after curl is done with its state, so callbacks may post or cancel freely.
-    if (!_transfers.empty()) {
-        auto* multi = static_cast<CURLM*>(_multi);
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg != CURLMSG_DONE) continue;
-            Transfer* raw = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
-            CURLcode result = message->data.result;
-            auto it = std::find_if(_transfers.begin(), _transfers.end(),
-                                   [raw](const std::unique_ptr<Transfer>& t) { return t.get() == raw; });
-            if (it == _transfers.end()) continue;
-            Finish(**it, result);
-            _finished.push_back(std::move(*it));
-            _transfers.erase(it);
-        }
+void HttpClient::CollectFinished() {
+    auto* multi = static_cast<CURLM*>(_multi);
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        Transfer* raw = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+        CURLcode result = message->data.result;
+        auto it = std::find_if(_transfers.begin(), _transfers.end(),
+                               [raw](const std::unique_ptr<TransferBase>& t) { return t.get() == raw; });
+        if (it == _transfers.end()) continue;
+        Finish(*raw, result);
+        _finished.push_back(std::move(*it));
+        _transfers.erase(it);
     }
-
-    // Callbacks may post requests that fail at once; those land behind `end` for the next poll.
-    size_t end = _finished.size();
-    for (size_t i = 0; i < end; ++i) {
-        Transfer& transfer = *_finished[i];
-        if (transfer.onComplete && !transfer.request->Cancelled()) {
-            Completion callback = std::move(transfer.onComplete);
-            callback(*transfer.request);
-        }
-    }
-    _finished.erase(_finished.begin(), _finished.begin() + static_cast<std::ptrdiff_t>(end));
-    _polling = false;
 }
 
-void HttpClient::CancelRequest(HttpRequest* request) {
-    auto it = std::find_if(_transfers.begin(), _transfers.end(),
-                           [request](const std::unique_ptr<Transfer>& t) { return t->request.get() == request; });
-    if (it == _transfers.end()) return;
-    Detach(**it);
-    request->_cancelled = true;
-    request->_error = "Request cancelled";
-    request->_failure = HttpFailure::Cancelled;
-    request->_done = true;
-    _transfers.erase(it);
-}
-
-void HttpClient::CancelAll() {
-    while (!_transfers.empty()) CancelRequest(_transfers.back()->request.get());
-    for (auto& transfer : _finished) {
-        if (transfer->onComplete) transfer->onComplete = nullptr;
-        transfer->request->_cancelled = true;
-    }
-    if (!_polling) _finished.clear();
-}
-
-ENGINE_PROCESS_STATE_RESET(HttpClient, ProcessState::kFirst) {
-    HttpClient::Shared().CancelAll();
-    HttpClient::Shared().SetSettings({});
-}
+void HttpClient::Abort(TransferBase& transfer) { Detach(static_cast<Transfer&>(transfer)); }
 
 }  // namespace engine

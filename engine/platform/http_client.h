@@ -158,17 +158,39 @@ public:
     void CancelAll();
 
 private:
-    struct Transfer;
+    // Answers beyond this are cut off and reported as an error; no answer of ours comes close.
+    static constexpr size_t kMaxBodyBytes = 32u * 1024u * 1024u;
+
+    // What every platform keeps of a request; the platform's own transfer adds its handles.
+    struct TransferBase {
+        virtual ~TransferBase() = default;
+        HttpRequestPtr request;
+        Completion onComplete;
+    };
+    struct Transfer;  // one per platform, derived from TransferBase
     friend class HttpRequest;
 
     void CancelRequest(HttpRequest* request);
-    void Finish(Transfer& transfer, int curlCode);
+
+    // The platform's part, one source per platform:
+    // starts the exchange (null with `error` set when it cannot even start),
+    std::unique_ptr<TransferBase> Start(const std::string& url, const HttpForm& form, const HttpRequestOptions& options,
+                                        std::string& error);
+    // moves the transfers whose exchange ended, their results filled in, to _finished,
+    void CollectFinished();
+    // stops the exchange of a transfer still in flight,
+    void Abort(TransferBase& transfer);
+    // and lets go of the transport when the client goes away.
+    void ReleaseTransport();
+    void Finish(Transfer& transfer, int result);
     void Detach(Transfer& transfer);
 
     HttpClientSettings _settings;
-    void* _multi = nullptr;  // CURLM*
-    std::vector<std::unique_ptr<Transfer>> _transfers;
-    std::vector<std::unique_ptr<Transfer>> _finished;  // delivered at the next Poll
+    void* _multi = nullptr;  // CURLM* (Linux)
+    // In flight: always the platform's transfers. Finished: also a bare TransferBase for a request
+    // that could not start.
+    std::vector<std::unique_ptr<TransferBase>> _transfers;
+    std::vector<std::unique_ptr<TransferBase>> _finished;  // delivered at the next Poll
     bool _polling = false;
 };
 

@@ -350,6 +350,7 @@ const GmSettings& GmSettings::Current() { return CurrentSettings(); }
 
 void GmSettings::SetCurrent(GmSettings settings) { CurrentSettings() = std::move(settings); }
 
-ENGINE_PROCESS_STATE_RESET(GmSettings, ProcessState::kDefault) { GmSettings::SetCurrent(GmSettings()); }
+// Back to the state at start: the build defaults, as a fresh process has them.
+ENGINE_PROCESS_STATE_RESET(GmSettings, ProcessState::kDefault) { GmSettings::SetCurrent(BuildDefaults()); }
 
 }  // namespace engine

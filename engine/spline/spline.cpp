@@ -151,6 +151,31 @@ Vector3 Spline::ControlPoint(int index) const {
     return _points[static_cast<size_t>(index)];
 }
 
+namespace {
+
+// The knot spacing |chord|^alpha of a Barry-Goldman pyramid (alpha 0 is uniform).
+float KnotSpan(const Vector3& a, const Vector3& b, float alpha) {
+    float d = std::pow(glm::dot(b - a, b - a), alpha * 0.5f);
+    return d < 1e-4f ? 1.f : d;  // coincident points: keep the pyramid finite
+}
+
+}  // namespace
+
+void Spline::EnsureKnots() const {
+    if (!_knotsDirty) return;
+    _knotsDirty = false;
+    const int segments = SegmentCount();
+    _knots.resize(static_cast<size_t>(segments));
+    const float alpha = _type == SplineType::Centripetal ? 0.5f : 0.f;
+    for (int i = 0; i < segments; ++i) {
+        Vector3 p0 = ControlPoint(i - 1), p1 = ControlPoint(i), p2 = ControlPoint(i + 1), p3 = ControlPoint(i + 2);
+        Knots& k = _knots[static_cast<size_t>(i)];
+        k.t1 = 0.f + KnotSpan(p0, p1, alpha);
+        k.t2 = k.t1 + KnotSpan(p1, p2, alpha);
+        k.t3 = k.t2 + KnotSpan(p2, p3, alpha);
+    }
+}
+
 Vector3 Spline::LocalPointAt(float u) const {
     int segments = SegmentCount();
     if (segments == 0) return _points.empty() ? Vector3(0) : _points[0];
@@ -162,14 +187,11 @@ Vector3 Spline::LocalPointAt(float u) const {
     Vector3 p1 = ControlPoint(i), p2 = ControlPoint(i + 1);
     if (_type == SplineType::Linear) return p1 + (p2 - p1) * s;
 
-    // Barry-Goldman pyramid over knots spaced by |chord|^alpha (alpha 0 is uniform).
+    // Barry-Goldman pyramid over knots spaced by |chord|^alpha, kept per segment.
+    EnsureKnots();
     Vector3 p0 = ControlPoint(i - 1), p3 = ControlPoint(i + 2);
-    float alpha = _type == SplineType::Centripetal ? 0.5f : 0.f;
-    auto knot = [alpha](const Vector3& a, const Vector3& b) {
-        float d = std::pow(glm::dot(b - a, b - a), alpha * 0.5f);
-        return d < 1e-4f ? 1.f : d;  // coincident points: keep the pyramid finite
-    };
-    float t0 = 0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
+    const Knots& k = _knots[static_cast<size_t>(i)];
+    float t0 = 0, t1 = k.t1, t2 = k.t2, t3 = k.t3;
     float t = t1 + (t2 - t1) * s;
     Vector3 a1 = (t1 - t) / (t1 - t0) * p0 + (t - t0) / (t1 - t0) * p1;
     Vector3 a2 = (t2 - t) / (t2 - t1) * p1 + (t - t1) / (t2 - t1) * p2;
@@ -180,7 +202,12 @@ Vector3 Spline::LocalPointAt(float u) const {
 }
 
 void Spline::EnsureTable() const {
-    const glm::mat4& m = GetTransform().LocalToWorldMatrix();
+    // The same world version means the same matrix: no need to fetch and compare it.
+    const Transform& transform = GetTransform();
+    const uint64_t version = transform.WorldVersion();
+    if (!_dirty && version != 0 && version == _tableWorldVersion) return;
+    const glm::mat4& m = transform.LocalToWorldMatrix();
+    _tableWorldVersion = transform.WorldVersion();
     if (!_dirty && m == _tableMatrix) return;
     _dirty = false;
     _tableMatrix = m;
@@ -244,7 +271,7 @@ float Spline::ParameterAtDistance(float distance, size_t& sampleIndex) const {
     if (span <= kTiny || _type == SplineType::Linear) return u;
     // The speed of the parameter changes within a table interval on tight, unevenly spaced
     // bends; a Newton step on the chord from the interval's start evens it out.
-    auto world = [&](float v) { return Vector3(_tableMatrix * glm::vec4(LocalPointAt(v), 1)); };
+    auto world = [&](float v) { return WorldPointAt(v); };
     constexpr float h = 1e-4f;
     for (int i = 0; i < 2; ++i) {
         Vector3 p = world(u);
@@ -260,7 +287,7 @@ float Spline::ParameterAtDistance(float distance, size_t& sampleIndex) const {
 SplineSample Spline::SampleAt(float u, size_t k, float distance) const {
     SplineSample out;
     const glm::mat4& m = _tableMatrix;
-    out.position = Vector3(m * glm::vec4(LocalPointAt(u), 1));
+    out.position = WorldPointAt(u);
     out.distance = distance;
     float length = _table.back().distance;
     out.percent = length > 0 ? distance / length : 0.f;
@@ -308,6 +335,11 @@ SplineSample Spline::EvaluateAtDistance(float distance) const {
     return SampleAt(u, k, d);
 }
 
+Vector3 Spline::PositionAtNormalizedDistance(float d) const {
+    size_t k = 0;
+    return WorldPointAt(ParameterAtDistance(d, k));
+}
+
 SplineSample Spline::EvaluateAtPercent(float percent) const {
     return EvaluateAtDistance((_closed ? percent : Mathf::Clamp01(percent)) * Length());
 }
@@ -338,8 +370,9 @@ SplineSample Spline::Project(const Vector3& worldPosition) const {
         lo = std::max(0.f, lo);
         hi = std::min(length, hi);
     }
+    // Only the position is needed while searching: the same one EvaluateAtDistance gives.
     auto cost = [&](float d) {
-        Vector3 p = EvaluateAtDistance(d).position;
+        Vector3 p = PositionAtNormalizedDistance(NormalizeDistance(d));
         return glm::dot(worldPosition - p, worldPosition - p);
     };
     constexpr float kGolden = 0.618034f;

@@ -109,12 +109,24 @@ private:
         Vector3 up;        // world, perpendicular to the tangent at this sample
     };
 
-    void MarkDirty() { _dirty = true; }
+    // The knots of one segment's Barry-Goldman pyramid (t0 is 0).
+    struct Knots {
+        float t1, t2, t3;
+    };
+
+    void MarkDirty() {
+        _dirty = true;
+        _knotsDirty = true;
+    }
     void EnsureTable() const;
+    void EnsureKnots() const;
     Vector3 LocalPointAt(float u) const;    // u in [0, segment count]
     Vector3 ControlPoint(int index) const;  // with the virtual end points of an open spline
     float ParameterAtDistance(float distance, size_t& sampleIndex) const;
     SplineSample SampleAt(float u, size_t sampleIndex, float distance) const;
+    // The world position of SampleAt's sample alone, computed the same way.
+    Vector3 WorldPointAt(float u) const { return Vector3(_tableMatrix * glm::vec4(LocalPointAt(u), 1)); }
+    Vector3 PositionAtNormalizedDistance(float distance) const;
 
     std::vector<Vector3> _points;
     bool _closed = false;
@@ -124,7 +136,10 @@ private:
 
     mutable std::vector<Sample> _table;
     mutable glm::mat4 _tableMatrix{0};
+    mutable uint64_t _tableWorldVersion = 0;  // the transform's WorldVersion the table was built at
     mutable bool _dirty = true;
+    mutable std::vector<Knots> _knots;  // per segment, while the points and the type stay
+    mutable bool _knotsDirty = true;
 };
 
 }  // namespace engine

@@ -30,7 +30,8 @@ status=0
 [[ $status -ne 90 && $status -ne 91 ]] || fail "the source tree could not be hidden ($status)"
 [[ $status -eq 0 ]] || fail "the installed game exited with $status: $(tail -20 "$tmp/out")"
 grep -q "game: [0-9]* frames" "$tmp/out" || fail "no summary line: $(tail -20 "$tmp/out")"
-if grep -E "cannot read font|could not be loaded|did not load|No such file" "$tmp/out"; then
+# The sound device's own line may say "No such file" of a machine without one: not content.
+if grep -v "no sound device" "$tmp/out" | grep -E "cannot read font|could not be loaded|did not load|No such file"; then
   fail "the installed game missed some of its content"
 fi
 echo "ok: $(grep "game: [0-9]* frames" "$tmp/out" | tail -1)"

@@ -82,7 +82,8 @@ export class World {
     }
   }
 
-  async launch() {
+  // `screen`: the viewport and pixel ratio of the phone to play on (the test phone by default).
+  async launch(screen = phone) {
     const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--no-first-run', '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--ignore-gpu-blocklist'];
@@ -94,7 +95,7 @@ export class World {
     }
     this.browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
     this.context = await this.browser.newContext({
-      viewport: { width: phone.width, height: phone.height }, deviceScaleFactor: phone.deviceScaleFactor,
+      viewport: { width: screen.width, height: screen.height }, deviceScaleFactor: screen.deviceScaleFactor,
       isMobile: true, hasTouch: true,
     });
     if (this.secret) {

@@ -108,6 +108,20 @@ DIGITS = {  # 3x5 pixel digits for the axis
 }
 
 
+LETTERS = {  # the capitals the legend uses, five pixels high, as wide as they need
+    "A": [".#.", "#.#", "###", "#.#", "#.#"], "B": ["##.", "#.#", "##.", "#.#", "##."],
+    "C": [".##", "#..", "#..", "#..", ".##"], "D": ["##.", "#.#", "#.#", "#.#", "##."],
+    "E": ["###", "#..", "##.", "#..", "###"], "F": ["###", "#..", "##.", "#..", "#.."],
+    "G": [".##", "#..", "#.#", "#.#", ".##"], "I": ["###", ".#.", ".#.", ".#.", "###"],
+    "L": ["#..", "#..", "#..", "#..", "###"], "N": ["#...#", "##..#", "#.#.#", "#..##", "#...#"],
+    "O": [".#.", "#.#", "#.#", "#.#", ".#."], "P": ["##.", "#.#", "##.", "#..", "#.."],
+    "R": ["##.", "#.#", "##.", "#.#", "#.#"], "S": [".##", "#..", ".#.", "..#", "##."],
+    "T": ["###", ".#.", ".#.", ".#.", ".#."], "V": ["#.#", "#.#", "#.#", "#.#", ".#."],
+    "W": ["#...#", "#...#", "#.#.#", "##.##", "#...#"], ":": [".", "#", ".", "#", "."],
+    " ": ["..", "..", "..", "..", ".."],
+}
+
+
 class Canvas:
     def __init__(self, width, height, background):
         self.width, self.height = width, height
@@ -127,14 +141,19 @@ class Canvas:
             self.fill(x - thick // 2, y - thick // 2, x + thick - thick // 2, y + thick - thick // 2, color)
 
     def text(self, x, y, text, color, scale=2):
+        """Digits and the legend's capitals, five pixels high; returns where the text ends."""
         for ch in text:
-            glyph = DIGITS.get(ch)
-            if glyph:
-                for k, bit in enumerate(glyph):
-                    if bit == "1":
-                        gx, gy = x + (k % 3) * scale, y + (k // 3) * scale
-                        self.fill(gx, gy, gx + scale, gy + scale, color)
-            x += 4 * scale
+            if ch in DIGITS:
+                rows = [DIGITS[ch][r * 3:r * 3 + 3].replace("0", ".").replace("1", "#") for r in range(5)]
+            else:
+                rows = LETTERS.get(ch, LETTERS[" "])
+            for gy, row in enumerate(rows):
+                for gx, bit in enumerate(row):
+                    if bit == "#":
+                        px, py = x + gx * scale, y + gy * scale
+                        self.fill(px, py, px + scale, py + scale, color)
+            x += (len(rows[0]) + 1) * scale
+        return x
 
     def save(self, path):
         w, h = self.width, self.height
@@ -151,11 +170,25 @@ ORANGE, BLUE, PURPLE, INK, GRID = (255, 122, 61), (52, 120, 246), (170, 70, 200)
 
 def chart(path, levels, series):
     """Bars: the first series' mean parts left per level; dots joined by lines: each series' win
-    rate (blue: the first, purple: the second); the axis numbers every fifth level."""
-    width, height = 640, 260
-    left, right, top, bottom = 30, 12, 14, 30
+    rate (blue: the first, purple: the second); the axis numbers every fifth level. A legend
+    above the plot names each bot's curves."""
+    width, height = 640, 290
+    left, right, top, bottom = 30, 12, 44, 30
     c = Canvas(width, height, (250, 246, 236))
     plot_h = height - top - bottom
+    x = left
+    entries = []
+    if series:
+        entries = [(ORANGE, "bar", series[0][0] + " bot: parts left"), (BLUE, "line", series[0][0] + " bot: win rate")]
+    if len(series) > 1:
+        entries.append((PURPLE, "line", series[1][0] + " bot: win rate"))
+    for color, mark, label in entries:
+        if mark == "bar":
+            c.fill(x, 10, x + 10, 24, color)
+        else:
+            c.line(x, 17, x + 18, 17, color)
+            c.fill(x + 6, 14, x + 13, 21, color)
+        x = c.text(x + 24, 12, label.upper(), INK) + 22
     slot = (width - left - right) / max(1, levels)
     for k in range(5):  # win-rate grid lines at 0, 25, 50, 75 and 100 %
         y = top + plot_h * k // 4

@@ -3,21 +3,8 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "engine/core/log.h"
-#include "engine/platform/player_prefs.h"
-#include "engine/routines/routine.h"
-#include "engine/routines/routine_scheduler.h"
-
-#ifndef CRAYON_APP_VERSION
-#define CRAYON_APP_VERSION "0.0"
-#endif
-#ifndef CRAYON_PACKAGE_ID
-#define CRAYON_PACKAGE_ID "unknown"
-#endif
 
 namespace engine {
 
@@ -54,24 +41,11 @@ EM_JS(void, crayon_random_bytes, (unsigned char* out, int count), {
 });
 // clang-format on
 
-std::string NewUuid() {
-    unsigned char bytes[16];
-    crayon_random_bytes(bytes, static_cast<int>(sizeof bytes));
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);  // version 4
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
-    char text[37];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    return text;
-}
-
-Routine AnswerAdvertisingId(AdvertisingIdCallback callback) {
-    co_await WaitForNextFrame();
-    callback("", false, "advertising id is not available on this platform");
-}
-
 }  // namespace
+
+void DeviceInfo::FillRandomBytes(unsigned char* bytes, size_t count) {
+    crayon_random_bytes(bytes, static_cast<int>(count));
+}
 
 RuntimePlatform DeviceInfo::Platform() { return RuntimePlatform::WebGLPlayer; }
 
@@ -85,15 +59,6 @@ const std::string& DeviceInfo::DeviceModel() {
     return model;
 }
 
-std::string DeviceInfo::DeviceUniqueId() {
-    std::string id = PlayerPrefs::GetString(kDeviceUniqueIdKey);
-    if (id.empty()) {
-        id = NewUuid();
-        PlayerPrefs::SetString(kDeviceUniqueIdKey, id);
-    }
-    return id;
-}
-
 std::string DeviceInfo::SystemLanguage() {
     // "de-AT" is a locale's "de_AT".
     std::string tag = TakeText(crayon_language());
@@ -101,9 +66,6 @@ std::string DeviceInfo::SystemLanguage() {
         if (c == '-') c = '_';
     return LanguageNameForLocale(tag);
 }
-
-std::string DeviceInfo::ApplicationVersion() { return CRAYON_APP_VERSION; }
-std::string DeviceInfo::PackageIdentifier() { return CRAYON_PACKAGE_ID; }
 
 NetworkReachability DeviceInfo::InternetReachability() {
     if (ReachabilityOverride()) return *ReachabilityOverride();
@@ -114,18 +76,6 @@ NetworkReachability DeviceInfo::InternetReachability() {
 
 void DeviceInfo::SetReachabilityOverride(std::optional<NetworkReachability> value) { ReachabilityOverride() = value; }
 
-void DeviceInfo::RequestAdvertisingIdentifierAsync(AdvertisingIdCallback callback) {
-    if (!callback) return;
-    RoutineScheduler::Instance().Start(AnswerAdvertisingId(std::move(callback)), nullptr);
-}
-
-bool DeviceInfo::OpenURL(const std::string& url) {
-    if (!IsOpenableUrl(url)) {
-        Debug::LogError("OpenURL: only http, https and market addresses without blanks are opened; refused one of " +
-                        std::to_string(url.size()) + " characters");
-        return false;
-    }
-    return crayon_open_url(url.c_str()) != 0;
-}
+bool DeviceInfo::LaunchUrl(const std::string& url) { return crayon_open_url(url.c_str()) != 0; }
 
 }  // namespace engine

@@ -5,30 +5,13 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
-#include <cassert>
 #include <string>
 
 namespace engine {
 
 namespace {
 
-// Answers beyond this are cut off and reported as an error; no answer of ours comes close.
-constexpr size_t kMaxBodyBytes = 32u * 1024u * 1024u;
-
-HttpClient* g_shared = nullptr;
 int g_nextId = 1;
-
-bool StartsWithHttps(std::string_view url) {
-    constexpr std::string_view scheme = "https://";
-    if (url.size() < scheme.size()) return false;
-    for (size_t i = 0; i < scheme.size(); ++i) {
-        char c = url[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != scheme[i]) return false;
-    }
-    return true;
-}
 
 // The kinds the page tells apart; the numbers are shared with the script below.
 enum FetchState { kPending = 0, kAnswered = 1, kFailed = 2, kTimedOut = 3, kTooLarge = 4 };
@@ -117,10 +100,8 @@ EM_JS(void, crayon_fetch_cancel, (int id), {
 
 }  // namespace
 
-struct HttpClient::Transfer {
+struct HttpClient::Transfer : HttpClient::TransferBase {
     int id = 0;
-    HttpRequestPtr request;
-    Completion onComplete;
     int timeoutSeconds = 0;
 };
 
@@ -129,53 +110,20 @@ HttpClient::HttpClient(HttpClientSettings settings) : _settings(std::move(settin
     _finished.reserve(8);
 }
 
-HttpClient::~HttpClient() {
-    if (g_shared == this) g_shared = nullptr;
-    CancelAll();
-    _finished.clear();
-}
+void HttpClient::ReleaseTransport() {}
 
-HttpClient& HttpClient::Shared() {
-    static HttpClient client;
-    g_shared = &client;
-    return client;
-}
-
-void HttpClient::PollShared() {
-    if (g_shared) g_shared->Poll();
-}
-
-void HttpClient::CancelShared() {
-    if (g_shared) g_shared->CancelAll();
-}
-
-HttpRequestPtr HttpClient::Post(std::string url, const HttpForm& form, HttpRequestOptions options,
-                                Completion onComplete) {
-    assert(options.timeoutSeconds >= 0 && "HttpRequestOptions::timeoutSeconds must not be negative");
-    auto request = std::make_shared<HttpRequest>();
-    request->_url = std::move(url);
+std::unique_ptr<HttpClient::TransferBase> HttpClient::Start(const std::string& url, const HttpForm& form,
+                                                            const HttpRequestOptions& options, std::string&) {
     auto transfer = std::make_unique<Transfer>();
-    transfer->request = request;
-    transfer->onComplete = std::move(onComplete);
-
-    if (!StartsWithHttps(request->_url)) {
-        request->_error = "Only https:// addresses are allowed: " + request->_url;
-        request->_failure = HttpFailure::InvalidUrl;
-        request->_done = true;
-        _finished.push_back(std::move(transfer));
-        return request;
-    }
     // The browser gives no progress of an answer to a page, so a request without a time-out of
     // its own ends after the stall limit as a whole.
     int seconds = options.timeoutSeconds > 0 ? options.timeoutSeconds : _settings.stallSeconds;
     transfer->timeoutSeconds = seconds;
     transfer->id = g_nextId++;
     const std::string body = form.Encode();
-    crayon_fetch_start(transfer->id, request->_url.c_str(), body.data(), static_cast<int>(body.size()),
+    crayon_fetch_start(transfer->id, url.c_str(), body.data(), static_cast<int>(body.size()),
                        seconds > 0 ? seconds * 1000 : 0, static_cast<int>(kMaxBodyBytes));
-    request->_client = this;
-    _transfers.push_back(std::move(transfer));
-    return request;
+    return transfer;
 }
 
 void HttpClient::Detach(Transfer& transfer) { transfer.request->_client = nullptr; }
@@ -211,51 +159,23 @@ void HttpClient::Finish(Transfer& transfer, int state) {
     request._done = true;
 }
 
-void HttpClient::Poll() {
-    if (_polling || (_transfers.empty() && _finished.empty())) return;
-    _polling = true;
+void HttpClient::CollectFinished() {
     for (size_t i = 0; i < _transfers.size();) {
-        int state = crayon_fetch_state(_transfers[i]->id);
+        auto& transfer = static_cast<Transfer&>(*_transfers[i]);
+        int state = crayon_fetch_state(transfer.id);
         if (state == kPending) {
             ++i;
             continue;
         }
-        Finish(*_transfers[i], state);
+        Finish(transfer, state);
         _finished.push_back(std::move(_transfers[i]));
         _transfers.erase(_transfers.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    size_t end = _finished.size();
-    for (size_t i = 0; i < end; ++i) {
-        Transfer& transfer = *_finished[i];
-        if (transfer.onComplete && !transfer.request->Cancelled()) {
-            Completion callback = std::move(transfer.onComplete);
-            callback(*transfer.request);
-        }
-    }
-    _finished.erase(_finished.begin(), _finished.begin() + static_cast<std::ptrdiff_t>(end));
-    _polling = false;
 }
 
-void HttpClient::CancelRequest(HttpRequest* request) {
-    auto it = std::find_if(_transfers.begin(), _transfers.end(),
-                           [request](const std::unique_ptr<Transfer>& t) { return t->request.get() == request; });
-    if (it == _transfers.end()) return;
-    crayon_fetch_cancel((*it)->id);
-    Detach(**it);
-    request->_cancelled = true;
-    request->_error = "Request cancelled";
-    request->_failure = HttpFailure::Cancelled;
-    request->_done = true;
-    _transfers.erase(it);
-}
-
-void HttpClient::CancelAll() {
-    while (!_transfers.empty()) CancelRequest(_transfers.back()->request.get());
-    for (auto& transfer : _finished) {
-        if (transfer->onComplete) transfer->onComplete = nullptr;
-        transfer->request->_cancelled = true;
-    }
-    if (!_polling) _finished.clear();
+void HttpClient::Abort(TransferBase& transfer) {
+    crayon_fetch_cancel(static_cast<Transfer&>(transfer).id);
+    Detach(static_cast<Transfer&>(transfer));
 }
 
 }  // namespace engine

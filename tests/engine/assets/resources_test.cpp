@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
@@ -52,6 +55,44 @@ TEST_F(ResourcesTest, BadPathsAndKindsAreErrors) {
     }
     EXPECT_EQ(Resources::Load<Palette>("Levels/Level_2"), nullptr);
     EXPECT_NE(Resources::LastError().find("a data asset needs a \"type\""), std::string::npos);
+}
+
+// A template let go and read again (a level when its turn comes round) is checked again only
+// when its text or a template it nests has changed since it passed.
+TEST_F(ResourcesTest, ATemplateReadAgainIsCheckedAgainOnlyWhenItOrWhatItNestsChanged) {
+    testing_support::TempDir root;
+    std::filesystem::create_directories(root.Path() / "T");
+    auto write = [&](const char* name, const char* text) { std::ofstream(root.Path() / name) << text; };
+    write("T/Part.json", R"({"name":"Part","components":[{"type":"Mover"}],"children":[{"name":"Tip"}]})");
+    write("T/Level.json", R"({"name":"Level","components":[{"type":"Mover","fields":{"speed":3,"colour":1}}],
+        "children":[{"template":"T/Part","name":"Player","overrides":[{"type":"Mover","fields":{"target":"Player/Tip"}}]}]})");
+    Resources::SetRoot(root.Path());
+    auto reload = [](const char* path) {
+        Resources::Unload(path);
+        return Resources::LoadTemplate(path);
+    };
+
+    LogCapture log;
+    ASSERT_NE(Resources::LoadTemplate("T/Level"), nullptr) << Resources::LastError();
+    EXPECT_TRUE(log.Contains(LogType::Warning, "field \"colour\": no such field (ignored)"));
+    log.Clear();
+    ASSERT_NE(reload("T/Level"), nullptr);
+    EXPECT_FALSE(log.Contains(LogType::Warning, "colour")) << "the same text is not checked again";
+
+    write("T/Level.json", R"({"name":"Level","components":[{"type":"Mover","fields":{"speed":"fast"}}]})");
+    EXPECT_EQ(reload("T/Level"), nullptr) << "a changed text is checked again";
+    EXPECT_TRUE(log.Contains(LogType::Error, "field \"speed\""));
+
+    write("T/Level.json", R"({"name":"Level","children":[{"template":"T/Part","name":"Player",
+        "overrides":[{"type":"Mover","fields":{"target":"Player/Tip"}}]}]})");
+    ASSERT_NE(reload("T/Level"), nullptr) << Resources::LastError();
+    ASSERT_NE(reload("T/Level"), nullptr);
+    // The nested template loses the object the level's override points at.
+    write("T/Part.json", R"({"name":"Part","components":[{"type":"Mover"}]})");
+    ASSERT_NE(reload("T/Part"), nullptr);
+    log.Clear();
+    EXPECT_EQ(reload("T/Level"), nullptr) << "a level whose nested template changed is checked again";
+    EXPECT_TRUE(log.Contains(LogType::Error, "dangling reference \"Player/Tip\""));
 }
 
 TEST_F(ResourcesTest, RootDefaultsToTheSourceAssetsFolder) {

@@ -1,7 +1,10 @@
 #include "engine/platform/device_info.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -80,6 +83,43 @@ TEST(DeviceReachability, FromRouteTablesAndInterfaces) {
     for (const Case& c : cases) {
         EXPECT_EQ(DeviceInfo::ReachabilityFrom(c.v4, c.v6, c.interfaces), c.expected) << c.name;
     }
+}
+
+// The machine's own tables are read again only when the kernel says something changed: a
+// default route that comes and goes in a network of the test's own is seen at the next poll.
+TEST(DeviceReachability, TheMachinesOwnTablesAreFollowedAsTheyChange) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A network namespace of its own (root, or a user namespace), with the ip tool.
+        if (unshare(CLONE_NEWNET) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) _exit(77);
+        if (std::system("ip link set lo up >/dev/null 2>&1") != 0) _exit(77);
+        DeviceInfo::SetNetworkSources({});
+        engine::GmSettings settings = engine::GmSettings::Current();
+        settings.gmUrl = "https://gm.example.com";  // not on this machine: only the routes decide
+        engine::GmSettings::SetCurrent(settings);
+        auto poll = [] { return DeviceInfo::InternetReachability(); };
+        int failures = 0;
+        auto expect = [&](NetworkReachability wanted, int bit) {
+            for (int i = 0; i < 3; ++i)  // the same answer however often it is asked
+                if (poll() != wanted) failures |= bit;
+        };
+        expect(NetworkReachability::NotReachable, 1);
+        if (std::system("ip link add v0 type veth peer name v1 && ip addr add 10.9.0.1/24 dev v0 && "
+                        "ip link set v0 up && ip link set v1 up && ip route add default via 10.9.0.2") != 0)
+            _exit(77);
+        expect(NetworkReachability::ReachableViaLocalAreaNetwork, 2);
+        if (std::system("ip link set v0 down") != 0) _exit(77);
+        expect(NetworkReachability::NotReachable, 4);
+        _exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no network namespace or ip tool here";
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "no default route: not reachable";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "a default route that came up was not seen";
+    EXPECT_EQ(WEXITSTATUS(status) & 4, 0) << "its interface going down was not seen";
 }
 
 // A service on this machine is reached without a route: the local stand-in works offline.

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/core/log.h"
+#include "engine/core/process_state.h"
 #include "tests/support/test_app.h"
 
 namespace {
@@ -18,6 +19,9 @@ using engine::SettingSource;
 
 class GmSettingsTest : public ::testing::Test {
 protected:
+    // Earlier tests of the same process may have replaced the current settings.
+    void SetUp() override { engine::ResetProcessState(); }
+
     GmSettings Load(const GmCommandLine& cli = {}) {
         return GmSettings::Load(cli, _dir.Str(), [this](const char* name) -> const char* {
             auto it = _env.find(name);

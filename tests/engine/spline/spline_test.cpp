@@ -159,6 +159,53 @@ TEST_F(SplineTest, TableFollowsPointAndTransformChanges) {
     EXPECT_NEAR(s.Length(), 60.f, 1e-2f);
 }
 
+// A spline changed after it was evaluated answers exactly as one built with the final settings:
+// nothing kept from before the change (knots, the table) leaks into the answers.
+TEST_F(SplineTest, ChangesAfterEvaluationAnswerAsAFreshSpline) {
+    struct Case {
+        const char* what;
+        void (*change)(Spline&);
+    };
+    const Case cases[] = {
+        {"type", [](Spline& s) { s.SetSplineType(SplineType::CatmullRom); }},
+        {"one point",
+         [](Spline& s) {
+             s.SetPoint(2, {5, 0, 8});
+         }},
+        {"closed", [](Spline& s) { s.SetClosed(true); }},
+        {"added point",
+         [](Spline& s) {
+             s.AddPoint({-8, 0, 36});
+         }},
+        {"parent moved",
+         [](Spline& s) {
+             s.GetTransform().GetParent()->SetPosition({2, 1, -3});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& parent = app.GetScene().CreateGameObject("Parent");
+        Spline& used = MakeSpline(kWinding);
+        used.GetTransform().SetParent(&parent.GetTransform());
+        (void)used.EvaluateAtDistance(7.f);
+        (void)used.Project({1, 0, 12});
+        c.change(used);
+
+        GameObject& freshParent = app.GetScene().CreateGameObject("FreshParent");
+        freshParent.GetTransform().SetPosition(parent.GetTransform().GetPosition());
+        Spline& fresh = MakeSpline(used.Points(), used.IsClosed(), used.GetSplineType());
+        fresh.GetTransform().SetParent(&freshParent.GetTransform(), false);
+        EXPECT_EQ(used.Length(), fresh.Length());
+        for (float d : {0.f, 3.3f, 11.f, 19.5f, used.Length()}) {
+            const SplineSample a = used.EvaluateAtDistance(d), b = fresh.EvaluateAtDistance(d);
+            EXPECT_EQ(a.position, b.position) << d;
+            EXPECT_EQ(a.up, b.up) << d;
+        }
+        const Vector3 probe{-2, 0.5f, 24};
+        EXPECT_EQ(used.Project(probe).distance, fresh.Project(probe).distance);
+    }
+}
+
 TEST_F(SplineTest, DistancesClampOnOpenAndWrapOnClosed) {
     Spline& open = MakeSpline({{0, 0, 0}, {0, 0, 10}}, false, SplineType::Linear);
     EXPECT_FLOAT_EQ(open.NormalizeDistance(-3), 0.f);
