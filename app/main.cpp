@@ -25,6 +25,7 @@
 #include "engine/platform/data_dir.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
+#include "engine/render/particle_system.h"
 #include "src/game/gameplay/bot/autoplay_bot.h"
 #include "src/game/gameplay/bot/crayon_planner.h"
 #include "src/game/gameplay/bot/input_replay.h"
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
         engine::Debug::CloseLogFile();
         return 1;
     }
+    // A headless game draws nothing: its particles, only ever seen, are not moved.
+    if (config.mode == engine::AppMode::Headless) engine::ParticleSystem::SetSimulated(false);
     if (o.level > 0) {
         // The saved player level is set before the loop begins, so the loop starts there.
         crayon::PlayerStats::Initialize(crayon::PlayerData::Instance().Stats);

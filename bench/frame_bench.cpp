@@ -85,6 +85,11 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
     // CRAYON_BENCH_PICTURES=DIR: a picture of every 250th measured drawn frame, DIR/<scene>-NNN.png
     // (taken untimed, after the frame), to see what was measured and to compare looks.
     const char* pictures = renderer ? std::getenv("CRAYON_BENCH_PICTURES") : nullptr;
+    // CRAYON_BENCH_PASSES=1: the CPU time of each pass of a drawn frame (GlRenderer pass timing,
+    // which finishes the GL's work after every pass), as counters pass_<name>_ms.
+    const bool passes = renderer && std::getenv("CRAYON_BENCH_PASSES") != nullptr;
+    if (passes) renderer->SetPassTiming(true);
+    double passSeconds[static_cast<int>(engine::DrawPass::Count)] = {};
     long mallocs = 0, news = 0, libraryNews = 0, allocatingFrames = 0;
     double processCpu = 0, threadCpu = 0;
     int measured = 0;
@@ -112,6 +117,9 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
         if (!traceAll && bench::NewCount() != newsBefore) trace = false;
         state.SetIterationTime(seconds);
         samples.push_back(seconds);
+        if (passes)
+            for (int p = 0; p < static_cast<int>(engine::DrawPass::Count); ++p)
+                passSeconds[p] += renderer->LastPassTimes().seconds[p];
         if (pictures && measured++ % 250 == 0)
             WritePicture(app, std::string(pictures) + "/" + scene.name, measured / 250);
     }
@@ -130,6 +138,10 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
     state.counters["library_news_per_frame"] = static_cast<double>(libraryNews) / frames;
     // The share of frames in which the program's code allocated at all.
     state.counters["allocating_frames"] = static_cast<double>(allocatingFrames) / frames;
+    if (passes)
+        for (int p = 0; p < static_cast<int>(engine::DrawPass::Count); ++p)
+            state.counters[std::string("pass_") + engine::DrawPassName(static_cast<engine::DrawPass>(p)) + "_ms"] =
+                passSeconds[p] / frames * 1e3;
     if (renderer) {
         state.counters["draw_calls"] = renderer->Stats().drawCalls;
         state.counters["triangles"] = renderer->Stats().triangles;

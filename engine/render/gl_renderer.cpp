@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -53,7 +54,14 @@ uniform float uLit;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+#ifdef CHECKER
+// A ground is one flat face: its light and colour are the same all over it, so they are not
+// interpolated across it.
+flat out vec4 vColor;
+uniform vec3 uChecker;  // origin x, z; squares per world unit
+#else
 out vec4 vColor;
+#endif
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
@@ -68,9 +76,9 @@ void main() {
     float nl = max(dot(normalize(uNormalMat * aNormal), -uLightDir), 0.0);
     vec3 light = mix(vec3(1.0), uAmbient + uLightColor * nl, uLit);
 #ifdef CHECKER
-    // The square's colour is picked per pixel.
+    // The square's colour is picked per pixel, from the ground position in pairs of squares.
     vColor = vec4(aColor.rgb * light, aColor.a);
-    vGround = w.xz;
+    vGround = (w.xz - uChecker.xy) * (uChecker.z * 0.5);
 #else
     vColor = vec4(uColor.rgb * aColor.rgb * light, uColor.a * aColor.a);
 #endif
@@ -85,7 +93,11 @@ void main() {
 
 const char* kMeshFs = R"(
 precision highp float;
+#ifdef CHECKER
+flat in vec4 vColor;
+#else
 in vec4 vColor;
+#endif
 #ifdef TEXTURED
 in vec2 vUv;
 uniform sampler2D uTex;
@@ -94,7 +106,6 @@ uniform sampler2D uTex;
 in vec2 vGround;
 uniform vec4 uColor;
 uniform vec4 uCheckerColor;
-uniform vec3 uChecker;  // origin x, z; squares per world unit
 #endif
 #ifdef RAINBOW
 in float vHeight;
@@ -115,8 +126,9 @@ void main() {
     c.rgb *= Hue(fract(uTime * uRainbow.x + vHeight * uRainbow.y), uRainbow.z);
 #endif
 #ifdef CHECKER
-    vec2 square = floor((vGround - uChecker.xy) * uChecker.z);
-    c *= mod(square.x + square.y, 2.0) < 0.5 ? uColor : uCheckerColor;
+    // Within a pair of squares each way, the two halves on the diagonal are the same colour.
+    vec2 half_ = fract(vGround) - 0.5;
+    c *= half_.x * half_.y >= 0.0 ? uColor : uCheckerColor;
 #endif
     outColor = c;
 })";
@@ -315,6 +327,10 @@ struct GlRenderer::Impl {
     };
     std::vector<Drawn> opaque;
     std::vector<Drawn> transparent;
+    std::vector<const MeshRenderer*> skyOccluders;  // drawn opaque renderers that hide the sky
+    std::vector<glm::vec4> clipA, clipB;            // a polygon being clipped
+    std::vector<Vector2> screen;                    // and on the screen, in pixels
+    std::vector<uint8_t> rowCovered;                // by screen row from the bottom
 
     void Use(GLuint program) {
         if (program == currentProgram) return;
@@ -579,11 +595,40 @@ struct GlRenderer::FrameView {
     int width = 0, height = 0;
 };
 
+const char* DrawPassName(DrawPass pass) {
+    static constexpr const char* kNames[] = {"ui_build",    "clear",      "opaque", "sky",
+                                             "transparent", "billboards", "ui",     "present"};
+    static_assert(std::size(kNames) == static_cast<size_t>(DrawPass::Count));
+    return kNames[static_cast<int>(pass)];
+}
+
+namespace {
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+}  // namespace
+
+void GlRenderer::MarkPass(DrawPass pass) {
+    if (!_passTiming) return;
+    glFinish();
+    const double now = ProcessCpuSeconds();
+    _passTimes.seconds[static_cast<int>(pass)] += now - _passStart;
+    _passStart = now;
+}
+
 void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
     Impl& m = *_impl;
     _stats = {};
     m.currentProgram = 0;  // other GL code (the debug console) may have changed it
+    if (_passTiming) {
+        _passTimes = {};
+        glFinish();
+        _passStart = ProcessCpuSeconds();
+    }
     UiLayer::BuildingFrame()();
+    MarkPass(DrawPass::UiBuild);
 
     const int width = Screen::Width(), height = Screen::Height();
     const bool scaled = width != windowWidth || height != windowHeight;
@@ -609,6 +654,7 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
         glClearColor(clear.r, clear.g, clear.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    MarkPass(DrawPass::Clear);
 
     if (cam) {
         FrameView view;
@@ -621,12 +667,15 @@ void GlRenderer::DrawFrame(int windowWidth, int windowHeight) {
         view.up = cam->GetTransform().Up();
         DrawMeshes(view, sky);
         DrawBillboards(view);
+        MarkPass(DrawPass::Billboards);
     }
 
     // Screen-space layer.
     for (size_t i = firstList; i < lists.size(); ++i) DrawList(*lists[i].list, width, height);
+    MarkPass(DrawPass::Ui);
 
     Present(width, height, windowWidth, windowHeight, scaled);
+    MarkPass(DrawPass::Present);
 }
 
 void GlRenderer::BindTarget(int width, int height, bool scaled) {
@@ -680,6 +729,7 @@ void GlRenderer::DrawMeshes(const FrameView& view, const Material* sky) {
     const Frustum frustum(view.viewProj);
     m.opaque.clear();
     m.transparent.clear();
+    m.skyOccluders.clear();
     for (const MeshRenderer* r : RenderWorld::Instance().meshRenderers) {
         const Material* mat = r->DrawnMaterial();
         if (!r->GetMesh() || !mat || mat->shader == MaterialShader::Sky || r->GetMesh()->Indices().empty()) continue;
@@ -692,13 +742,16 @@ void GlRenderer::DrawMeshes(const FrameView& view, const Material* sky) {
         if (!frustum.Sees(center, bounds.radius * scale)) continue;
         const Vector3 toCamera = center - view.position;
         (mat->IsTransparent() ? m.transparent : m.opaque).push_back({r, r->drawOrder, glm::dot(toCamera, toCamera)});
+        if (!r->skyOutline.empty() && !mat->IsTransparent()) m.skyOccluders.push_back(r);
     }
     std::sort(m.opaque.begin(), m.opaque.end(), [](const Impl::Drawn& a, const Impl::Drawn& b) {
         return a.order != b.order ? a.order < b.order : a.distance2 < b.distance2;
     });
     glDisable(GL_BLEND);
     for (const Impl::Drawn& d : m.opaque) DrawMesh(*d.renderer);
-    if (sky) DrawSky(*sky, view.height);
+    MarkPass(DrawPass::Opaque);
+    if (sky) DrawSky(*sky, view);
+    MarkPass(DrawPass::Sky);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (!m.transparent.empty()) {
@@ -709,6 +762,7 @@ void GlRenderer::DrawMeshes(const FrameView& view, const Material* sky) {
         for (const Impl::Drawn& d : m.transparent) DrawMesh(*d.renderer);
         glDepthMask(GL_TRUE);
     }
+    MarkPass(DrawPass::Transparent);
 }
 
 void GlRenderer::DrawMesh(const MeshRenderer& r) {
@@ -748,10 +802,91 @@ void GlRenderer::DrawMesh(const MeshRenderer& r) {
     _stats.triangles += static_cast<int>(mesh.Indices().size() / 3);
 }
 
-void GlRenderer::DrawSky(const Material& sky, int height) {
+namespace {
+
+// Sutherland-Hodgman: the part of a clip-space polygon on the inside of one plane (the plane's
+// signed distance of a vertex given by `distance`).
+template <class Distance>
+void ClipPolygon(const std::vector<glm::vec4>& in, std::vector<glm::vec4>& out, Distance distance) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        const glm::vec4& a = in[i];
+        const glm::vec4& b = in[(i + 1) % in.size()];
+        const float da = distance(a), db = distance(b);
+        if (da >= 0) out.push_back(a);
+        if ((da >= 0) != (db >= 0)) out.push_back(a + (b - a) * (da / (da - db)));
+    }
+}
+
+}  // namespace
+
+bool GlRenderer::SkyRows(const FrameView& view, int& first, int& last) {
+    Impl& m = *_impl;
+    first = 0;
+    last = view.height - 1;
+    if (m.skyOccluders.empty()) return true;
+    // Rows from the bottom (GL's window rows); covered[r] when some occluder spans row r whole.
+    m.rowCovered.assign(static_cast<size_t>(view.height), 0);
+    const float w = static_cast<float>(view.width), h = static_cast<float>(view.height);
+    for (const MeshRenderer* r : m.skyOccluders) {
+        const glm::mat4 toClip = view.viewProj * r->GetTransform().LocalToWorldMatrix();
+        m.clipA.clear();
+        for (const Vector3& corner : r->skyOutline) m.clipA.push_back(toClip * glm::vec4(corner, 1));
+        // Only what lies between the near and the far plane is drawn.
+        ClipPolygon(m.clipA, m.clipB, [](const glm::vec4& p) { return p.z + p.w; });
+        ClipPolygon(m.clipB, m.clipA, [](const glm::vec4& p) { return p.w - p.z; });
+        if (m.clipA.size() < 3) continue;
+        m.screen.clear();
+        for (const glm::vec4& p : m.clipA) {
+            if (p.w <= 1e-6f) {
+                m.screen.clear();
+                break;
+            }
+            m.screen.push_back({(p.x / p.w * 0.5f + 0.5f) * w, (p.y / p.w * 0.5f + 0.5f) * h});
+        }
+        if (m.screen.size() < 3) continue;
+        float yMin = m.screen[0].y, yMax = m.screen[0].y;
+        for (const Vector2& p : m.screen) {
+            yMin = std::min(yMin, p.y);
+            yMax = std::max(yMax, p.y);
+        }
+        // A row counts as covered when the polygon spans its centre line a pixel beyond both
+        // sides of the screen (a convex polygon's cut by a line is one interval).
+        const int rowFrom = std::max(0, static_cast<int>(std::ceil(yMin)));
+        const int rowTo = std::min(view.height - 1, static_cast<int>(std::floor(yMax)) - 1);
+        for (int row = rowFrom; row <= rowTo; ++row) {
+            const float y = static_cast<float>(row) + 0.5f;
+            float xMin = 1e30f, xMax = -1e30f;
+            for (size_t i = 0; i < m.screen.size(); ++i) {
+                const Vector2& a = m.screen[i];
+                const Vector2& b = m.screen[(i + 1) % m.screen.size()];
+                if ((a.y > y) == (b.y > y)) continue;
+                const float x = a.x + (b.x - a.x) * ((y - a.y) / (b.y - a.y));
+                xMin = std::min(xMin, x);
+                xMax = std::max(xMax, x);
+            }
+            if (xMin <= -1 && xMax >= w + 1) m.rowCovered[static_cast<size_t>(row)] = 1;
+        }
+    }
+    while (first < view.height && m.rowCovered[static_cast<size_t>(first)]) ++first;
+    while (last >= first && m.rowCovered[static_cast<size_t>(last)]) --last;
+    return first <= last;
+}
+
+void GlRenderer::DrawSky(const Material& sky, const FrameView& view) {
     // Behind everything opaque: at the far plane, depth-tested and not written, the sky shades
     // only the pixels no opaque mesh took (on a software rasteriser each shaded pixel counts).
+    // It is drawn only in the rows between the first and the last that no occluder covers
+    // whole (its band), so the rows the ground fills are not even depth-tested.
     Impl& m = *_impl;
+    int first = 0, last = 0;
+    if (!SkyRows(view, first, last)) return;
+    const int height = view.height;
+    const bool band = first > 0 || last < height - 1;
+    if (band) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, first, view.width, last - first + 1);
+    }
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     m.Use(m.sky.id);
@@ -763,6 +898,7 @@ void GlRenderer::DrawSky(const Material& sky, int height) {
     ++_stats.drawCalls;
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
+    if (band) glDisable(GL_SCISSOR_TEST);
 }
 
 // Camera-facing geometry: trails, particles, labels. Blended, depth-tested, not written.

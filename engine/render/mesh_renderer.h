@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/fields.h"
 
@@ -72,6 +73,11 @@ public:
     // far. Layers lying on each other (a ground, a track on it) go after what stands on them,
     // the uppermost first, so each hides the one below before that is shaded.
     int drawOrder = 0;
+    // A flat convex polygon in the object's space, its corners in order around it, that this
+    // renderer's mesh covers whole and opaque wherever nothing lies on it (a ground's outline;
+    // empty: none). The sky is kept off the screen rows it spans from side to side, so that it
+    // is drawn only in its band.
+    std::vector<Vector3> skyOutline;
 
 protected:
     void OnEnable() override;

@@ -4,6 +4,7 @@
 
 #include "engine/core/content_check.h"
 #include "engine/core/game_object.h"
+#include "engine/core/process_state.h"
 #include "engine/core/time.h"
 #include "engine/render/render_world.h"
 
@@ -113,13 +114,20 @@ void ParticleSystem::Clear(bool withChildren) {
     ForSelfAndChildren(withChildren, [](ParticleSystem& ps) { ps._particles.clear(); });
 }
 
+namespace {
+bool g_simulated = true;
+}  // namespace
+
+void ParticleSystem::SetSimulated(bool simulated) { g_simulated = simulated; }
+bool ParticleSystem::IsSimulated() { return g_simulated; }
+
 void ParticleSystem::Emit(int count) {
     glm::mat4 toSpace = simulationSpace == ParticleSpace::World ? GetTransform().LocalToWorldMatrix() : glm::mat4(1);
     for (int i = 0; i < count; ++i) EmitOne(toSpace);
 }
 
 void ParticleSystem::EmitOne(const glm::mat4& toSpace) {
-    if (static_cast<int>(_particles.size()) >= maxParticles) return;
+    if (!g_simulated || static_cast<int>(_particles.size()) >= maxParticles) return;
     Vector3 pos{0}, dir{0, 0, 1};
     switch (shape) {
         case ParticleEmitShape::Point: dir = Vector3(0, 0, 1); break;
@@ -156,7 +164,7 @@ void ParticleSystem::EmitOne(const glm::mat4& toSpace) {
 }
 
 void ParticleSystem::Update() {
-    if (_state == State::Paused) return;
+    if (!g_simulated || _state == State::Paused) return;
     if (_state == State::Stopped && _particles.empty()) return;
     Step(useUnscaledTime ? engine::Time::UnscaledDeltaTime() : engine::Time::DeltaTime());
 }
@@ -170,10 +178,15 @@ void ParticleSystem::Simulate(float seconds) {
 
 void ParticleSystem::Step(float dt) {
     if (dt <= 0) return;
-    // Age and move what is alive (swap-remove keeps the buffer allocation-free).
+    // Age and move what is alive (swap-remove keeps the buffer allocation-free). A system
+    // with nothing alive and nothing to emit by rate (most of a level's, most of the time)
+    // costs no transform.
     Vector3 gravity{0, -9.81f * gravityModifier, 0};
-    if (simulationSpace == ParticleSpace::Local) gravity = GetTransform().InverseTransformDirection(gravity);
-    float dragKeep = drag > 0 ? std::exp(-drag * dt) : 1.f;
+    float dragKeep = 1.f;
+    if (!_particles.empty()) {
+        if (simulationSpace == ParticleSpace::Local) gravity = GetTransform().InverseTransformDirection(gravity);
+        dragKeep = drag > 0 ? std::exp(-drag * dt) : 1.f;
+    }
     for (size_t i = 0; i < _particles.size();) {
         Particle& p = _particles[i];
         p.age += dt;
@@ -192,7 +205,10 @@ void ParticleSystem::Step(float dt) {
     if (_state == State::Playing && !_emitting && _particles.empty()) _state = State::Stopped;
     if (_state != State::Playing || !_emitting) return;
 
-    glm::mat4 toSpace = simulationSpace == ParticleSpace::World ? GetTransform().LocalToWorldMatrix() : glm::mat4(1);
+    const bool byDistance = rateOverDistance > 0;
+    glm::mat4 toSpace(1);
+    if (simulationSpace == ParticleSpace::World && (rateOverTime > 0 || (byDistance && _hasLastPosition)))
+        toSpace = GetTransform().LocalToWorldMatrix();
     float previous = _time;
     _time += dt;
     if (rateOverTime > 0) {
@@ -202,8 +218,9 @@ void ParticleSystem::Step(float dt) {
             _emitDebt -= 1;
         }
     }
-    Vector3 here = GetTransform().GetPosition();
-    if (rateOverDistance > 0 && _hasLastPosition) {
+    // Emission by distance follows the emitter from the step it starts on.
+    const Vector3 here = byDistance ? GetTransform().GetPosition() : Vector3(0);
+    if (byDistance && _hasLastPosition) {
         _distanceDebt += glm::length(here - _lastEmitterPosition) * rateOverDistance;
         int n = static_cast<int>(_distanceDebt);
         for (int i = 0; i < n; ++i) {
@@ -217,7 +234,7 @@ void ParticleSystem::Step(float dt) {
         _distanceDebt -= static_cast<float>(n);
     }
     _lastEmitterPosition = here;
-    _hasLastPosition = true;
+    _hasLastPosition = byDistance;
     // Bursts whose time falls in (previous, now] of the cycle; a time-0 burst of the next cycle
     // comes out when a looping system wraps.
     float cycle = duration > 0 ? duration : 1e9f;
@@ -245,5 +262,7 @@ void ParticleSystem::OnEnable() {
 }
 void ParticleSystem::OnDisable() { RenderWorld::Remove(RenderWorld::Instance().particleSystems, this); }
 void ParticleSystem::OnDestroy() { RenderWorld::Remove(RenderWorld::Instance().particleSystems, this); }
+
+ENGINE_PROCESS_STATE_RESET(ParticleSystem, ProcessState::kDefault) { ParticleSystem::SetSimulated(true); }
 
 }  // namespace engine

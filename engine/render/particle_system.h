@@ -104,6 +104,12 @@ public:
     // Advances by `seconds` now (tests, prewarm); also runs while paused or stopped.
     void Simulate(float seconds);
 
+    // Whether systems move their particles each frame (on by default). A game that draws
+    // nothing (headless) turns it off: particles are only ever seen, play never reads them, and
+    // each system draws from random numbers of its own, so the run is the same either way.
+    static void SetSimulated(bool simulated);
+    static bool IsSimulated();
+
     const Color& GetStartColor() const { return startColor; }
     void SetStartColor(const Color& c) {
         startColor = c;

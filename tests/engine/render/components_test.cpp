@@ -184,6 +184,21 @@ TEST_F(ParticleTest, BurstsRatePlayStopClearPause) {
     EXPECT_EQ(ps.ParticleCount(), 0);
 }
 
+// A game that draws nothing moves no particles: none come out, by burst or by rate, until the
+// systems are simulated again.
+TEST_F(ParticleTest, SystemsNotSimulatedEmitNothing) {
+    auto& ps = Make();
+    ps.bursts = {{0, 5}};
+    ps.rateOverTime = 50;
+    ParticleSystem::SetSimulated(false);
+    ps.Play();
+    app.StepFrames(10);
+    EXPECT_EQ(ps.ParticleCount(), 0);
+    ParticleSystem::SetSimulated(true);
+    app.StepFrames(10);
+    EXPECT_GT(ps.ParticleCount(), 0);
+}
+
 TEST_F(ParticleTest, NonLoopingSystemStopsAfterItsParticlesDie) {
     auto& ps = Make();
     ps.looping = false;

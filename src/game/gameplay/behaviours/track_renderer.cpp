@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/app/application.h"
 #include "engine/core/content_check.h"
@@ -87,6 +88,97 @@ void TrackRenderer::AddStrip(engine::Mesh& mesh, const engine::Spline& spline, f
     }
 }
 
+void TrackRenderer::BuildGround(engine::Mesh& mesh, const engine::Spline& spline, float x0, float x1, float z0,
+                                float z1, float y) const {
+    // The ground is cut in rows across the track's direction (z). In a row where the track lies
+    // flat on the ground, the middle of its band is left out, so that those pixels are not
+    // rasterised twice (the band hides them anyway). Every row is made of three quads whose
+    // corners sit on the row's two edges, and a corner is shared by both rows it touches, so no
+    // vertex lies on another triangle's edge and nothing can crack between them.
+    constexpr float kRow = 4.0f;
+    const float half = _width * 0.5f;
+    // The hole's half-width; its edges may stray a little from the band's middle line between
+    // two rows (kStray), and what lies beyond the band's sides and around its ends stays, so
+    // the band covers the hole seen from any height the camera has.
+    const float holeHalf = half - 1.0f;
+    constexpr float kStray = 0.2f;
+    const float length = spline.Length();
+
+    // The band's middle line, finely sampled; where it does not run flat and low on the ground
+    // (at most 15 cm above it), steadily forward (+z) and well away from its ends, no row is cut.
+    struct Point {
+        float x, z;
+        bool flat;
+    };
+    std::vector<Point> line;
+    bool forward = true;
+    constexpr float kSampleStep = 0.25f;
+    for (float d = 0; d <= length; d += kSampleStep) {
+        const engine::SplineSample sample = spline.EvaluateAtDistance(d);
+        const bool flat = sample.position.y <= y + 0.15f && sample.up.y > 0.999f && sample.forward.z > 0.5f &&
+                          d >= 2.0f && d <= length - 2.0f;
+        if (!line.empty() && sample.position.z <= line.back().z) forward = false;
+        line.push_back({sample.position.x, sample.position.z, flat});
+    }
+    // The middle's x where the line crosses z (false: it does not, or not flat there).
+    auto middleAt = [&](float z, float& x) {
+        auto it = std::lower_bound(line.begin(), line.end(), z, [](const Point& p, float v) { return p.z < v; });
+        if (it == line.begin() || it == line.end() || !it->flat || !std::prev(it)->flat) return false;
+        const Point& a = *std::prev(it);
+        const Point& b = *it;
+        x = a.x + (b.x - a.x) * ((z - a.z) / (b.z - a.z));
+        return true;
+    };
+
+    const int rows = std::max(1, static_cast<int>(std::ceil((z1 - z0) / kRow)));
+    // Per row edge: the hole's left and right x, or the row split in thirds where there is none.
+    std::vector<float> left(rows + 1), right(rows + 1);
+    std::vector<uint8_t> onTrack(rows + 1);
+    for (int k = 0; k <= rows; ++k) {
+        const float z = std::min(z1, z0 + k * kRow);
+        float x = 0;
+        onTrack[k] = forward && middleAt(z, x);
+        left[k] = onTrack[k] ? x - holeHalf : x0 + (x1 - x0) / 3;
+        right[k] = onTrack[k] ? x + holeHalf : x0 + (x1 - x0) * 2 / 3;
+    }
+    // Which rows are cut: the hole's edges between the row's two edges stay inside the band.
+    std::vector<uint8_t> cut(rows);
+    for (int k = 0; k < rows; ++k) {
+        cut[k] = onTrack[k] && onTrack[k + 1];
+        const float zLo = z0 + k * kRow, zHi = std::min(z1, zLo + kRow);
+        for (size_t i = 0; cut[k] && i < line.size(); ++i) {
+            const Point& p = line[i];
+            if (p.z < zLo - 0.5f || p.z > zHi + 0.5f) continue;
+            if (!p.flat) cut[k] = false;
+            if (p.z < zLo || p.z > zHi) continue;
+            const float t = (p.z - zLo) / (zHi - zLo);
+            const float l = left[k] + (left[k + 1] - left[k]) * t, r = right[k] + (right[k + 1] - right[k]) * t;
+            if (l < p.x - holeHalf - kStray || r > p.x + holeHalf + kStray) cut[k] = false;
+        }
+    }
+    // Rows that are not cut run together into one (each piece of ground the rasteriser meets
+    // costs it, across every tile it spans), so only the edges of cut rows are kept.
+    auto& v = mesh.Vertices();
+    auto& idx = mesh.Indices();
+    const engine::VertexColor white = engine::VertexColor::From(engine::Color::White());
+    // Corners a, b on one row edge and c, d above them on the next, wound to face up.
+    auto quad = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) { idx.insert(idx.end(), {a, c, d, a, d, b}); };
+    int previous = -1;
+    for (int k = 0; k <= rows; ++k) {
+        if (k > 0 && k < rows && !cut[k - 1] && !cut[k]) continue;
+        const float z = std::min(z1, z0 + k * kRow);
+        const uint32_t base = static_cast<uint32_t>(v.size());
+        for (float x : {x0, left[k], right[k], x1}) v.push_back({{x, y, z}, {0, 1, 0}, {0, 0}, white});
+        if (previous >= 0) {
+            const uint32_t lo = base - 4, hi = base;
+            quad(lo, lo + 1, hi, hi + 1);
+            if (!cut[previous]) quad(lo + 1, lo + 2, hi + 1, hi + 2);
+            quad(lo + 2, lo + 3, hi + 2, hi + 3);
+        }
+        previous = k;
+    }
+}
+
 void TrackRenderer::Build() {
     engine::Spline* spline = GetGameObject().GetComponent<engine::Spline>();
     if (!spline || spline->PointCount() < 2) return;
@@ -154,7 +246,7 @@ void TrackRenderer::Build() {
                 z1 = std::ceil((hi.z + _groundMargin * 2) / tile) * tile;
     auto ground = std::make_shared<engine::Mesh>();
     ground->name = "Ground";
-    AddQuad(*ground, {x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}, engine::Color::White());
+    BuildGround(*ground, *spline, x0, x1, z0, z1, y);
     auto groundMaterial = engine::Material::Create(engine::MaterialShader::Checker, _groundColor, "Ground");
     groundMaterial->checkerColor = _groundTileColor;
     groundMaterial->checkerSize = tile;
@@ -181,6 +273,7 @@ void TrackRenderer::Build() {
         renderer->SetMesh(part.mesh);
         renderer->SetSharedMaterial(part.material);
         renderer->drawOrder = part.drawOrder;
+        if (part.mesh == ground) renderer->skyOutline = {{x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}};
     }
 }
 

@@ -47,6 +47,10 @@ private:
     // distances [from, to].
     static void AddStrip(engine::Mesh& mesh, const engine::Spline& spline, float a, float b, float lift, float from,
                          float to, float step, const engine::Color& color);
+    // The ground over [x0, x1] x [z0, z1] at height y, without the middle of the band where the
+    // track lies flat on it.
+    void BuildGround(engine::Mesh& mesh, const engine::Spline& spline, float x0, float x1, float z0, float z1,
+                     float y) const;
     static void AddQuad(engine::Mesh& mesh, const engine::Vector3& p0, const engine::Vector3& p1,
                         const engine::Vector3& p2, const engine::Vector3& p3, const engine::Color& color);
 };
