@@ -207,10 +207,11 @@ int main(int argc, char** argv) {
     engine::EventToken failedToken = crayon::InGameController::LevelLoadFailed.Add(
         [&levelsFailed](const std::string&, const std::string&) { ++levelsFailed; });
     // Sound and touch: the device's audio pulls from the mixer on its own thread; without a
-    // device (or with --mute) the game plays silently.
+    // device (or with --mute) the game plays silently. A --fast run steps game time far faster
+    // than real time, where sound means nothing: it opens no device either (nor its libraries).
     engine::Mixer mixer;
     engine::AudioOutput audio;
-    if (!o.mute) {
+    if (!o.mute && !o.fast) {
         if (audio.Open(mixer)) crayon::GameFeedback::AttachMixer(&mixer);
         else
             engine::Debug::Log("[crayon] no sound device, playing silently (" +

@@ -77,8 +77,8 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
     std::vector<double> samples;
     samples.reserve(static_cast<size_t>(state.max_iterations));
     if (renderer) renderer->Finish();  // nothing of the settling frames is left in flight
-    // CRAYON_TRACE_ALLOCATIONS=1: backtraces of the allocations of the measured frames (every
-    // one of them with =all, else the first).
+    // CRAYON_TRACE_ALLOCATIONS=1: backtraces of the program's operator new calls in the
+    // measured frames (every one of them with =all, else those of the first frame that has any).
     const char* traceWanted = std::getenv("CRAYON_TRACE_ALLOCATIONS");
     const bool traceAll = traceWanted && std::string(traceWanted) == "all";
     bool trace = traceWanted != nullptr;
@@ -114,7 +114,7 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
         if (bench::NewCount() != newsBefore) ++allocatingFrames;
         libraryNews += bench::LibraryNewCount() - libraryNewsBefore;
         bench::TraceAllocations(false);
-        trace = traceAll;
+        if (!traceAll && bench::NewCount() != newsBefore) trace = false;
         state.SetIterationTime(seconds);
         samples.push_back(seconds);
         if (passes)

@@ -28,8 +28,9 @@ std::atomic<long> g_libraryNews{0};
 std::atomic<bool> g_tracing{false};
 thread_local bool t_inTrace = false;
 
-void Count() {
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
+void Count() { g_mallocs.fetch_add(1, std::memory_order_relaxed); }
+
+void Trace() {
     if (!g_tracing.load(std::memory_order_relaxed) || t_inTrace) return;
     // backtrace may allocate the first time it runs; those allocations are not traced.
     t_inTrace = true;
@@ -125,6 +126,7 @@ void CountNew(const void* caller) {
         (at >= reinterpret_cast<uintptr_t>(&__executable_start) && at < reinterpret_cast<uintptr_t>(&etext)) ||
         (at >= library.begin && at < library.end);
     (program ? g_news : g_libraryNews).fetch_add(1, std::memory_order_relaxed);
+    if (program) Trace();
 }
 void* New(size_t size) {
     if (void* p = malloc(size ? size : 1)) return p;

@@ -16,9 +16,9 @@ long NewCount();
 long LibraryNewCount();
 // Whether the replacement is the one the C library and the loaded libraries call.
 bool MallocCounterWorks();
-// While on, every allocation writes a backtrace to standard error (decode the addresses with
-// addr2line -f -C -e <program>, or the library's file and offset), which is how the source
-// of a steady frame's allocations is found.
+// While on, every call of operator new from the program's code (what NewCount counts) writes
+// a backtrace to standard error (decode the addresses with addr2line -f -C -e <program>),
+// which is how the source of a steady frame's allocations is found.
 void TraceAllocations(bool on);
 
 }  // namespace bench

@@ -1,5 +1,9 @@
 #include "engine/assets/resources.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -803,6 +807,12 @@ void Resources::Unload(std::string_view path) {
 }
 
 bool Resources::IsLoaded(std::string_view path) { return S().templates.find(path) != S().templates.end(); }
+
+void Resources::TrimHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 const std::string& Resources::LastError() { return S().lastError; }
 const std::vector<std::string>& Resources::LastErrors() { return S().lastErrors; }

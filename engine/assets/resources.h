@@ -35,6 +35,9 @@ public:
     static void Unload(std::string_view path);
     // Whether the template is cached now.
     static bool IsLoaded(std::string_view path);
+    // Hands the heap's free pages back to the system: a load leaves its parse trees and the
+    // level it replaced freed but resident, which the next level would otherwise add to.
+    static void TrimHeap();
 
     static std::shared_ptr<const Template> LoadTemplate(std::string_view path);
     template <class T>

@@ -60,8 +60,12 @@ private:
     long _repeats = 0;
 };
 
-std::string RepeatedText(long repeats) {
-    return "\u2026 repeated " + std::to_string(repeats) + (repeats == 1 ? " time" : " times");
+// "… repeated N times", written into a buffer kept for it: folding a repeated line in play
+// allocates nothing.
+std::string_view RepeatedText(long repeats) {
+    thread_local char text[64];
+    const int n = std::snprintf(text, sizeof text, "\u2026 repeated %ld %s", repeats, repeats == 1 ? "time" : "times");
+    return std::string_view(text, n > 0 ? std::min(static_cast<size_t>(n), sizeof text - 1) : 0);
 }
 
 struct FileSink {

@@ -11,6 +11,13 @@ Scene* g_active = nullptr;
 
 Scene::Scene() {
     if (!g_active) g_active = this;
+    // Room for a busy frame's destroys (an obstacle's pieces, a level's pick-ups), so that
+    // queueing them does not allocate in play.
+    constexpr size_t kDestroys = 256;
+    _destroyQueue.reserve(kDestroys);
+    _componentDestroyQueue.reserve(kDestroys);
+    _destroyingObjects.reserve(kDestroys);
+    _destroyingComponents.reserve(kDestroys);
 }
 
 Scene::~Scene() {

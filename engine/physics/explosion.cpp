@@ -11,10 +11,14 @@
 namespace engine {
 
 namespace {
-std::vector<ExplosionPiece*>& EnabledPieces() {
-    static std::vector<ExplosionPiece*> pieces;
+// Made at start-up with room for the pieces of many obstacles breaking at once, so that
+// enabling a piece in play never allocates.
+std::vector<ExplosionPiece*> g_enabledPieces = [] {
+    std::vector<ExplosionPiece*> pieces;
+    pieces.reserve(512);
     return pieces;
-}
+}();
+std::vector<ExplosionPiece*>& EnabledPieces() { return g_enabledPieces; }
 }  // namespace
 
 // ---- ExplosionPiece ----

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <utility>
 
 #include "engine/core/asset_root.h"
 #include "engine/core/log.h"
@@ -64,13 +66,28 @@ Font::~Font() {
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path, float bakePixelSize) {
-    std::ifstream in(path, std::ios::binary);
+    // A file already loaded (by the UI, by a label) is the same font while anyone holds it: its
+    // bytes, some 700 KB for a face, are held once.
+    static std::map<std::pair<std::string, float>, std::weak_ptr<Font>> loaded;
+    const auto key = std::make_pair(path, bakePixelSize);
+    if (auto it = loaded.find(key); it != loaded.end())
+        if (std::shared_ptr<Font> font = it->second.lock()) return font;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         Debug::LogError("[Font] cannot read font file '" + path + "'");
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return LoadFromMemory(std::move(bytes), bakePixelSize, "'" + path + "'");
+    // Read at its size, with no room to spare.
+    const std::streamoff size = in.tellg();
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        Debug::LogError("[Font] cannot read font file '" + path + "'");
+        return nullptr;
+    }
+    std::shared_ptr<Font> font = LoadFromMemory(std::move(bytes), bakePixelSize, "'" + path + "'");
+    if (font) loaded[key] = font;
+    return font;
 }
 
 std::shared_ptr<Font> Font::LoadFromMemory(std::vector<uint8_t> bytes, float bakePixelSize, const std::string& what) {

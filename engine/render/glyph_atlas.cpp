@@ -7,11 +7,26 @@
 
 namespace engine {
 
-GlyphAtlas::GlyphAtlas(int size) : _size(size), _pixels(static_cast<size_t>(size) * size, 0) {}
+namespace {
+constexpr size_t kTableSize = 2 * GlyphAtlas::kMaxGlyphs;  // a power of two
+static_assert((kTableSize & (kTableSize - 1)) == 0);
+}  // namespace
+
+GlyphAtlas::GlyphAtlas(int size) : _size(size), _pixels(static_cast<size_t>(size) * size, 0), _table(kTableSize) {
+    _scratch.reserve(kScratchPixels);
+}
+
+GlyphAtlas::Entry& GlyphAtlas::Find(uint64_t key) {
+    // Fibonacci hashing, then linear probing; the table is never more than half full.
+    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 52) & (kTableSize - 1);
+    while (_table[i].used && _table[i].key != key) i = (i + 1) & (kTableSize - 1);
+    return _table[i];
+}
 
 void GlyphAtlas::Clear() {
     std::fill(_pixels.begin(), _pixels.end(), 0);
-    _glyphs.clear();
+    std::fill(_table.begin(), _table.end(), Entry{});
+    _count = 0;
     _shelfX = _shelfY = _shelfHeight = 0;
     _dirty = true;
 }
@@ -35,8 +50,13 @@ bool GlyphAtlas::Place(int width, int height, int& x, int& y) {
 const GlyphAtlas::Glyph* GlyphAtlas::Get(const Font& font, uint32_t codepoint, int pixelSize) {
     uint64_t key = (static_cast<uint64_t>(font.Id() & 0xffff) << 48) |
                    (static_cast<uint64_t>(pixelSize & 0xffff) << 32) | codepoint;
-    auto it = _glyphs.find(key);
-    if (it != _glyphs.end()) return &it->second;
+    Entry* entry = &Find(key);
+    if (entry->used) return &entry->glyph;
+    if (_count >= kMaxGlyphs) {
+        Clear();
+        _overflowed = true;
+        entry = &Find(key);
+    }
 
     Glyph glyph;
     int w = 0, h = 0;
@@ -45,6 +65,7 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(const Font& font, uint32_t codepoint, i
         if (!Place(w, h, x, y)) {
             Clear();
             _overflowed = true;
+            entry = &Find(key);
             if (!Place(w, h, x, y)) return nullptr;
         }
         for (int row = 0; row < h; ++row)
@@ -56,7 +77,11 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(const Font& font, uint32_t codepoint, i
         glyph.uvRect = {x * inv, y * inv, (x + w) * inv, (y + h) * inv};
         _dirty = true;
     }
-    return &_glyphs.emplace(key, glyph).first->second;
+    entry->used = true;
+    entry->key = key;
+    entry->glyph = glyph;
+    ++_count;
+    return &entry->glyph;
 }
 
 }  // namespace engine

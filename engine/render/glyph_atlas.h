@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/mathf.h"
@@ -11,9 +10,12 @@ namespace engine {
 class Font;
 
 // One single-channel bitmap holding every glyph drawn so far at the pixel size it is shown at,
-// packed in shelves; screen text drawn from it is pixel-exact at any size. When full it starts
-// over (the caller redraws the frame). Row 0 of the bitmap is at v = 0 (bottom row first, as
-// the UI's texture provider takes it).
+// packed in shelves; screen text drawn from it is pixel-exact at any size. When full (its
+// bitmap, or its table of kMaxGlyphs glyphs) it starts over (the caller redraws the frame). Row
+// 0 of the bitmap is at v = 0 (bottom row first, as the UI's texture provider takes it).
+//
+// Its memory is taken once: a new glyph (text that grows or shrinks shows new pixel sizes every
+// frame) allocates nothing, so a frame of play does not either.
 class GlyphAtlas {
 public:
     struct Glyph {
@@ -22,6 +24,12 @@ public:
         int offsetX = 0, offsetY = 0;  // top-left from the pen, y down, pixels
         bool empty = true;
     };
+
+    // Glyphs held at most before the atlas starts over; far more than a full bitmap holds at
+    // the sizes the UI shows.
+    static constexpr size_t kMaxGlyphs = 2048;
+    // The largest glyph bitmap rasterised without allocating, in pixels.
+    static constexpr size_t kScratchPixels = 256 * 256;
 
     explicit GlyphAtlas(int size = 1024);
 
@@ -35,15 +43,24 @@ public:
     // Set when the atlas started over since the flag was last cleared.
     bool Overflowed() const { return _overflowed; }
     void ClearOverflowed() { _overflowed = false; }
-    size_t GlyphCount() const { return _glyphs.size(); }
+    size_t GlyphCount() const { return _count; }
     void Clear();
 
 private:
+    // An open-addressed table of twice kMaxGlyphs entries, never rehashed: a glyph's address
+    // holds until the atlas starts over.
+    struct Entry {
+        uint64_t key = 0;
+        bool used = false;
+        Glyph glyph;
+    };
     bool Place(int width, int height, int& x, int& y);
+    Entry& Find(uint64_t key);
 
     int _size;
     std::vector<uint8_t> _pixels;
-    std::unordered_map<uint64_t, Glyph> _glyphs;
+    std::vector<Entry> _table;
+    size_t _count = 0;
     std::vector<uint8_t> _scratch;
     int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
     bool _dirty = true;

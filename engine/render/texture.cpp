@@ -60,6 +60,29 @@ bool Textures::Update(TextureId id, const uint8_t* pixels) {
     return true;
 }
 
+namespace {
+void CopyTurningOver(TextureInfo& info, const uint8_t* bottomFirst) {
+    const size_t row = static_cast<size_t>(info.width) * (info.format == TextureFormat::Rgba8 ? 4 : 1);
+    for (int y = 0; y < info.height; ++y)
+        std::memcpy(info.pixels.data() + row * static_cast<size_t>(info.height - 1 - y),
+                    bottomFirst + row * static_cast<size_t>(y), row);
+}
+}  // namespace
+
+TextureId Textures::CreateFromBottomRows(int width, int height, TextureFormat format, const uint8_t* pixels) {
+    TextureId id = Create(width, height, format, nullptr, true);
+    if (pixels) CopyTurningOver(*Slots()[id.value - 1], pixels);
+    return id;
+}
+
+bool Textures::UpdateFromBottomRows(TextureId id, const uint8_t* pixels) {
+    auto* info = const_cast<TextureInfo*>(Get(id));
+    if (!info || !pixels) return false;
+    CopyTurningOver(*info, pixels);
+    ++info->version;
+    return true;
+}
+
 void Textures::Destroy(TextureId id) {
     auto& slots = Slots();
     if (id.value == 0 || id.value > slots.size() || !slots[id.value - 1]) return;

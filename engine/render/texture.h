@@ -33,6 +33,10 @@ public:
     static TextureId CreateAlpha(int width, int height, const uint8_t* alpha, bool linearFilter = true);
     // Replaces the pixels (same size and format); false for an unknown id or wrong size.
     static bool Update(TextureId id, const uint8_t* pixels);
+    // The same with the rows given bottom first: they are turned over on the way in, with no
+    // copy between.
+    static TextureId CreateFromBottomRows(int width, int height, TextureFormat format, const uint8_t* pixels);
+    static bool UpdateFromBottomRows(TextureId id, const uint8_t* pixels);
     static void Destroy(TextureId id);
     // Null for 0 or an unknown id.
     static const TextureInfo* Get(TextureId id);

@@ -33,11 +33,49 @@ TweenCore& TweenManager::Allocate(detail::PoolKind kind, std::unique_ptr<TweenCo
         _slots.push_back(make());
         core = _slots.back().get();
         core->slot = static_cast<uint32_t>(_slots.size() - 1);
+        MakeRoom();
     }
     core->ease = kind == detail::PoolKind::Sequence ? Ease::Linear : _defaultEase;
     core->autoKill = _defaultAutoKill;
     _active.push_back(core);
     return *core;
+}
+
+void TweenManager::MakeRoom() {
+    const size_t wanted = _slots.capacity();
+    if (_active.capacity() < _slots.size()) _active.reserve(wanted);
+    if (_pendingFree.capacity() < _slots.size()) _pendingFree.reserve(wanted);
+    for (auto& pool : _free)
+        if (pool.capacity() < _slots.size()) pool.reserve(wanted);
+}
+
+template <class T>
+void TweenManager::Pool(int count) {
+    auto& pool = _free[static_cast<size_t>(T::kKind)];
+    int have = 0;
+    for (const auto& core : _slots)
+        if (core->kind == T::kKind) ++have;
+    for (; have < count; ++have) {
+        _slots.push_back(std::make_unique<T>());
+        TweenCore& core = *_slots.back();
+        core.slot = static_cast<uint32_t>(_slots.size() - 1);
+        core.pooled = true;
+        MakeRoom();
+        // Taken last in, first out: the first made is the first handed out.
+        pool.insert(pool.begin(), core.slot);
+    }
+}
+
+void TweenManager::Reserve(const Capacity& capacity) {
+    Pool<detail::ValueTween<float>>(capacity.floats);
+    Pool<detail::ValueTween<int>>(capacity.ints);
+    Pool<detail::ValueTween<Vector2>>(capacity.vector2s);
+    Pool<detail::ValueTween<Vector3>>(capacity.vector3s);
+    Pool<detail::ValueTween<Color>>(capacity.colors);
+    Pool<detail::ValueTween<Quaternion>>(capacity.quaternions);
+    Pool<detail::PathTween>(capacity.paths);
+    Pool<detail::JumpTween>(capacity.jumps);
+    Pool<detail::SequenceCore>(capacity.sequences);
 }
 
 TweenCore* TweenManager::Resolve(uint32_t slot, uint32_t generation) const {

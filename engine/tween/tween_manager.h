@@ -33,6 +33,16 @@ public:
     bool DefaultAutoKill() const { return _defaultAutoKill; }
     void SetDefaultAutoKill(bool autoKill) { _defaultAutoKill = autoKill; }
 
+    // How many tweens of each kind may be alive at once: value tweens by the type they
+    // animate, then paths, jumps and sequences.
+    struct Capacity {
+        int floats = 0, ints = 0, vector2s = 0, vector3s = 0, colors = 0, quaternions = 0;
+        int paths = 0, jumps = 0, sequences = 0;
+    };
+    // Makes the tweens of `capacity` now and pools them (never shrinks), so that play within
+    // it allocates nothing.
+    void Reserve(const Capacity& capacity);
+
     // Kit side.
     template <class T>
     T& Create();
@@ -54,6 +64,11 @@ private:
     void KillCore(detail::TweenCore& tween);
     void Recycle();
     void Compact();
+    // Room in the lists that hold slots for every tween there is, so that killing and
+    // recycling never grows them.
+    void MakeRoom();
+    template <class T>
+    void Pool(int count);
 
     std::vector<std::unique_ptr<detail::TweenCore>> _slots;
     std::array<std::vector<uint32_t>, 16> _free;

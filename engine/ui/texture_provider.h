@@ -29,11 +29,6 @@ public:
     uint32_t CreateTexture(TextureFormat format, int width, int height, const uint8_t* pixels) override;
     void UpdateTexture(uint32_t id, const uint8_t* pixels) override;
     void DestroyTexture(uint32_t id) override;
-
-private:
-    // Turns bottom-first rows into top-first ones in _flipped.
-    const uint8_t* Flip(const uint8_t* pixels, int width, int height, int bytesPerPixel);
-    std::vector<uint8_t> _flipped;  // kept between calls: a glyph upload allocates nothing
 };
 
 inline int BytesPerPixel(TextureFormat format) { return format == TextureFormat::Rgba8 ? 4 : 1; }

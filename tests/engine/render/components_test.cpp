@@ -379,6 +379,28 @@ TEST(FontTest, LaysOutMeasuresAndFallsBack) {
     EXPECT_EQ(DecodeUtf8("\xE2\x82\xAC", i), 0x20ACu);
     EXPECT_EQ(i, 3u);
     EXPECT_EQ(Font::Load("/nonexistent/font.ttf"), nullptr);
+    // A font file is read once while it is held: the UI's face and a label's are one.
+    EXPECT_EQ(Font::Load(Font::DefaultFontPath()), font);
+    EXPECT_NE(Font::Load(Font::DefaultFontPath(true)), font);
+}
+
+// Rows given bottom first are stored top first, on creation and on update, for both formats.
+TEST(TexturesTest, BottomFirstRowsAreTurnedOver) {
+    const uint8_t alpha[] = {1, 2, 3, 4, 5, 6};  // three rows of two, the bottom one first
+    TextureId a = Textures::CreateFromBottomRows(2, 3, TextureFormat::Alpha8, alpha);
+    EXPECT_EQ(Textures::Get(a)->pixels, (std::vector<uint8_t>{5, 6, 3, 4, 1, 2}));
+    const uint8_t later[] = {7, 8, 9, 10, 11, 12};
+    const uint32_t version = Textures::Get(a)->version;
+    ASSERT_TRUE(Textures::UpdateFromBottomRows(a, later));
+    EXPECT_EQ(Textures::Get(a)->pixels, (std::vector<uint8_t>{11, 12, 9, 10, 7, 8}));
+    EXPECT_GT(Textures::Get(a)->version, version);
+    std::vector<uint8_t> rgba(4 * 1 * 2);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i);
+    TextureId c = Textures::CreateFromBottomRows(1, 2, TextureFormat::Rgba8, rgba.data());
+    EXPECT_EQ(Textures::Get(c)->pixels, (std::vector<uint8_t>{4, 5, 6, 7, 0, 1, 2, 3}));
+    EXPECT_FALSE(Textures::UpdateFromBottomRows(TextureId{}, later));
+    Textures::Destroy(a);
+    Textures::Destroy(c);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/draw_list_2d.h"
 #include "engine/render/font.h"
+#include "engine/render/glyph_atlas.h"
 #include "engine/render/texture.h"
 #include "engine/ui/text.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -172,6 +173,33 @@ TEST_F(TextTest, GlyphAtlasIsAnAlphaTextureOfTheRegistry) {
         for (int x = static_cast<int>(uvMin.x * info->width); x < static_cast<int>(uvMax.x * info->width); ++x)
             ink += info->pixels[static_cast<size_t>(info->height - 1 - y) * info->width + x] > 128;
     EXPECT_GT(ink, 20);
+}
+
+// The atlas's table holds kMaxGlyphs glyphs; one more starts the atlas over, as a full bitmap
+// does, and every glyph asked for is there (at the same address while the atlas holds it).
+TEST(GlyphAtlasTest, AFullTableStartsOver) {
+    auto font = Font::Default();
+    ASSERT_NE(font, nullptr);
+    GlyphAtlas atlas;
+    const GlyphAtlas::Glyph* first = atlas.Get(*font, 'A', 6);
+    ASSERT_NE(first, nullptr);
+    size_t asked = 1;
+    // Small sizes, so that the bitmap has room long after the table is full.
+    for (int size = 4; size <= 12 && asked < GlyphAtlas::kMaxGlyphs; ++size)
+        for (uint32_t cp = 33; cp < 383 && asked < GlyphAtlas::kMaxGlyphs; ++cp) {
+            if (size == 6 && cp == 'A') continue;
+            ASSERT_NE(atlas.Get(*font, cp, size), nullptr);
+            ++asked;
+        }
+    ASSERT_EQ(atlas.GlyphCount(), GlyphAtlas::kMaxGlyphs);
+    EXPECT_FALSE(atlas.Overflowed());
+    EXPECT_EQ(atlas.Get(*font, 'A', 6), first);  // found again, not added
+    const GlyphAtlas::Glyph* more = atlas.Get(*font, 'B', 40);
+    ASSERT_NE(more, nullptr);
+    EXPECT_FALSE(more->empty);
+    EXPECT_TRUE(atlas.Overflowed());
+    EXPECT_EQ(atlas.GlyphCount(), 1u);
+    EXPECT_EQ(atlas.Get(*font, 'B', 40), more);
 }
 
 TEST_F(TextTest, TheUiAndLabelsShareTheShippedFont) {

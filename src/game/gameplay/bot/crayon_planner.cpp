@@ -46,6 +46,15 @@ bool BoostCovers(const CrayonStackController* stack, float ahead, float beyond) 
 
 }  // namespace
 
+CrayonPlanner::CrayonPlanner() {
+    constexpr size_t kPieces = 1024, kOfAKind = 512;
+    _pieces.reserve(kPieces);
+    _pickups.reserve(kOfAKind);
+    _dots.reserve(kOfAKind);
+    _blockers.reserve(kOfAKind);
+    _cutters.reserve(kOfAKind);
+}
+
 void CrayonPlanner::Scan(const LevelBehaviour& level, const engine::Spline& track) {
     _pieces.clear();
     const engine::GameObject& root = level.GetGameObject();

@@ -31,6 +31,9 @@ class MovementController;
 // only their state.
 class CrayonPlanner {
 public:
+    // Room for the pieces of the largest level, so that scanning a new level allocates nothing.
+    CrayonPlanner();
+
     // The wanted lateral offset on the track.
     float operator()(const LevelBehaviour& level, const MovementController& movement);
     // True while the finger should stay up to let a cutter's blade pass.

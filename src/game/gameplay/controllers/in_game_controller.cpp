@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/tween/tween_manager.h"
 #include "src/game/gameplay/behaviours/level_behaviour.h"
 #include "src/game/gameplay/models/game_content_types.h"
 #include "src/game/gameplay/models/game_over_panel_params.h"
@@ -43,6 +44,15 @@ std::shared_ptr<const engine::Template> InGameController::GetLevelToLoad(int pla
 }
 
 void InGameController::Initialize(std::function<void()> callback) {
+    // The tweens alive at once in the busiest level of the list, with room to spare (level end,
+    // pick-ups, dots and the panels over it), made before its play starts.
+    engine::TweenManager::Capacity tweens;
+    tweens.floats = 64;
+    tweens.ints = tweens.vector2s = tweens.colors = tweens.quaternions = tweens.paths = 8;
+    tweens.vector3s = 96;
+    tweens.jumps = 48;
+    tweens.sequences = 96;
+    engine::TweenManager::Instance().Reserve(tweens);
     const int playerLevel = PlayerData::Instance().PlayerLevel();
     const std::string path = LevelPathFor(_levelList, playerLevel + _levelsSkipped);
     auto level = GetLevelToLoad(playerLevel);
@@ -62,11 +72,13 @@ void InGameController::Initialize(std::function<void()> callback) {
         return;
     }
     _failuresInARow = 0;
-    // The level left behind is read again when its turn comes round; the levels in between
-    // need not hold its memory. A replayed level keeps it.
-    if (!_currentPath.empty() && _currentPath != level->Path()) engine::Resources::Unload(_currentPath);
     _currentLevel.Reset(behaviour);
     _currentPath = level->Path();
+    // Built, the level's description is let go: the level being played, the panels over it
+    // and the next level's load need not hold it beside them (a replay reads it again, as
+    // the next round of the list does).
+    engine::Resources::Unload(_currentPath);
+    level.reset();
     LevelStats::Current().Reset(_currentPath);
     engine::ObjectRef<InGameController> self(this);
     behaviour->Initialize([self, callback = std::move(callback)] {
@@ -115,6 +127,9 @@ void InGameController::OnLevelLoadFailed(const std::string& path, const std::str
 }
 
 void InGameController::StartGame() {
+    // The level before and the new one's parse trees are gone by now: their pages go back, so
+    // memory stays flat from level to level.
+    engine::Resources::TrimHeap();
     if (_currentLevel) {
         char number[16];
         std::snprintf(number, sizeof number, "%d", PlayerData::Instance().PlayerLevel());

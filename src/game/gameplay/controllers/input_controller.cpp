@@ -61,6 +61,18 @@ void InputController::OnPointerUp(const engine::PointerEventData&) {
 engine::Routine InputController::WaitForJoystick() {
     engine::ObjectRef<InputController> self(this);
     while (self && !self->_joystickEnabled) co_await engine::WaitForNextFrame();
+    // A stopped wait (the finger lifted, a newer drag) never comes here.
+    if (self) self->JoystickReady();
+}
+
+void InputController::JoystickReady() {
+    _idle = false;
+    if (_active) {
+        DragBegin.Invoke({_pendingBegin.pressPosition.x, _pendingBegin.pressPosition.y, 0});
+        _lastBeginEvent = _pendingBegin;
+    } else {
+        _cachedEvent = _pendingBegin;
+    }
 }
 
 void InputController::OnBeginDrag(const engine::PointerEventData& eventData) {
@@ -69,19 +81,9 @@ void InputController::OnBeginDrag(const engine::PointerEventData& eventData) {
         engine::Vector2 d = CalculateInputDirection(eventData);
         _lastScaledDragPos = {d.x, d.y, 0};
     }
-    engine::ObjectRef<InputController> self(this);
-    engine::PointerEventData begin = eventData;
-    CoroutineController::StartCoroutine(WaitForJoystick(), WaitJoystickCoroutineKey, true, [self, begin](bool stopped) {
-        InputController* c = self.Get();
-        if (stopped || !c) return;
-        c->_idle = false;
-        if (c->_active) {
-            DragBegin.Invoke({begin.pressPosition.x, begin.pressPosition.y, 0});
-            c->_lastBeginEvent = begin;
-        } else {
-            c->_cachedEvent = begin;
-        }
-    });
+    // Kept here rather than in a callback's captures, so that a drag allocates nothing.
+    _pendingBegin = eventData;
+    CoroutineController::StartCoroutine(WaitForJoystick(), WaitJoystickCoroutineKey, true);
 }
 
 void InputController::OnDrag(const engine::PointerEventData& eventData) {

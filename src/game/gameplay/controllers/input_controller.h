@@ -76,6 +76,8 @@ public:
 
 private:
     engine::Routine WaitForJoystick();
+    // The wait for the joystick is over: the drag that began it starts.
+    void JoystickReady();
 
     engine::ObjectRef<engine::Camera> _mainCamera;
     bool _active = true;
@@ -85,6 +87,7 @@ private:
     bool _idle = false;
     std::optional<engine::PointerEventData> _cachedEvent;
     std::optional<engine::PointerEventData> _lastBeginEvent;
+    engine::PointerEventData _pendingBegin;  // the drag the joystick is waited for
     engine::Vector3 _lastScaledDragPos{0};
     TalLog _log{"InputController", DebugLevels::Info};
 };
