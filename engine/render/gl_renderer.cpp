@@ -310,6 +310,7 @@ struct GlRenderer::Impl {
     struct GpuTexture {
         GLuint id = 0;
         uint32_t version = 0;
+        int width = 0, height = 0;
     };
     std::vector<GpuTexture> textures;  // by TextureId value
     GLuint fbo = 0, fboColor = 0, fboDepth = 0;
@@ -355,11 +356,27 @@ struct GlRenderer::Impl {
         if (textures.size() <= id.value) textures.resize(id.value + 1);
         GpuTexture& t = textures[id.value];
         if (t.id && t.version == info->version) return t.id;
+        // Rows are stored from the top; GL's first row is v = 0, which is the bottom in uv terms.
+        size_t row = static_cast<size_t>(info->width) * (alpha ? 1 : 4);
+        int from = 0, to = 0;
+        if (t.id && t.width == info->width && t.height == info->height &&
+            Textures::RowsChangedSince(*info, t.version, from, to)) {
+            // Only the rows changed since this copy was made (new glyphs in the atlas).
+            glBindTexture(GL_TEXTURE_2D, t.id);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            const int rows = to - from, first = info->height - to;  // GL rows, bottom first
+            upload.resize(row * static_cast<size_t>(std::max(rows, 0)));
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(upload.data() + row * y, info->pixels.data() + row * (info->height - 1 - (first + y)), row);
+            if (rows > 0)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, info->width, rows, alpha ? GL_RED : GL_RGBA,
+                                GL_UNSIGNED_BYTE, upload.data());
+            t.version = info->version;
+            return t.id;
+        }
         if (!t.id) glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        // Rows are stored from the top; GL's first row is v = 0, which is the bottom in uv terms.
-        size_t row = static_cast<size_t>(info->width) * (alpha ? 1 : 4);
         upload.resize(info->pixels.size());
         for (int y = 0; y < info->height; ++y)
             std::memcpy(upload.data() + row * y, info->pixels.data() + row * (info->height - 1 - y), row);
@@ -375,6 +392,8 @@ struct GlRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         t.version = info->version;
+        t.width = info->width;
+        t.height = info->height;
         return t.id;
     }
 

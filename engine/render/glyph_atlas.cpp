@@ -14,6 +14,17 @@ static_assert((kTableSize & (kTableSize - 1)) == 0);
 
 GlyphAtlas::GlyphAtlas(int size) : _size(size), _pixels(static_cast<size_t>(size) * size, 0), _table(kTableSize) {
     _scratch.reserve(kScratchPixels);
+    MarkRows(0, size);
+}
+
+void GlyphAtlas::MarkRows(int from, int to) {
+    if (_dirtyTo <= _dirtyFrom) {
+        _dirtyFrom = from;
+        _dirtyTo = to;
+        return;
+    }
+    _dirtyFrom = std::min(_dirtyFrom, from);
+    _dirtyTo = std::max(_dirtyTo, to);
 }
 
 GlyphAtlas::Entry& GlyphAtlas::Find(uint64_t key) {
@@ -28,7 +39,7 @@ void GlyphAtlas::Clear() {
     std::fill(_table.begin(), _table.end(), Entry{});
     _count = 0;
     _shelfX = _shelfY = _shelfHeight = 0;
-    _dirty = true;
+    MarkRows(0, _size);
 }
 
 bool GlyphAtlas::Place(int width, int height, int& x, int& y) {
@@ -75,7 +86,7 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(const Font& font, uint32_t codepoint, i
         glyph.empty = false;
         float inv = 1.f / static_cast<float>(_size);
         glyph.uvRect = {x * inv, y * inv, (x + w) * inv, (y + h) * inv};
-        _dirty = true;
+        MarkRows(y, y + h);
     }
     entry->used = true;
     entry->key = key;

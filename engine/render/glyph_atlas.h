@@ -38,8 +38,11 @@ public:
 
     int Size() const { return _size; }
     const std::vector<uint8_t>& Pixels() const { return _pixels; }
-    bool Dirty() const { return _dirty; }
-    void ClearDirty() { _dirty = false; }
+    // The rows (bottom first, [DirtyFrom, DirtyTo)) changed since the flag was last cleared.
+    bool Dirty() const { return _dirtyTo > _dirtyFrom; }
+    int DirtyFrom() const { return _dirtyFrom; }
+    int DirtyTo() const { return _dirtyTo; }
+    void ClearDirty() { _dirtyFrom = _dirtyTo = 0; }
     // Set when the atlas started over since the flag was last cleared.
     bool Overflowed() const { return _overflowed; }
     void ClearOverflowed() { _overflowed = false; }
@@ -55,6 +58,7 @@ private:
         Glyph glyph;
     };
     bool Place(int width, int height, int& x, int& y);
+    void MarkRows(int from, int to);
     Entry& Find(uint64_t key);
 
     int _size;
@@ -63,7 +67,7 @@ private:
     size_t _count = 0;
     std::vector<uint8_t> _scratch;
     int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
-    bool _dirty = true;
+    int _dirtyFrom = 0, _dirtyTo = 0;  // rows changed; all of them at first
     bool _overflowed = false;
 };
 

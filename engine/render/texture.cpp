@@ -1,5 +1,6 @@
 #include "engine/render/texture.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <memory>
@@ -27,6 +28,7 @@ TextureId Textures::Create(int width, int height, TextureFormat format, const ui
     info->pixels.resize(bytes);
     if (pixels) std::memcpy(info->pixels.data(), pixels, bytes);
     info->version = 1;
+    info->changes[1 % TextureInfo::kChangesKept] = {1, 0, height};
     auto& slots = Slots();
     for (size_t i = 0; i < slots.size(); ++i) {
         if (!slots[i]) {
@@ -57,6 +59,7 @@ bool Textures::Update(TextureId id, const uint8_t* pixels) {
     if (!info || !pixels) return false;
     std::memcpy(info->pixels.data(), pixels, info->pixels.size());
     ++info->version;
+    info->changes[info->version % TextureInfo::kChangesKept] = {info->version, 0, info->height};
     return true;
 }
 
@@ -80,6 +83,35 @@ bool Textures::UpdateFromBottomRows(TextureId id, const uint8_t* pixels) {
     if (!info || !pixels) return false;
     CopyTurningOver(*info, pixels);
     ++info->version;
+    info->changes[info->version % TextureInfo::kChangesKept] = {info->version, 0, info->height};
+    return true;
+}
+
+bool Textures::UpdateRowsFromBottomRows(TextureId id, const uint8_t* pixels, int firstRow, int rowCount) {
+    auto* info = const_cast<TextureInfo*>(Get(id));
+    if (!info || !pixels) return false;
+    const int from = std::clamp(firstRow, 0, info->height), to = std::clamp(firstRow + rowCount, from, info->height);
+    if (to == from) return true;
+    const size_t row = static_cast<size_t>(info->width) * (info->format == TextureFormat::Rgba8 ? 4 : 1);
+    for (int y = from; y < to; ++y)
+        std::memcpy(info->pixels.data() + row * static_cast<size_t>(info->height - 1 - y),
+                    pixels + row * static_cast<size_t>(y), row);
+    ++info->version;
+    // Bottom-first rows [from, to) are rows [height - to, height - from) from the top.
+    info->changes[info->version % TextureInfo::kChangesKept] = {info->version, info->height - to, info->height - from};
+    return true;
+}
+
+bool Textures::RowsChangedSince(const TextureInfo& info, uint32_t version, int& from, int& to) {
+    if (version == 0 || version > info.version || info.version - version > TextureInfo::kChangesKept) return false;
+    from = info.height;
+    to = 0;
+    for (uint32_t v = version + 1; v <= info.version; ++v) {
+        const TextureInfo::Change& c = info.changes[v % TextureInfo::kChangesKept];
+        if (c.version != v) return false;
+        from = std::min(from, c.from);
+        to = std::max(to, c.to);
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +23,14 @@ struct TextureInfo {
     bool linearFilter = true;
     std::vector<uint8_t> pixels;  // rows from the top of the image
     uint32_t version = 0;         // bumped on every change; the GL backend uploads lazily
+    // The rows from the top, [from, to), each of the latest changes touched (the whole image
+    // for a full one), so that a backend holding a recent version uploads only those.
+    struct Change {
+        uint32_t version = 0;
+        int from = 0, to = 0;
+    };
+    static constexpr size_t kChangesKept = 8;
+    std::array<Change, kChangesKept> changes{};  // by version % kChangesKept
 };
 
 // Texture coordinates put (0, 0) at the bottom-left of the image and (1, 1) at its top-right.
@@ -37,6 +47,12 @@ public:
     // copy between.
     static TextureId CreateFromBottomRows(int width, int height, TextureFormat format, const uint8_t* pixels);
     static bool UpdateFromBottomRows(TextureId id, const uint8_t* pixels);
+    // The same where only rows [firstRow, firstRow + rowCount) (bottom first) changed: only
+    // they are copied, and the backend can upload just them.
+    static bool UpdateRowsFromBottomRows(TextureId id, const uint8_t* pixels, int firstRow, int rowCount);
+    // Backend side: the rows from the top, [from, to), that changed after `version`; false when
+    // the texture's record of changes does not reach back that far (upload it whole).
+    static bool RowsChangedSince(const TextureInfo& info, uint32_t version, int& from, int& to);
     static void Destroy(TextureId id);
     // Null for 0 or an unknown id.
     static const TextureInfo* Get(TextureId id);

@@ -16,6 +16,10 @@ void RegistryTextureProvider::UpdateTexture(uint32_t id, const uint8_t* pixels) 
     Textures::UpdateFromBottomRows(TextureId{id}, pixels);
 }
 
+void RegistryTextureProvider::UpdateTextureRows(uint32_t id, const uint8_t* pixels, int firstRow, int rowCount) {
+    Textures::UpdateRowsFromBottomRows(TextureId{id}, pixels, firstRow, rowCount);
+}
+
 void RegistryTextureProvider::DestroyTexture(uint32_t id) { Textures::Destroy(TextureId{id}); }
 
 }  // namespace engine

@@ -19,6 +19,11 @@ public:
     virtual uint32_t CreateTexture(TextureFormat format, int width, int height, const uint8_t* pixels) = 0;
     // Replaces the whole image of an existing texture (same size and format).
     virtual void UpdateTexture(uint32_t id, const uint8_t* pixels) = 0;
+    // The same when only rows [firstRow, firstRow + rowCount) (bottom first) of the image
+    // changed: a provider may take just those.
+    virtual void UpdateTextureRows(uint32_t id, const uint8_t* pixels, int /*firstRow*/, int /*rowCount*/) {
+        UpdateTexture(id, pixels);
+    }
     virtual void DestroyTexture(uint32_t id) = 0;
 };
 
@@ -28,6 +33,7 @@ class RegistryTextureProvider final : public ITextureProvider {
 public:
     uint32_t CreateTexture(TextureFormat format, int width, int height, const uint8_t* pixels) override;
     void UpdateTexture(uint32_t id, const uint8_t* pixels) override;
+    void UpdateTextureRows(uint32_t id, const uint8_t* pixels, int firstRow, int rowCount) override;
     void DestroyTexture(uint32_t id) override;
 };
 

@@ -311,7 +311,9 @@ const DrawList2D& UiSystem::BuildDrawList() {
     }
     _drawList.MergeCommands();
     if (atlas.Dirty() && _atlasTexture) {
-        _provider->UpdateTexture(_atlasTexture, atlas.Pixels().data());
+        // Only the rows new glyphs went into: a glyph or two, not the whole megabyte.
+        _provider->UpdateTextureRows(_atlasTexture, atlas.Pixels().data(), atlas.DirtyFrom(),
+                                     atlas.DirtyTo() - atlas.DirtyFrom());
         atlas.ClearDirty();
     }
     return _drawList;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "engine/app/application.h"
 #include "engine/core/game_object.h"
@@ -11,6 +13,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/screen.h"
+#include "engine/render/texture.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/render/ui_layer.h"
 #include "tests/support/test_app.h"
@@ -214,6 +217,73 @@ TEST_F(RenderSceneTest, UiDrawListIsDrawnOverTheScene) {
     ExpectNear(At(w - 15, h - 15),
                Color(At(w - 25, h - 15).r / 255.f, At(w - 25, h - 15).g / 255.f, At(w - 25, h - 15).b / 255.f));
     Textures::Destroy(glyphs);
+}
+
+// A texture whose rows change bit by bit (the glyph atlas as text comes in) reaches the screen
+// row by row: each change is uploaded alone, in its place, and the rows around it stay.
+TEST_F(RenderSceneTest, ChangedRowsOfATextureReachTheScreenInTheirPlace) {
+    DrawList2D list;
+    TextureId coverage = Textures::CreateAlpha(4, 4, nullptr, false);
+    list.SetTexture(coverage.value, true);
+    list.AddRect({0, 0, 40, 40}, Color(1, 0, 0));
+    UiLayer::Register(&list, 5);
+    auto sky = [&](int yFromTop) {
+        const Pixel p = At(60, yFromTop);
+        return Color(p.r / 255.f, p.g / 255.f, p.b / 255.f);
+    };
+    app->Step();
+    Capture();
+    ExpectNear(At(20, h - 10), sky(h - 10));  // nothing covered yet
+    ExpectNear(At(20, h - 30), sky(h - 30));
+
+    std::vector<uint8_t> image(16, 0);
+    std::fill(image.begin(), image.begin() + 8, uint8_t{255});  // the two bottom rows
+    ASSERT_TRUE(Textures::UpdateRowsFromBottomRows(coverage, image.data(), 0, 2));
+    int from = -1, to = -1;
+    ASSERT_TRUE(Textures::RowsChangedSince(*Textures::Get(coverage), 1, from, to));
+    EXPECT_EQ(from, 2);  // rows from the top
+    EXPECT_EQ(to, 4);
+    app->Step();
+    Capture();
+    ExpectNear(At(20, h - 10), Color(1, 0, 0));
+    ExpectNear(At(20, h - 30), sky(h - 30));
+
+    std::fill(image.begin(), image.end(), uint8_t{255});
+    ASSERT_TRUE(Textures::UpdateRowsFromBottomRows(coverage, image.data(), 3, 1));  // the top row
+    app->Step();
+    Capture();
+    ExpectNear(At(20, h - 5), Color(1, 0, 0));
+    ExpectNear(At(20, h - 25), sky(h - 25));  // row 2 was not part of the change: still clear
+    ExpectNear(At(20, h - 35), Color(1, 0, 0));
+    UiLayer::Unregister(&list);
+    Textures::Destroy(coverage);
+}
+
+// The record of changes is short: a copy older than it, or a whole-image change in between,
+// is uploaded whole.
+TEST(TextureRows, ChangesSinceAVersionAreTheirRowsOrTheWholeImage) {
+    TextureId t = Textures::CreateAlpha(2, 8, nullptr, false);
+    std::vector<uint8_t> image(16, 7);
+    Textures::UpdateRowsFromBottomRows(t, image.data(), 0, 1);  // version 2: top rows [7, 8)
+    Textures::UpdateRowsFromBottomRows(t, image.data(), 4, 2);  // version 3: top rows [2, 4)
+    const TextureInfo& info = *Textures::Get(t);
+    int from = 0, to = 0;
+    ASSERT_TRUE(Textures::RowsChangedSince(info, 1, from, to));
+    EXPECT_EQ(from, 2);
+    EXPECT_EQ(to, 8);
+    ASSERT_TRUE(Textures::RowsChangedSince(info, 2, from, to));
+    EXPECT_EQ(from, 2);
+    EXPECT_EQ(to, 4);
+    EXPECT_EQ(info.pixels[2 * 5], 0) << "rows outside the change are left as they were";
+    EXPECT_EQ(info.pixels[2 * 3], 7);
+    Textures::Update(t, image.data());  // whole
+    ASSERT_TRUE(Textures::RowsChangedSince(info, 3, from, to));
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 8);
+    for (size_t i = 0; i < TextureInfo::kChangesKept; ++i) Textures::UpdateRowsFromBottomRows(t, image.data(), 0, 1);
+    EXPECT_FALSE(Textures::RowsChangedSince(info, 3, from, to)) << "older than the record";
+    EXPECT_FALSE(Textures::RowsChangedSince(info, 0, from, to)) << "never uploaded";
+    Textures::Destroy(t);
 }
 
 // An opaque list over the whole screen (a panel's background) hides the scene and the lists
