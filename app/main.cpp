@@ -169,14 +169,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<crayon::AutoplayBot> bot;
     if (o.autoplay) {
         bot = std::make_unique<crayon::AutoplayBot>();
-        auto planner = std::make_shared<crayon::CrayonPlanner>();
-        bot->SetPlanner([planner](const crayon::LevelBehaviour& level, const crayon::MovementController& movement) {
-            return (*planner)(level, movement);
-        });
-        bot->SetWaitPredicate(
-            [planner](const crayon::LevelBehaviour& level, const crayon::MovementController& movement) {
-                return planner->ShouldWait(level, movement);
-            });
+        crayon::SteerWithPlanner(*bot);
         bot->AddButtonFinder(&crayon::GameOverPanel::FindClaimButton);
         bot->SetUpgradeFinder([&app](engine::Vector2& at) { return crayon::FindUpgradeToBuy(app.GetScene(), at); });
         if (o.noviceBot) bot->SetHandicap(crayon::AutoplayBot::Novice(seed));

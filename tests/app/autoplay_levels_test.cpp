@@ -55,13 +55,7 @@ protected:
         engine::Random::InitState(11);
         Launch();
         bot = std::make_unique<AutoplayBot>();
-        auto planner = std::make_shared<CrayonPlanner>();
-        bot->SetPlanner([planner](const LevelBehaviour& level, const MovementController& movement) {
-            return (*planner)(level, movement);
-        });
-        bot->SetWaitPredicate([planner](const LevelBehaviour& level, const MovementController& movement) {
-            return planner->ShouldWait(level, movement);
-        });
+        SteerWithPlanner(*bot);
         bot->SetUpgradeFinder([this](engine::Vector2& at) { return FindUpgradeToBuy(app->GetScene(), at); });
         completedToken = LevelBehaviour::Completed.Add([this](bool success) { results.push_back(success); });
         LoadScene();

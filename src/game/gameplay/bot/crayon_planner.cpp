@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/core/game_object.h"
 #include "engine/spline/spline.h"
@@ -10,6 +11,7 @@
 #include "src/game/gameplay/behaviours/dot_behaviour.h"
 #include "src/game/gameplay/behaviours/level_behaviour.h"
 #include "src/game/gameplay/behaviours/obstacle_object.h"
+#include "src/game/gameplay/bot/autoplay_bot.h"
 #include "src/game/gameplay/controllers/crayon_stack_controller.h"
 #include "src/game/gameplay/controllers/movement_controller.h"
 
@@ -231,6 +233,16 @@ bool CrayonPlanner::ShouldWait(const LevelBehaviour& level, const MovementContro
         if (gap < kBladeReach || !away) wait = piece.bladeWaited = true;
     }
     return wait;
+}
+
+void SteerWithPlanner(AutoplayBot& bot) {
+    auto planner = std::make_shared<CrayonPlanner>();
+    bot.SetPlanner([planner](const LevelBehaviour& level, const MovementController& movement) {
+        return (*planner)(level, movement);
+    });
+    bot.SetWaitPredicate([planner](const LevelBehaviour& level, const MovementController& movement) {
+        return planner->ShouldWait(level, movement);
+    });
 }
 
 }  // namespace crayon

@@ -85,4 +85,8 @@ private:
     std::vector<CutterBehaviour*> _cutters;
 };
 
+class AutoplayBot;
+// Gives the bot one planner of its own for both its steering and its waiting.
+void SteerWithPlanner(AutoplayBot& bot);
+
 }  // namespace crayon
