@@ -174,6 +174,14 @@ void CappedFrames(benchmark::State& state, const bench::BenchScene& scene, engin
     }
 }
 
+// CRAYON_BENCH_DRAWN_FRAMES=N: N measured drawn frames of every scene in place of its own
+// number (shorter runs while comparing one change).
+int DrawnFrames(const bench::BenchScene& scene) {
+    const char* frames = std::getenv("CRAYON_BENCH_DRAWN_FRAMES");
+    const int n = frames ? std::atoi(frames) : 0;
+    return n > 0 ? n : scene.drawnFrames;
+}
+
 const bool registered = [] {
     for (const bench::BenchScene& scene : bench::Scenes()) {
         benchmark::RegisterBenchmark(("Frame/" + scene.name + "/headless").c_str(),
@@ -183,7 +191,7 @@ const bool registered = [] {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Frame/" + scene.name + "/offscreen").c_str(),
                                      [&scene](benchmark::State& s) { Frames(s, scene, engine::AppMode::Offscreen); })
-            ->Iterations(scene.drawnFrames)
+            ->Iterations(DrawnFrames(scene))
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(

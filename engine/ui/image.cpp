@@ -8,10 +8,40 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/render/draw_list_2d.h"
+#include "engine/render/texture.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
+
+namespace {
+
+// Whether a quad of these texture coordinates samples nothing but opaque white texels, with
+// linear filtering's neighbours and a texel more on every side: multiplying by such a texture
+// changes no colour, so the quad is drawn untextured with the same pixels and the rasteriser
+// reads no texture for it (a sliced panel's middle, say). Looked at every time (texture ids are
+// reused), so only quads that reach a small patch of texels are looked at.
+bool SamplesOnlyWhite(uint32_t texture, const Vector4& uv) {
+    if (texture == 0) return false;
+    const TextureInfo* info = Textures::Get(TextureId{texture});
+    if (!info || info->format != TextureFormat::Rgba8 || info->width <= 0 || info->height <= 0) return false;
+    // Texel columns and rows (from the bottom) a sample anywhere in the quad can reach.
+    const float w = static_cast<float>(info->width), h = static_cast<float>(info->height);
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min(uv.x, uv.z) * w - 0.5f)) - 1);
+    const int x1 = std::min(info->width - 1, static_cast<int>(std::floor(std::max(uv.x, uv.z) * w - 0.5f)) + 2);
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min(uv.y, uv.w) * h - 0.5f)) - 1);
+    const int y1 = std::min(info->height - 1, static_cast<int>(std::floor(std::max(uv.y, uv.w) * h - 0.5f)) + 2);
+    constexpr int kMostTexels = 64 * 64;
+    if (x0 > x1 || y0 > y1 || (x1 - x0 + 1) * (y1 - y0 + 1) > kMostTexels) return false;
+    for (int y = y0; y <= y1; ++y) {
+        const uint8_t* row = info->pixels.data() + static_cast<size_t>(info->height - 1 - y) * info->width * 4;
+        for (int x = x0; x <= x1; ++x)
+            if ((row[x * 4] & row[x * 4 + 1] & row[x * 4 + 2] & row[x * 4 + 3]) != 255) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void Image::Fields(FieldVisitor& visitor) {
     Graphic::Fields(visitor);
@@ -59,7 +89,10 @@ void Image::AddSliced(DrawList2D& list, const Vector4& rect, const Sprite& sprit
         for (int x = 0; x < 3; ++x) {
             Vector4 r{xs[x], ys[y], xs[x + 1] - xs[x], ys[y + 1] - ys[y]};
             if (r.z <= 0 || r.w <= 0) continue;
-            AddLocalQuad(list, r, {us[x], vs[y], us[x + 1], vs[y + 1]}, color);
+            const Vector4 cell{us[x], vs[y], us[x + 1], vs[y + 1]};
+            // The middle of a panel sprite is often plain white: drawn without the texture.
+            list.SetTexture(x == 1 && y == 1 && SamplesOnlyWhite(sprite.texture, cell) ? 0 : sprite.texture);
+            AddLocalQuad(list, r, cell, color);
         }
 }
 
@@ -146,10 +179,12 @@ void Image::Populate(DrawList2D& list, const UiDrawContext& context) {
     list.SetTexture(drawn.texture);
     list.SetOpaque(IsOpaque(color));
     switch (_type) {
-        case ImageType::Simple: AddLocalQuad(list, rect, drawn.uvRect, color); break;
+        case ImageType::Simple:
         case ImageType::Sliced:
-            if (drawn.border == Vector4(0)) AddLocalQuad(list, rect, drawn.uvRect, color);
-            else AddSliced(list, rect, drawn, color);
+            if (_type == ImageType::Simple || drawn.border == Vector4(0)) {
+                if (SamplesOnlyWhite(drawn.texture, drawn.uvRect)) list.SetTexture(0);
+                AddLocalQuad(list, rect, drawn.uvRect, color);
+            } else AddSliced(list, rect, drawn, color);
             break;
         case ImageType::Filled: AddFilled(list, rect, drawn.uvRect, color); break;
     }

@@ -4,6 +4,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/render/draw_list_2d.h"
+#include "engine/render/texture.h"
 #include "engine/ui/procedural_sprites.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -184,6 +185,56 @@ TEST_F(UiFixture, SlicedRoundedRectKeepsItsCorners) {
     EXPECT_NEAR(corner[1].position.x - corner[0].position.x, 24, 1e-3f);
     EXPECT_NEAR(corner[3].position.y - corner[0].position.y, 24, 1e-3f);
     EXPECT_NE(list.Commands()[0].texture, 0u);
+}
+
+// Quads whose texture coordinates reach only opaque white texels (a panel sprite's middle) are
+// drawn untextured, which gives the same pixels; a texel of any other value within reach, with a
+// linear filter's neighbour beyond the quad's edge, keeps the texture.
+TEST_F(UiFixture, QuadsThatSampleOnlyWhiteAreDrawnUntextured) {
+    // 16 x 16 and white but for its outer two rings (translucent), sliced with borders of 4;
+    // `dark` puts one grey texel at (x, y from the top).
+    auto texture = [](int darkX, int darkY) {
+        std::vector<uint8_t> rgba(16 * 16 * 4, 255);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (x < 2 || x >= 14 || y < 2 || y >= 14) rgba[(y * 16 + x) * 4 + 3] = 128;
+        if (darkX >= 0) rgba[(darkY * 16 + darkX) * 4] = 200;
+        return Textures::CreateRgba(16, 16, rgba.data()).value;
+    };
+    struct Case {
+        const char* name;
+        int darkX, darkY;
+        ImageType type;
+        bool middleUntextured;
+    };
+    const Case cases[] = {
+        {"white middle", -1, 0, ImageType::Sliced, true},
+        {"grey texel inside the middle", 8, 8, ImageType::Sliced, false},
+        // The middle's first column is texel 4: a linear filter there also reads texel 3.
+        {"grey texel just beyond the middle", 8, 3, ImageType::Sliced, false},
+        {"simple image of a texture with a border", -1, 0, ImageType::Simple, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas& canvas = MakeCanvas("Canvas");
+        Image& panel = MakeImage("Panel", canvas.GetTransform(), kWhite, {0, 0}, {400, 100});
+        const uint32_t id = texture(c.darkX, c.darkY);
+        panel.SetSprite(Sprite::FromTexture(id, {16, 16}, {0, 0, 1, 1}, {4, 4, 4, 4}));
+        panel.SetType(c.type);
+        const DrawList2D& list = UiSystem::Instance().BuildDrawList();
+        std::vector<uint32_t> textures;  // of each quad, in order
+        for (const DrawCommand2D& cmd : list.Commands())
+            for (uint32_t i = 0; i < cmd.indexCount; i += 6) textures.push_back(cmd.texture);
+        canvas.GetGameObject().SetActive(false);  // the next case draws alone
+        if (c.type == ImageType::Simple) {
+            EXPECT_EQ(textures, std::vector<uint32_t>{id});
+            continue;
+        }
+        ASSERT_EQ(textures.size(), 9u);
+        // The middle quad may be drawn apart from the others; every other one keeps the texture.
+        EXPECT_EQ(std::count(textures.begin(), textures.end(), 0u), c.middleUntextured ? 1 : 0);
+        EXPECT_EQ(std::count(textures.begin(), textures.end(), id), c.middleUntextured ? 8 : 9);
+    }
 }
 
 TEST_F(UiFixture, PlainOpaqueImagesGetDrawCommandsOfTheirOwn) {
