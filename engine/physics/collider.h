@@ -66,12 +66,14 @@ public:
 
 protected:
     Collider() = default;
+    // Writes the shape's members for this kind of collider (the same members every time).
     virtual void BuildShape(WorldShape& shape) const = 0;
     // Called by every change of what BuildShape reads, other than the transform.
     void ShapeChanged() { _keptVersion = 0; }
 
 private:
     friend class PhysicsWorld;
+    void RebuildKeptShape() const;
     static constexpr size_t kNotInWorld = static_cast<size_t>(-1);
     bool _isTrigger = false;
     bool _continuous = false;

@@ -7,6 +7,7 @@
 #include "engine/core/mathf.h"
 #include "engine/core/object.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/lanes.h"
 
 namespace engine {
 
@@ -72,14 +73,16 @@ private:
     void Remove(Collider& collider);
 
     struct Entry {
-        Collider* collider;
+        // The world bounds (x, y, z; lane 3 zero) and how far the shape moved since the last
+        // step (zero for one that just came in).
+        lanes::Lanes boundsMin, boundsMax, moved;
+        // The bounds along the sweep axis.
+        float sweepMin, sweepMax;
         uint64_t id;
+        Collider* collider;
         const WorldShape* shape;  // the collider's kept shape
-        Vector3 boundsMin, boundsMax;
         const GameObject* object;
         bool trigger;
-        // How far the shape moved since the last step (zero for one that just came in).
-        Vector3 moved;
     };
     // A pair in contact at this step, as the search found it.
     struct Hit {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <utility>
+
+#include "engine/physics/lanes.h"
 
 namespace engine::shapes {
 
@@ -31,30 +32,17 @@ bool SphereSphere(const Vector3& c1, float r1, const Vector3& c2, float r2) {
     return glm::dot(c1 - c2, c1 - c2) <= r * r;
 }
 
-// Four floats at a time. Each lane does the multiplications and additions of one scalar term in
-// the scalar order (no fused or reordered arithmetic), so every value comes out bit for bit as
-// it would one at a time.
-typedef float Lanes __attribute__((vector_size(16)));
-typedef int32_t LaneMask __attribute__((vector_size(16)));
+using lanes::Abs;
+using lanes::AfterNext;
+using lanes::Lanes;
+using lanes::Next;
 
-Lanes Abs(Lanes v) { return (Lanes)((LaneMask)v & 0x7fffffff); }
 Lanes Splat(Lanes v, int lane) {
     switch (lane) {
         case 0: return __builtin_shufflevector(v, v, 0, 0, 0, 0);
         case 1: return __builtin_shufflevector(v, v, 1, 1, 1, 1);
         default: return __builtin_shufflevector(v, v, 2, 2, 2, 2);
     }
-}
-// Lane j takes lane (j + 1) % 3, or (j + 2) % 3; lane 3 stays.
-Lanes Next(Lanes v) { return __builtin_shufflevector(v, v, 1, 2, 0, 3); }
-Lanes AfterNext(Lanes v) { return __builtin_shufflevector(v, v, 2, 0, 1, 3); }
-// Whether any of lanes 0 to 2 is set (lane 3 never is).
-bool Any(LaneMask m) {
-#if defined(__SSE__)
-    return __builtin_ia32_movmskps((Lanes)m) != 0;
-#else
-    return (m[0] | m[1] | m[2]) != 0;
-#endif
 }
 
 // Separating-axis test of two oriented boxes: a's three faces, b's three faces and the nine
@@ -83,7 +71,7 @@ bool BoxBox(const WorldShape& a, const WorldShape& b) {
     const Lanes ea4{ea.x, ea.y, ea.z, 0}, eb4{eb.x, eb.y, eb.z, 0};
     const Lanes t0 = Splat(t, 0), t1 = Splat(t, 1), t2 = Splat(t, 2);
     // a's faces (lane i), then b's faces (lane j).
-    LaneMask apart = Abs(t) > ea4 + (eb.x * absCol0 + eb.y * absCol1 + eb.z * absCol2);
+    lanes::Mask apart = Abs(t) > ea4 + (eb.x * absCol0 + eb.y * absCol1 + eb.z * absCol2);
     apart |= Abs(t0 * row0 + t1 * row1 + t2 * row2) > (ea.x * absRow0 + ea.y * absRow1 + ea.z * absRow2) + eb4;
     // a's edge i crossed with b's edge j (lane j): ra = ea[i1] |r[i2][j]| + ea[i2] |r[i1][j]|,
     // rb = eb[j1] |r[i][j2]| + eb[j2] |r[i][j1]|, the offset t[i2] r[i1][j] - t[i1] r[i2][j].
@@ -94,7 +82,7 @@ bool BoxBox(const WorldShape& a, const WorldShape& b) {
              (ea.z * absRow0 + ea.x * absRow2) + (ebNext * AfterNext(absRow1) + ebAfterNext * Next(absRow1));
     apart |= Abs(t1 * row0 - t0 * row1) >
              (ea.x * absRow1 + ea.y * absRow0) + (ebNext * AfterNext(absRow2) + ebAfterNext * Next(absRow2));
-    return !Any(apart);
+    return !lanes::Any(apart);
 }
 
 // The distance from a point moving along a segment to a convex box is a convex function of the

@@ -1,9 +1,11 @@
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "engine/physics/shape_tests.h"
+#include "tests/engine/physics/physics_fixture.h"
 
 using namespace engine;
 
@@ -126,4 +128,49 @@ TEST(BoxOverlap, AgreesWithTheAxisByAxisTestOnEveryPairUpToTheTouchingEdge) {
     EXPECT_GT(checked, 100000);
     EXPECT_GT(inContact, checked / 4);
     EXPECT_LT(inContact, checked * 3 / 4);
+}
+
+// A box collider's world shape is what the transform's rotation, point transform and scale
+// give through glm, bit for bit (the sign of a zero included): turned, scaled (mirrored too)
+// and under a turned parent.
+TEST_F(PhysicsTest, BoxShapesAreBuiltBitForBitAsGlmWould) {
+    BoxPairs random(7);
+    GameObject& parent = Object("Parent");
+    GameObject& child = Object("Box");
+    child.GetTransform().SetParent(&parent.GetTransform());
+    BoxCollider& box = WithCollider<BoxCollider>(child);
+    for (int n = 0; n < 2000; ++n) {
+        parent.GetTransform().SetPosition(random.Point(300));
+        parent.GetTransform().SetRotation(n % 3 ? random.Rotation() : Quaternion(1, 0, 0, 0));
+        parent.GetTransform().SetLocalScale(n % 4 ? Vector3(1) : Vector3(random.Uniform(-2, 2), 1, 2));
+        child.GetTransform().SetLocalPosition(random.Point(3));
+        child.GetTransform().SetLocalRotation(random.Rotation());
+        child.GetTransform().SetLocalScale(n % 2 ? Vector3(1) : random.Point(2));
+        box.SetCenter(n % 5 ? random.Point(1) : Vector3(0));
+        box.SetSize(random.Point(2));
+
+        const Transform& t = child.GetTransform();
+        const Quaternion q = t.GetRotation();
+        WorldShape expected;
+        expected.center = t.TransformPoint(box.Center());
+        expected.axes[0] = q * kVectorRight;
+        expected.axes[1] = q * kVectorUp;
+        expected.axes[2] = q * kVectorForward;
+        expected.halfExtents =
+            glm::abs(box.Size()) * 0.5f *
+            glm::vec3(glm::abs(t.GetLossyScale().x), glm::abs(t.GetLossyScale().y), glm::abs(t.GetLossyScale().z));
+        Vector3 extent(0);
+        for (int i = 0; i < 3; ++i) extent += glm::abs(expected.axes[i]) * expected.halfExtents[i];
+        expected.boundsMin = expected.center - extent;
+        expected.boundsMax = expected.center + extent;
+
+        for (const WorldShape& shape : {box.ComputeWorldShape(), box.KeptWorldShape()}) {
+            const auto same = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+            ASSERT_TRUE(same(shape.center, expected.center)) << n;
+            for (int i = 0; i < 3; ++i) ASSERT_TRUE(same(shape.axes[i], expected.axes[i])) << n << " axis " << i;
+            ASSERT_TRUE(same(shape.halfExtents, expected.halfExtents)) << n;
+            ASSERT_TRUE(same(shape.boundsMin, expected.boundsMin)) << n;
+            ASSERT_TRUE(same(shape.boundsMax, expected.boundsMax)) << n;
+        }
+    }
 }
