@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/core/fields.h"
 #include "engine/core/game_object.h"
@@ -11,6 +12,12 @@
 #include "engine/physics/shape_tests.h"
 
 namespace engine {
+
+// Each padded member is followed by its zero (lanes::LoadPadded, lanes::StorePadded).
+static_assert(offsetof(WorldShape, centerPad) == offsetof(WorldShape, center) + sizeof(Vector3));
+static_assert(offsetof(WorldShape, halfExtentsPad) == offsetof(WorldShape, halfExtents) + sizeof(Vector3));
+static_assert(offsetof(WorldShape, boundsMinPad) == offsetof(WorldShape, boundsMin) + sizeof(Vector3));
+static_assert(offsetof(WorldShape, boundsMaxPad) == offsetof(WorldShape, boundsMax) + sizeof(Vector3));
 
 void Collider::Fields(FieldVisitor& visitor) {
     // A visitor may write any of the sizes (every collider's Fields come through here).
@@ -94,9 +101,9 @@ void BoxCollider::BuildShape(WorldShape& s) const {
     // The half extents along the world axes, summed from zero as glm would.
     Lanes extent{0, 0, 0, 0};
     for (int i = 0; i < 3; ++i) extent = extent + lanes::GlmAbs(axes[i]) * s.halfExtents[i];
-    const Lanes center = lanes::Load(s.center);
-    s.boundsMin = lanes::ToVector3(center - extent);
-    s.boundsMax = lanes::ToVector3(center + extent);
+    const Lanes center = lanes::LoadPadded(s.center);
+    lanes::StorePadded(s.boundsMin, center - extent);
+    lanes::StorePadded(s.boundsMax, center + extent);
 }
 
 void SphereCollider::Fields(FieldVisitor& visitor) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/mathf.h"
 
@@ -15,6 +16,14 @@ typedef int32_t Mask __attribute__((vector_size(16)));
 
 inline Lanes Load(const Vector3& v) { return Lanes{v.x, v.y, v.z, 0}; }
 inline Vector3 ToVector3(Lanes v) { return {v[0], v[1], v[2]}; }
+// A Vector3 that is followed in memory by a float zero (as in WorldShape), read in one go.
+inline Lanes LoadPadded(const Vector3& v) {
+    Lanes out;
+    std::memcpy(&out, &v, sizeof out);
+    return out;
+}
+// Writes lanes 0 to 2 to such a Vector3 and lane 3 (which must be zero) to the zero after it.
+inline void StorePadded(Vector3& v, Lanes lanes) { std::memcpy(&v, &lanes, sizeof lanes); }
 
 // Whether any of lanes 0 to 2 is set.
 inline bool Any(Mask m) {

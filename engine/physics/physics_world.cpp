@@ -116,12 +116,12 @@ void PhysicsWorld::CollectEntries() {
         if (version == 0 || version != c->_keptVersion) c->RebuildKeptShape();
         const WorldShape& shape = c->_kept;
         e.shape = &shape;
-        e.boundsMin = lanes::Load(shape.boundsMin);
-        e.boundsMax = lanes::Load(shape.boundsMax);
+        e.boundsMin = lanes::LoadPadded(shape.boundsMin);
+        e.boundsMax = lanes::LoadPadded(shape.boundsMax);
         e.trigger = c->IsTrigger();
-        const lanes::Lanes center = lanes::Load(shape.center);
-        e.moved = c->_hasLastCenter ? center - lanes::Load(c->_lastCenter) : lanes::Lanes{0, 0, 0, 0};
-        c->_lastCenter = shape.center;
+        const lanes::Lanes center = lanes::LoadPadded(shape.center);
+        e.moved = c->_hasLastCenter ? center - c->_lastCenter : lanes::Lanes{0, 0, 0, 0};
+        c->_lastCenter = center;
         c->_hasLastCenter = true;
         low = lanes::GlmMin(low, e.boundsMin);
         high = lanes::GlmMax(high, e.boundsMin);

@@ -68,7 +68,7 @@ bool BoxBox(const WorldShape& a, const WorldShape& b) {
     const Lanes t = d.x * ax + d.y * ay + d.z * az;
     const Vector3& ea = a.halfExtents;
     const Vector3& eb = b.halfExtents;
-    const Lanes ea4{ea.x, ea.y, ea.z, 0}, eb4{eb.x, eb.y, eb.z, 0};
+    const Lanes ea4 = lanes::LoadPadded(ea), eb4 = lanes::LoadPadded(eb);
     const Lanes t0 = Splat(t, 0), t1 = Splat(t, 1), t2 = Splat(t, 2);
     // a's faces (lane i), then b's faces (lane j).
     lanes::Mask apart = Abs(t) > ea4 + (eb.x * absCol0 + eb.y * absCol1 + eb.z * absCol2);
