@@ -91,19 +91,23 @@ void BoxCollider::Fields(FieldVisitor& visitor) {
 }
 
 void BoxCollider::BuildShape(WorldShape& s) const {
-    const Transform& t = GetTransform();
+    // What the transform gives first, then the arithmetic.
+    const Transform& t = GetGameObject().GetTransform();
+    const Quaternion rotation = t.GetRotation();
+    const Vector3 center = t.TransformPoint(Center());
+    const Vector3 scale = AbsScale(t);
     Lanes axes[3];
-    RotateUnitAxes(t.GetRotation(), axes);
+    RotateUnitAxes(rotation, axes);
     s.kind = WorldShape::Kind::Box;
-    s.center = t.TransformPoint(Center());
+    s.center = center;
     for (int i = 0; i < 3; ++i) s.axes[i] = lanes::ToVector3(axes[i]);
-    s.halfExtents = glm::abs(_size) * 0.5f * AbsScale(t);
+    s.halfExtents = glm::abs(_size) * 0.5f * scale;
     // The half extents along the world axes, summed from zero as glm would.
     Lanes extent{0, 0, 0, 0};
     for (int i = 0; i < 3; ++i) extent = extent + lanes::GlmAbs(axes[i]) * s.halfExtents[i];
-    const Lanes center = lanes::LoadPadded(s.center);
-    lanes::StorePadded(s.boundsMin, center - extent);
-    lanes::StorePadded(s.boundsMax, center + extent);
+    const Lanes middle = lanes::LoadPadded(s.center);
+    lanes::StorePadded(s.boundsMin, middle - extent);
+    lanes::StorePadded(s.boundsMax, middle + extent);
 }
 
 void SphereCollider::Fields(FieldVisitor& visitor) {
@@ -112,7 +116,7 @@ void SphereCollider::Fields(FieldVisitor& visitor) {
 }
 
 void SphereCollider::BuildShape(WorldShape& s) const {
-    const Transform& t = GetTransform();
+    const Transform& t = GetGameObject().GetTransform();
     Vector3 scale = AbsScale(t);
     s.kind = WorldShape::Kind::Sphere;
     s.center = t.TransformPoint(Center());
@@ -136,7 +140,7 @@ void CapsuleCollider::SetDirection(int axis) {
 }
 
 void CapsuleCollider::BuildShape(WorldShape& s) const {
-    const Transform& t = GetTransform();
+    const Transform& t = GetGameObject().GetTransform();
     Vector3 scale = AbsScale(t);
     int d = _direction;
     float along = scale[d];
