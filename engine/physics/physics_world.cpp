@@ -166,7 +166,8 @@ void PhysicsWorld::CollectEntries() {
 
 inline void PhysicsWorld::TestPair(const Entry& a, const Entry& b) {
     // The same overlap test with its shapes in the same order, whichever axis is swept.
-    const bool aFirstOnX = BeforeOnX(*a.shape, a.id, *b.shape, b.id);
+    const float ax = a.boundsMin[0], bx = b.boundsMin[0];
+    const bool aFirstOnX = ax != bx ? ax < bx : a.id < b.id;
     if (!shapes::Overlap(aFirstOnX ? *a.shape : *b.shape, aFirstOnX ? *b.shape : *a.shape)) return;
     const bool aLower = a.id < b.id;
     const Entry& lo = aLower ? a : b;
@@ -234,9 +235,10 @@ bool PhysicsWorld::SweptOverlap(const Entry& mover, const Entry& other, const Ve
 
 void PhysicsWorld::SweepContinuous() {
     const size_t found = _found.size();
+    const size_t count = _entries.size();
     for (size_t m : _movers) {
         const Entry& mover = _entries[m];
-        for (size_t k = 0; k < _entries.size(); ++k) {
+        for (size_t k = 0; k < count; ++k) {
             const Entry& other = _entries[k];
             // The bounds the mover swept, as seen from the other, first: most shapes are far.
             const lanes::Lanes path = mover.moved - other.moved;
