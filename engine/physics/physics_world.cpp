@@ -39,6 +39,8 @@ void PhysicsWorld::Remove(Collider& collider) {
 void PhysicsWorld::Reset() {
     _contacts.clear();
     _found.clear();
+    _swept.clear();
+    _sweptSorted.clear();
     _next.clear();
     _enters.clear();
     _exits.clear();
@@ -160,7 +162,7 @@ void PhysicsWorld::CollectEntries() {
         }
     }
     _movers.clear();
-    for (size_t k = 0; k < _entries.size(); ++k)
+    for (size_t k = 0, count = _entries.size(); k < count; ++k)
         if (_entries[k].collider->_continuous && lanes::Any(_entries[k].moved != 0)) _movers.push_back(k);
 }
 
@@ -191,8 +193,19 @@ void PhysicsWorld::FindContacts() {
             TestPair(a, b);
         }
     }
-    // Contacts in the order of their ids, whatever order the sweep met them in.
-    std::sort(_found.begin(), _found.end());
+    // Contacts in the order of their ids, whatever order the sweep met them in. That order
+    // follows the shapes along the axis and seldom changes from step to step: the same pairs met
+    // in the same order as at the last step sort as they did then.
+    const bool asBefore = _found.size() == _swept.size() &&
+                          std::equal(_found.begin(), _found.end(), _swept.begin(),
+                                     [](const Hit& x, const Hit& y) { return x.idA == y.idA && x.idB == y.idB; });
+    if (asBefore) {
+        _found.assign(_sweptSorted.begin(), _sweptSorted.end());
+    } else {
+        _swept.assign(_found.begin(), _found.end());
+        std::sort(_found.begin(), _found.end());
+        _sweptSorted.assign(_found.begin(), _found.end());
+    }
     if (!_movers.empty()) SweepContinuous();
 }
 

@@ -114,7 +114,9 @@ private:
     std::vector<size_t> _movers;  // indexes of continuous entries that moved this step
     std::vector<Pair> _contacts;  // the contacts of the last step, sorted by ids
     std::vector<Hit> _found;      // this step's contacts
-    std::vector<Pair> _next;      // this step's contacts, made from _found and _contacts
+    // The sweep's pairs at the last step in the order it met them, and the same sorted.
+    std::vector<Hit> _swept, _sweptSorted;
+    std::vector<Pair> _next;  // this step's contacts, made from _found and _contacts
     std::vector<Pair> _enters, _exits;
 };
 
