@@ -170,7 +170,10 @@ inline void PhysicsWorld::TestPair(const Entry& a, const Entry& b) {
     // The same overlap test with its shapes in the same order, whichever axis is swept.
     const float ax = a.boundsMin[0], bx = b.boundsMin[0];
     const bool aFirstOnX = ax != bx ? ax < bx : a.id < b.id;
-    if (!shapes::Overlap(aFirstOnX ? *a.shape : *b.shape, aFirstOnX ? *b.shape : *a.shape)) return;
+    const WorldShape& first = aFirstOnX ? *a.shape : *b.shape;
+    const WorldShape& second = aFirstOnX ? *b.shape : *a.shape;
+    const bool boxes = first.kind == WorldShape::Kind::Box && second.kind == WorldShape::Kind::Box;
+    if (!(boxes ? shapes::BoxOverlap(first, second) : shapes::Overlap(first, second))) return;
     const bool aLower = a.id < b.id;
     const Entry& lo = aLower ? a : b;
     const Entry& hi = aLower ? b : a;

@@ -49,7 +49,9 @@ Lanes Splat(Lanes v, int lane) {
 // edge pairs. With r[i][j] = dot(a.axes[i], b.axes[j]) and t the centres' offset in a's frame,
 // column j holds r[.][j] (lane i), row i holds r[i][.] (lane j); lane 3 is zero throughout, so
 // its comparisons are all false.
-bool BoxBox(const WorldShape& a, const WorldShape& b) {
+}  // namespace
+
+bool BoxOverlap(const WorldShape& a, const WorldShape& b) {
     const Vector3* A = a.axes;
     const Vector3* B = b.axes;
     const Lanes ax{A[0].x, A[1].x, A[2].x, 0}, ay{A[0].y, A[1].y, A[2].y, 0}, az{A[0].z, A[1].z, A[2].z, 0};
@@ -84,6 +86,8 @@ bool BoxBox(const WorldShape& a, const WorldShape& b) {
              (ea.x * absRow1 + ea.y * absRow0) + (ebNext * AfterNext(absRow2) + ebAfterNext * Next(absRow2));
     return !lanes::Any(apart);
 }
+
+namespace {
 
 // The distance from a point moving along a segment to a convex box is a convex function of the
 // segment parameter, so a ternary search finds its minimum.
@@ -162,7 +166,7 @@ bool Overlap(const WorldShape& a, const WorldShape& b) {
     switch (a.kind) {
         case Kind::Box:
             switch (b.kind) {
-                case Kind::Box: return BoxBox(a, b);
+                case Kind::Box: return BoxOverlap(a, b);
                 case Kind::Sphere: return PointBoxDistanceSq(a, b.center) <= b.radius * b.radius;
                 case Kind::Capsule: return CapsuleBox(b, a);
             }

@@ -120,6 +120,7 @@ TEST(BoxOverlap, AgreesWithTheAxisByAxisTestOnEveryPairUpToTheTouchingEdge) {
                 const WorldShape b = Box(origin + direction * at, rotationB, extentsB);
                 const bool expected = ReferenceBoxBox(a, b);
                 ASSERT_EQ(shapes::Overlap(a, b), expected) << "pair " << n << " gap " << at;
+                ASSERT_EQ(shapes::BoxOverlap(a, b), expected) << "pair " << n << " gap " << at;
                 ASSERT_EQ(shapes::Overlap(b, a), ReferenceBoxBox(b, a)) << "pair " << n << " gap " << at;
                 ++checked;
                 inContact += expected;
