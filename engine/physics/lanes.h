@@ -27,7 +27,7 @@ inline void StorePadded(Vector3& v, Lanes lanes) { std::memcpy(&v, &lanes, sizeo
 
 // Whether any of lanes 0 to 2 is set.
 inline bool Any(Mask m) {
-#if defined(__SSE__)
+#if defined(__SSE__) && (defined(__x86_64__) || defined(__i386__))
     return (__builtin_ia32_movmskps((Lanes)m) & 7) != 0;
 #else
     return (m[0] | m[1] | m[2]) != 0;
