@@ -25,13 +25,29 @@ void Transform::MarkDirty() {
     for (Transform* child : _children) child->MarkDirty();
 }
 
+namespace {
+
+// Bit for bit: a value set again unchanged leaves every world value as it is (a zero of the
+// other sign, or another NaN, is a change).
+template <class T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+// Setting the pose it already has changes nothing: the world values and WorldVersion stay, so
+// the caches that compare it (the colliders' shapes) are not rebuilt.
 void Transform::SetLocalPosition(const Vector3& p) {
+    if (Same(p, _localPosition)) return;
     _localPosition = p;
     MarkDirty();
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
-    _localRotation = glm::normalize(q);
+    const Quaternion n = glm::normalize(q);
+    if (Same(n, _localRotation)) return;
+    _localRotation = n;
     MarkDirty();
 }
 
@@ -39,6 +55,7 @@ Vector3 Transform::GetLocalEulerAngles() const { return Quat::ToEuler(_localRota
 void Transform::SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(Quat::Euler(d)); }
 
 void Transform::SetLocalScale(const Vector3& s) {
+    if (Same(s, _localScale)) return;
     _localScale = s;
     MarkDirty();
 }
