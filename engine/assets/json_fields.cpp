@@ -23,6 +23,20 @@ void AppendNumber(std::string& out, double value) {
     AppendShortestText(out, value);
 }
 
+// A string as nlohmann's dump writes it: a text of printable ASCII without a quote or a
+// backslash goes in as it is, between quotes; any other is left to the library's escaping.
+void AppendString(std::string& out, const std::string& text) {
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; });
+    if (!plain) {
+        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
 void Dump(const Json& value, std::string& out) {
     switch (value.type()) {
         case Json::value_t::object: {
@@ -31,7 +45,7 @@ void Dump(const Json& value, std::string& out) {
             for (auto it = value.begin(); it != value.end(); ++it) {
                 if (!first) out += ',';
                 first = false;
-                out += Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace);
+                AppendString(out, it.key());
                 out += ':';
                 Dump(it.value(), out);
             }
@@ -48,6 +62,17 @@ void Dump(const Json& value, std::string& out) {
             break;
         }
         case Json::value_t::number_float: AppendNumber(out, value.get<double>()); break;
+        case Json::value_t::string: AppendString(out, value.get_ref<const std::string&>()); break;
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: {
+            // Plain decimal digits, as the library writes them.
+            char digits[24];
+            const auto end = value.is_number_unsigned()
+                                 ? std::to_chars(digits, digits + sizeof digits, value.get<uint64_t>()).ptr
+                                 : std::to_chars(digits, digits + sizeof digits, value.get<int64_t>()).ptr;
+            out.append(digits, end);
+            break;
+        }
         default: out += value.dump(-1, ' ', false, Json::error_handler_t::replace); break;
     }
 }

@@ -214,6 +214,7 @@ void Spline::EnsureTable() const {
     _dirty = false;
     _tableMatrix = m;
     _table.clear();
+    _chords.clear();
     int segments = SegmentCount();
     if (segments == 0) return;
     const int samples = std::clamp(_samplesPerSegment, 1, kMaxSamplesPerSegment);
@@ -237,6 +238,16 @@ void Spline::EnsureTable() const {
         if (forward == Vector3(0)) forward = kVectorForward;
         prevUp = MakeUp(hint, forward, prevUp);
         _table[k].up = prevUp;
+    }
+    _chords.clear();
+    _chords.reserve(count - 1);
+    _tableExtent = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const Vector3& p = _table[k].position;
+        _tableExtent = std::max({_tableExtent, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+        if (k + 1 == count) break;
+        const Vector3& q = _table[k + 1].position;
+        _chords.push_back(Chord{(p + q) * 0.5f, glm::length(q - p) * 0.5f});
     }
 }
 
@@ -352,7 +363,18 @@ SplineSample Spline::Project(const Vector3& worldPosition) const {
     // Nearest chord of the table, then a golden-section search on the curve around it.
     float bestD2 = INFINITY;
     float bestDistance = 0;
+    // No point of a chord lies nearer than its middle's distance less half its length: a chord
+    // whose middle is farther than the best distance so far, its half length and a margin well
+    // beyond the rounding of the figures (which grows with the coordinates) cannot come nearer,
+    // and is passed over. The answer is the one a test of every chord gives.
+    const float slack = 1e-3f + 1e-5f * (_tableExtent + std::max({std::abs(worldPosition.x), std::abs(worldPosition.y),
+                                                                  std::abs(worldPosition.z)}));
+    float bestDistanceBound = INFINITY;  // sqrt(bestD2) + slack
     for (size_t k = 0; k + 1 < _table.size(); ++k) {
+        const Chord& chord = _chords[k];
+        const Vector3 toMiddle = worldPosition - chord.middle;
+        const float reach = bestDistanceBound + chord.halfLength;
+        if (glm::dot(toMiddle, toMiddle) > reach * reach) continue;
         const Sample& a = _table[k];
         const Sample& b = _table[k + 1];
         Vector3 ab = b.position - a.position;
@@ -363,6 +385,7 @@ SplineSample Spline::Project(const Vector3& worldPosition) const {
         if (d2 < bestD2) {
             bestD2 = d2;
             bestDistance = a.distance + (b.distance - a.distance) * t;
+            bestDistanceBound = std::sqrt(bestD2) + slack;
         }
     }
     float length = _table.back().distance;
