@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/content_check.h"
 #include "engine/core/fields.h"
@@ -169,19 +170,24 @@ void Spline::EnsureKnots() const {
     const float alpha = _type == SplineType::Centripetal ? 0.5f : 0.f;
     for (int i = 0; i < segments; ++i) {
         Segment& k = _segments[static_cast<size_t>(i)];
-        k.p0 = ControlPoint(i - 1);
-        k.p1 = ControlPoint(i);
-        k.p2 = ControlPoint(i + 1);
-        k.p3 = ControlPoint(i + 2);
-        k.t1 = 0.f + KnotSpan(k.p0, k.p1, alpha);
-        k.t2 = k.t1 + KnotSpan(k.p1, k.p2, alpha);
-        k.t3 = k.t2 + KnotSpan(k.p2, k.p3, alpha);
+        const Vector3 p0 = ControlPoint(i - 1), p1 = ControlPoint(i), p2 = ControlPoint(i + 1),
+                      p3 = ControlPoint(i + 2);
+        k.p0 = Lanes{p0.x, p0.y, p0.z, 0};
+        k.p1 = Lanes{p1.x, p1.y, p1.z, 0};
+        k.p2 = Lanes{p2.x, p2.y, p2.z, 0};
+        k.p3 = Lanes{p3.x, p3.y, p3.z, 0};
+        k.t1 = 0.f + KnotSpan(p0, p1, alpha);
+        k.t2 = k.t1 + KnotSpan(p1, p2, alpha);
+        k.t3 = k.t2 + KnotSpan(p2, p3, alpha);
     }
 }
 
-Vector3 Spline::LocalPointAt(float u) const {
+Spline::Lanes Spline::LocalLanesAt(float u) const {
     int segments = SegmentCount();
-    if (segments == 0) return _points.empty() ? Vector3(0) : _points[0];
+    if (segments == 0) {
+        const Vector3 p = _points.empty() ? Vector3(0) : _points[0];
+        return Lanes{p.x, p.y, p.z, 0};
+    }
     // A parameter that is not a number (from a curve that is not finite) has no segment.
     if (!std::isfinite(u)) u = 0;
     u = Mathf::Clamp(u, 0.f, static_cast<float>(segments));
@@ -189,18 +195,39 @@ Vector3 Spline::LocalPointAt(float u) const {
     float s = u - static_cast<float>(i);
     EnsureKnots();
     const Segment& k = _segments[static_cast<size_t>(i)];
-    const Vector3 &p0 = k.p0, &p1 = k.p1, &p2 = k.p2, &p3 = k.p3;
+    const Lanes &p0 = k.p0, &p1 = k.p1, &p2 = k.p2, &p3 = k.p3;
     if (_type == SplineType::Linear) return p1 + (p2 - p1) * s;
 
-    // Barry-Goldman pyramid over knots spaced by |chord|^alpha, kept per segment.
-    float t0 = 0, t1 = k.t1, t2 = k.t2, t3 = k.t3;
-    float t = t1 + (t2 - t1) * s;
-    Vector3 a1 = (t1 - t) / (t1 - t0) * p0 + (t - t0) / (t1 - t0) * p1;
-    Vector3 a2 = (t2 - t) / (t2 - t1) * p1 + (t - t1) / (t2 - t1) * p2;
-    Vector3 a3 = (t3 - t) / (t3 - t2) * p2 + (t - t2) / (t3 - t2) * p3;
-    Vector3 b1 = (t2 - t) / (t2 - t0) * a1 + (t - t0) / (t2 - t0) * a2;
-    Vector3 b2 = (t3 - t) / (t3 - t1) * a2 + (t - t1) / (t3 - t1) * a3;
-    return (t2 - t) / (t2 - t1) * b1 + (t - t1) / (t2 - t1) * b2;
+    // Barry-Goldman pyramid over knots spaced by |chord|^alpha, kept per segment:
+    //   a1 = (t1 - t) / (t1 - t0) p0 + (t - t0) / (t1 - t0) p1
+    //   a2 = (t2 - t) / (t2 - t1) p1 + (t - t1) / (t2 - t1) p2
+    //   a3 = (t3 - t) / (t3 - t2) p2 + (t - t2) / (t3 - t2) p3
+    //   b1 = (t2 - t) / (t2 - t0) a1 + (t - t0) / (t2 - t0) a2
+    //   b2 = (t3 - t) / (t3 - t1) a2 + (t - t1) / (t3 - t1) a3
+    //   point = (t2 - t) / (t2 - t1) b1 + (t - t1) / (t2 - t1) b2
+    // with the twelve weights divided four at a time.
+    const float t0 = 0, t1 = k.t1, t2 = k.t2, t3 = k.t3;
+    const float t = t1 + (t2 - t1) * s;
+    const Lanes w = Lanes{t1 - t, t - t0, t2 - t, t - t1} / Lanes{t1 - t0, t1 - t0, t2 - t1, t2 - t1};
+    const Lanes v = Lanes{t3 - t, t - t2, t2 - t, t - t0} / Lanes{t3 - t2, t3 - t2, t2 - t0, t2 - t0};
+    const Lanes x = Lanes{t3 - t, t - t1, 0, 0} / Lanes{t3 - t1, t3 - t1, 1, 1};
+    const Lanes a1 = w[0] * p0 + w[1] * p1;
+    const Lanes a2 = w[2] * p1 + w[3] * p2;
+    const Lanes a3 = v[0] * p2 + v[1] * p3;
+    const Lanes b1 = v[2] * a1 + v[3] * a2;
+    const Lanes b2 = x[0] * a2 + x[1] * a3;
+    return w[2] * b1 + w[3] * b2;
+}
+
+Vector3 Spline::WorldPointAt(float u) const {
+    const Lanes p = LocalLanesAt(u);
+    Lanes m0, m1, m2, m3;
+    std::memcpy(&m0, &_tableMatrix[0], sizeof m0);
+    std::memcpy(&m1, &_tableMatrix[1], sizeof m1);
+    std::memcpy(&m2, &_tableMatrix[2], sizeof m2);
+    std::memcpy(&m3, &_tableMatrix[3], sizeof m3);
+    const Lanes world = (m0 * p[0] + m1 * p[1]) + (m2 * p[2] + m3 * 1.f);
+    return Vector3(world[0], world[1], world[2]);
 }
 
 void Spline::EnsureTable() const {
