@@ -242,6 +242,7 @@ void Spline::EnsureTable() const {
     _tableMatrix = m;
     _table.clear();
     _chords.clear();
+    _chordBlocks.clear();
     int segments = SegmentCount();
     if (segments == 0) return;
     const int samples = std::clamp(_samplesPerSegment, 1, kMaxSamplesPerSegment);
@@ -275,6 +276,20 @@ void Spline::EnsureTable() const {
         if (k + 1 == count) break;
         const Vector3& q = _table[k + 1].position;
         _chords.push_back(Chord{(p + q) * 0.5f, glm::length(q - p) * 0.5f});
+    }
+    _chordBlocks.reserve((_chords.size() + kChordsPerBlock - 1) / kChordsPerBlock);
+    for (size_t first = 0; first < _chords.size(); first += kChordsPerBlock) {
+        const size_t last = std::min(_chords.size(), first + kChordsPerBlock);
+        Vector3 lo = _chords[first].middle, hi = lo;
+        for (size_t k = first; k < last; ++k) {
+            lo = glm::min(lo, _chords[k].middle);
+            hi = glm::max(hi, _chords[k].middle);
+        }
+        Chord block{(lo + hi) * 0.5f, 0};
+        for (size_t k = first; k < last; ++k)
+            block.halfLength =
+                std::max(block.halfLength, glm::length(_chords[k].middle - block.middle) + _chords[k].halfLength);
+        _chordBlocks.push_back(block);
     }
 }
 
@@ -388,31 +403,59 @@ SplineSample Spline::Project(const Vector3& worldPosition) const {
     if (SegmentCount() == 0) return EvaluateAtDistance(0);
     EnsureTable();
     // Nearest chord of the table, then a golden-section search on the curve around it.
-    float bestD2 = INFINITY;
-    float bestDistance = 0;
-    // No point of a chord lies nearer than its middle's distance less half its length: a chord
-    // whose middle is farther than the best distance so far, its half length and a margin well
-    // beyond the rounding of the figures (which grows with the coordinates) cannot come nearer,
-    // and is passed over. The answer is the one a test of every chord gives.
-    const float slack = 1e-3f + 1e-5f * (_tableExtent + std::max({std::abs(worldPosition.x), std::abs(worldPosition.y),
-                                                                  std::abs(worldPosition.z)}));
-    float bestDistanceBound = INFINITY;  // sqrt(bestD2) + slack
-    for (size_t k = 0; k + 1 < _table.size(); ++k) {
-        const Chord& chord = _chords[k];
-        const Vector3 toMiddle = worldPosition - chord.middle;
-        const float reach = bestDistanceBound + chord.halfLength;
-        if (glm::dot(toMiddle, toMiddle) > reach * reach) continue;
+    auto chordD2 = [&](size_t k, float& t) {
         const Sample& a = _table[k];
         const Sample& b = _table[k + 1];
         Vector3 ab = b.position - a.position;
         float len2 = glm::dot(ab, ab);
-        float t = len2 > kTiny ? Mathf::Clamp01(glm::dot(worldPosition - a.position, ab) / len2) : 0.f;
+        t = len2 > kTiny ? Mathf::Clamp01(glm::dot(worldPosition - a.position, ab) / len2) : 0.f;
         Vector3 p = a.position + ab * t;
-        float d2 = glm::dot(worldPosition - p, worldPosition - p);
-        if (d2 < bestD2) {
-            bestD2 = d2;
-            bestDistance = a.distance + (b.distance - a.distance) * t;
-            bestDistanceBound = std::sqrt(bestD2) + slack;
+        return glm::dot(worldPosition - p, worldPosition - p);
+    };
+    // No point of a chord lies nearer than its middle's distance less half its length (nor of a
+    // block of chords than its sphere's centre's distance less its radius): a chord farther
+    // than a distance some chord is known to come within, plus a margin well beyond the rounding
+    // of the figures (which grows with the coordinates), cannot be the nearest and is passed
+    // over. The first bound comes from the chords of the block whose centre lies nearest. The
+    // answer is the one a test of every chord in turn gives.
+    const float slack = 1e-3f + 1e-5f * (_tableExtent + std::max({std::abs(worldPosition.x), std::abs(worldPosition.y),
+                                                                  std::abs(worldPosition.z)}));
+    auto farther = [&](const Chord& sphere, float bound) {
+        const Vector3 toCentre = worldPosition - sphere.middle;
+        const float reach = bound + sphere.halfLength;
+        return glm::dot(toCentre, toCentre) > reach * reach;
+    };
+    float bound = INFINITY;
+    {
+        size_t nearest = 0;
+        float nearestD2 = INFINITY;
+        for (size_t i = 0; i < _chordBlocks.size(); ++i) {
+            const Vector3 toCentre = worldPosition - _chordBlocks[i].middle;
+            const float d2 = glm::dot(toCentre, toCentre);
+            if (d2 < nearestD2) {
+                nearestD2 = d2;
+                nearest = i;
+            }
+        }
+        float t = 0;
+        for (size_t k = nearest * kChordsPerBlock; k < std::min(_chords.size(), (nearest + 1) * kChordsPerBlock); ++k)
+            bound = std::min(bound, std::sqrt(chordD2(k, t)) + slack);
+    }
+    float bestD2 = INFINITY;
+    float bestDistance = 0;
+    for (size_t i = 0; i < _chordBlocks.size(); ++i) {
+        if (farther(_chordBlocks[i], bound)) continue;
+        for (size_t k = i * kChordsPerBlock; k < std::min(_chords.size(), (i + 1) * kChordsPerBlock); ++k) {
+            if (farther(_chords[k], bound)) continue;
+            float t = 0;
+            const float d2 = chordD2(k, t);
+            if (d2 < bestD2) {
+                bestD2 = d2;
+                const Sample& a = _table[k];
+                const Sample& b = _table[k + 1];
+                bestDistance = a.distance + (b.distance - a.distance) * t;
+                bound = std::min(bound, std::sqrt(bestD2) + slack);
+            }
         }
     }
     float length = _table.back().distance;

@@ -146,15 +146,18 @@ private:
     Vector3 _upHint = kVectorUp;
     int _samplesPerSegment = 32;
 
-    // Each chord of the table (sample k to k + 1) as its middle and half its length, with the
-    // largest coordinate of the table: Project passes over chords that cannot be the nearest.
+    // Each chord of the table (sample k to k + 1) as its middle and half its length, the chords
+    // in blocks of kChordsPerBlock as a sphere that holds them, and the largest coordinate of
+    // the table: Project passes over chords that cannot be the nearest.
     struct Chord {
         Vector3 middle;
         float halfLength;
     };
+    static constexpr size_t kChordsPerBlock = 8;
 
     mutable std::vector<Sample> _table;
     mutable std::vector<Chord> _chords;
+    mutable std::vector<Chord> _chordBlocks;
     mutable float _tableExtent = 0;
     mutable glm::mat4 _tableMatrix{0};
     mutable uint64_t _tableWorldVersion = 0;  // the transform's WorldVersion the table was built at
