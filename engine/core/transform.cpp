@@ -95,7 +95,16 @@ const glm::mat4& Transform::LocalToWorldMatrix() const {
     return _localToWorld;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+glm::mat4 Transform::WorldToLocalMatrix() const {
+    const glm::mat4& toWorld = LocalToWorldMatrix();
+    // The same world version is the same matrix (a change after the matrix was made raises
+    // it), so its inverse is the one kept.
+    if (_worldToLocalVersion != _worldVersion) {
+        _worldToLocal = glm::inverse(toWorld);
+        _worldToLocalVersion = _worldVersion;
+    }
+    return _worldToLocal;
+}
 
 Vector3 Transform::GetPosition() const {
     if (!_positionDirty) return _worldPosition;
