@@ -259,6 +259,9 @@ constexpr const char* kMeshHeaders[kMeshVariants] = {
     "#version 300 es\n#define TEXTURED\n#define RAINBOW\n",
     "#version 300 es\n#define CHECKER\n",
 };
+// The textured variants are linked the first time something is drawn with them: the game's
+// meshes have no textures, and each linked program holds about a megabyte of the driver's.
+constexpr bool kMeshLinkedWhenDrawn[kMeshVariants] = {false, true, false, true, false};
 enum SpriteVariant { kSpriteFlat, kSpriteTextured, kSpriteAlpha, kSpriteVariants };
 constexpr const char* kSpriteHeaders[kSpriteVariants] = {
     "#version 300 es\n",
@@ -338,6 +341,62 @@ struct GlRenderer::Impl {
         glUseProgram(program);
         currentProgram = program;
     }
+    bool LinkMesh(int variant, std::string& error) {
+        MeshProgram& mp = meshes[variant];
+        if (!(mp.id = Link(kMeshVs, kMeshFs, error, kMeshHeaders[variant]))) return false;
+        GLuint p = mp.id;
+        mp.model = glGetUniformLocation(p, "uModel");
+        mp.viewProj = glGetUniformLocation(p, "uViewProj");
+        mp.normalMat = glGetUniformLocation(p, "uNormalMat");
+        mp.color = glGetUniformLocation(p, "uColor");
+        mp.lit = glGetUniformLocation(p, "uLit");
+        mp.lightDir = glGetUniformLocation(p, "uLightDir");
+        mp.lightColor = glGetUniformLocation(p, "uLightColor");
+        mp.ambient = glGetUniformLocation(p, "uAmbient");
+        mp.time = glGetUniformLocation(p, "uTime");
+        mp.rainbow = glGetUniformLocation(p, "uRainbow");
+        mp.tex = glGetUniformLocation(p, "uTex");
+        mp.checkerColor = glGetUniformLocation(p, "uCheckerColor");
+        mp.checker = glGetUniformLocation(p, "uChecker");
+        glUseProgram(p);
+        currentProgram = p;
+        glUniform1i(mp.tex, 0);
+        return true;
+    }
+    // The uniforms every mesh program shares in a frame, kept for a program linked mid-frame.
+    struct MeshFrame {
+        glm::mat4 viewProj{1.f};
+        Vector3 lightDir{0.f};
+        Vector3 lightColor{0.f};
+        Vector3 ambient{0.f};
+        float time = 0;
+    } meshFrame;
+    void SetMeshFrame(const MeshProgram& p) {
+        Use(p.id);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(meshFrame.viewProj));
+        glUniform3f(p.lightDir, meshFrame.lightDir.x, meshFrame.lightDir.y, meshFrame.lightDir.z);
+        glUniform3f(p.lightColor, meshFrame.lightColor.x, meshFrame.lightColor.y, meshFrame.lightColor.z);
+        glUniform3f(p.ambient, meshFrame.ambient.x, meshFrame.ambient.y, meshFrame.ambient.z);
+        glUniform1f(p.time, meshFrame.time);
+    }
+    // The program of a mesh variant, linked now if it has not been; a variant that cannot be
+    // linked draws with its untextured one.
+    const MeshProgram& MeshProgramFor(MeshVariant variant) {
+        MeshProgram& p = meshes[variant];
+        if (p.id || !kMeshLinkedWhenDrawn[variant]) return p;
+        const MeshVariant fallback = variant == kMeshRainbowTextured ? kMeshRainbow : kMeshFlat;
+        if (meshLinkFailed[variant]) return meshes[fallback];
+        std::string error;
+        if (!LinkMesh(variant, error)) {
+            meshLinkFailed[variant] = true;
+            Debug::LogError("[GlRenderer] a textured mesh program could not be made, drawing untextured: " + error);
+            return meshes[fallback];
+        }
+        glReleaseShaderCompiler();
+        SetMeshFrame(p);
+        return p;
+    }
+    bool meshLinkFailed[kMeshVariants] = {};
     // The sprite program for a texture (white: none), in use, with the matrix set.
     void UseSprite(GLuint texture, bool alphaTexture) {
         const SpriteProgram& p = sprites[texture == white ? kSpriteFlat
@@ -510,26 +569,8 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Initialize() {
     Impl& m = *_impl;
-    for (int i = 0; i < kMeshVariants; ++i) {
-        Impl::MeshProgram& mp = m.meshes[i];
-        if (!(mp.id = Link(kMeshVs, kMeshFs, _error, kMeshHeaders[i]))) return false;
-        GLuint p = mp.id;
-        mp.model = glGetUniformLocation(p, "uModel");
-        mp.viewProj = glGetUniformLocation(p, "uViewProj");
-        mp.normalMat = glGetUniformLocation(p, "uNormalMat");
-        mp.color = glGetUniformLocation(p, "uColor");
-        mp.lit = glGetUniformLocation(p, "uLit");
-        mp.lightDir = glGetUniformLocation(p, "uLightDir");
-        mp.lightColor = glGetUniformLocation(p, "uLightColor");
-        mp.ambient = glGetUniformLocation(p, "uAmbient");
-        mp.time = glGetUniformLocation(p, "uTime");
-        mp.rainbow = glGetUniformLocation(p, "uRainbow");
-        mp.tex = glGetUniformLocation(p, "uTex");
-        mp.checkerColor = glGetUniformLocation(p, "uCheckerColor");
-        mp.checker = glGetUniformLocation(p, "uChecker");
-        glUseProgram(p);
-        glUniform1i(mp.tex, 0);
-    }
+    for (int i = 0; i < kMeshVariants; ++i)
+        if (!kMeshLinkedWhenDrawn[i] && !m.LinkMesh(i, _error)) return false;
     for (int i = 0; i < kSpriteVariants; ++i) {
         Impl::SpriteProgram& sp = m.sprites[i];
         if (!(sp.id = Link(kSpriteVs, kSpriteFs, _error, kSpriteHeaders[i]))) return false;
@@ -544,6 +585,10 @@ bool GlRenderer::Initialize() {
     m.sky.height = glGetUniformLocation(m.sky.id, "uHeight");
     glUseProgram(0);
     m.currentProgram = 0;
+    // Every program the game draws with is linked now: the GLSL compiler's own state (Mesa
+    // keeps its library of built-in functions, ~7 MB, while a context may still compile) is
+    // let go. A later link builds it again.
+    glReleaseShaderCompiler();
 
     glGenVertexArrays(1, &m.skyVao);
     // Sprite and UI streams share the sprite program; UI positions are 2D (z reads as 0).
@@ -732,14 +777,13 @@ void GlRenderer::DrawMeshes(const FrameView& view, const Material* sky) {
     const Color lightColor = light ? light->color : Color::White();
     const float intensity = light ? light->intensity : 1.f;
     const Color& ambient = RenderSettings::AmbientLight();
-    for (const Impl::MeshProgram& p : m.meshes) {
-        m.Use(p.id);
-        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
-        glUniform3f(p.lightDir, lightDir.x, lightDir.y, lightDir.z);
-        glUniform3f(p.lightColor, lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
-        glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
-        glUniform1f(p.time, static_cast<float>(Time::GameTime()));
-    }
+    m.meshFrame = {view.viewProj,
+                   lightDir,
+                   {lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity},
+                   {ambient.r, ambient.g, ambient.b},
+                   static_cast<float>(Time::GameTime())};
+    for (const Impl::MeshProgram& p : m.meshes)
+        if (p.id) m.SetMeshFrame(p);
     glActiveTexture(GL_TEXTURE0);
 
     // What the camera sees, by its bounds. Opaque meshes draw by their draw order, and within
@@ -797,7 +841,7 @@ void GlRenderer::DrawMesh(const MeshRenderer& r) {
                                     ? (textured ? kMeshRainbowTextured : kMeshRainbow)
                                 : textured ? kMeshTextured
                                            : kMeshFlat;
-    const Impl::MeshProgram& p = m.meshes[variant];
+    const Impl::MeshProgram& p = m.MeshProgramFor(variant);
     m.Use(p.id);
     const glm::mat4& model = r.GetTransform().LocalToWorldMatrix();
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));

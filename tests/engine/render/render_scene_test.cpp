@@ -166,6 +166,31 @@ TEST_F(RenderSceneTest, ColourOnOneRendererLeavesTheSharedMaterialAlone) {
     EXPECT_EQ(boxMaterial->GetColor(), kBoxColor);
 }
 
+// The textured programs are made only when a textured mesh is first drawn: in that frame the
+// mesh is lit and placed as any other, and the untextured meshes around it are unchanged.
+TEST_F(RenderSceneTest, FirstTexturedMeshIsDrawnInItsFirstFrame) {
+    const Color texel{0.2f, 0.8f, 0.6f};
+    uint8_t pixels[2 * 2 * 4];
+    for (int i = 0; i < 4; ++i) {
+        pixels[i * 4] = static_cast<uint8_t>(Byte(texel.r));
+        pixels[i * 4 + 1] = static_cast<uint8_t>(Byte(texel.g));
+        pixels[i * 4 + 2] = static_cast<uint8_t>(Byte(texel.b));
+        pixels[i * 4 + 3] = 255;
+    }
+    TextureId texture = Textures::CreateRgba(2, 2, pixels, false);
+    app->Step();
+    auto& other = app->GetScene().CreateGameObject("Textured");
+    other.GetTransform().SetPosition({0, 1.6f, 6});
+    auto textured = Material::Create(MaterialShader::Lit, Color::White(), "Textured");
+    textured->SetTexture(texture);
+    other.AddComponent<MeshRenderer>(Mesh::Box(), textured);
+    Capture();  // draws the frame it is captured from
+    Vector3 top = camera->WorldToScreenPoint({0, 1.6f, 5.5f});
+    ExpectNear(At(static_cast<int>(top.x), h - 1 - static_cast<int>(top.y)), LitBox(texel));
+    ExpectNear(At(w / 2, h / 2), LitBox(kBoxColor));
+    Textures::Destroy(texture);
+}
+
 TEST_F(RenderSceneTest, DisabledRendererAndInactiveObjectAreNotDrawn) {
     boxRenderer->SetEnabled(false);
     app->Step();
