@@ -405,7 +405,24 @@ struct GlRenderer::Impl {
         Use(p.id);
         if (texture != white) glBindTexture(GL_TEXTURE_2D, texture);
     }
+    // Rows turned over on their way to GL, a band at a time: the buffer stays the size of a
+    // band, not of the largest texture ever uploaded (a megabyte for a glyph atlas).
+    static constexpr size_t kUploadBandBytes = 64 * 1024;
     std::vector<uint8_t> upload;
+    // GL rows [first, first + rows) (bottom first) of the bound texture, from the rows of the
+    // image stored from the top.
+    void UploadRows(const TextureInfo& info, bool alpha, int first, int rows) {
+        const size_t row = static_cast<size_t>(info.width) * (alpha ? 1 : 4);
+        const int band = static_cast<int>(std::max<size_t>(1, kUploadBandBytes / row));
+        if (upload.size() < row * static_cast<size_t>(std::min(band, rows))) upload.resize(row * std::min(band, rows));
+        for (int done = 0; done < rows; done += band) {
+            const int n = std::min(band, rows - done), y0 = first + done;
+            for (int y = 0; y < n; ++y)
+                std::memcpy(upload.data() + row * y, info.pixels.data() + row * (info.height - 1 - (y0 + y)), row);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, info.width, n, alpha ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                            upload.data());
+        }
+    }
 
     GLuint Texture(TextureId id, bool& alpha) {
         alpha = false;
@@ -416,35 +433,23 @@ struct GlRenderer::Impl {
         GpuTexture& t = textures[id.value];
         if (t.id && t.version == info->version) return t.id;
         // Rows are stored from the top; GL's first row is v = 0, which is the bottom in uv terms.
-        size_t row = static_cast<size_t>(info->width) * (alpha ? 1 : 4);
         int from = 0, to = 0;
         if (t.id && t.width == info->width && t.height == info->height &&
             Textures::RowsChangedSince(*info, t.version, from, to)) {
             // Only the rows changed since this copy was made (new glyphs in the atlas).
             glBindTexture(GL_TEXTURE_2D, t.id);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            const int rows = to - from, first = info->height - to;  // GL rows, bottom first
-            upload.resize(row * static_cast<size_t>(std::max(rows, 0)));
-            for (int y = 0; y < rows; ++y)
-                std::memcpy(upload.data() + row * y, info->pixels.data() + row * (info->height - 1 - (first + y)), row);
-            if (rows > 0)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, info->width, rows, alpha ? GL_RED : GL_RGBA,
-                                GL_UNSIGNED_BYTE, upload.data());
+            UploadRows(*info, alpha, info->height - to, to - from);
             t.version = info->version;
             return t.id;
         }
         if (!t.id) glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        upload.resize(info->pixels.size());
-        for (int y = 0; y < info->height; ++y)
-            std::memcpy(upload.data() + row * y, info->pixels.data() + row * (info->height - 1 - y), row);
         if (alpha)
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, info->width, info->height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                         upload.data());
-        else
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info->width, info->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         upload.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, info->width, info->height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info->width, info->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        UploadRows(*info, alpha, 0, info->height);
         GLint filter = info->linearFilter ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -644,6 +649,7 @@ bool GlRenderer::Initialize() {
             list[id.value] = {};
         }
     };
+    m.upload.reserve(Impl::kUploadBandBytes);
     m.spriteVertices.reserve(4096);
     m.spriteIndices.reserve(6144);
     m.glyphs.reserve(256);
