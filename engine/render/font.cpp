@@ -248,6 +248,8 @@ void Font::Bake() const {
     }
     std::sort(_others.begin(), _others.end(), [](const Glyph& a, const Glyph& b) { return a.codepoint < b.codepoint; });
     _atlas = Textures::CreateAlpha(size, size, pixels.data());
+    // Only drawn (labels), never read here: once uploaded, the GL copy is the only one.
+    Textures::ReleasePixelsOnUpload(_atlas);
 }
 
 TextureId Font::Atlas() const {

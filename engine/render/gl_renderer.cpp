@@ -413,6 +413,7 @@ struct GlRenderer::Impl {
     // image stored from the top.
     void UploadRows(const TextureInfo& info, bool alpha, int first, int rows) {
         const size_t row = static_cast<size_t>(info.width) * (alpha ? 1 : 4);
+        if (info.pixels.size() < row * static_cast<size_t>(info.height)) return;  // let go: nothing to send
         const int band = static_cast<int>(std::max<size_t>(1, kUploadBandBytes / row));
         if (upload.size() < row * static_cast<size_t>(std::min(band, rows))) upload.resize(row * std::min(band, rows));
         for (int done = 0; done < rows; done += band) {
@@ -441,6 +442,7 @@ struct GlRenderer::Impl {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             UploadRows(*info, alpha, info->height - to, to - from);
             t.version = info->version;
+            Textures::Uploaded(id);
             return t.id;
         }
         if (!t.id) glGenTextures(1, &t.id);
@@ -458,7 +460,43 @@ struct GlRenderer::Impl {
         t.version = info->version;
         t.width = info->width;
         t.height = info->height;
+        Textures::Uploaded(id);
         return t.id;
+    }
+
+    // The pixels of an uploaded texture (rows from the top, in its own format), read back
+    // from GL for the registry when its CPU copy was let go.
+    bool ReadTexture(TextureId id, std::vector<uint8_t>& out) {
+        const TextureInfo* info = Textures::Get(id);
+        if (!info || id.value >= textures.size() || !textures[id.value].id) return false;
+        const GpuTexture& t = textures[id.value];
+        if (t.width != info->width || t.height != info->height) return false;
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.id, 0);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (ok) {
+            const size_t w = static_cast<size_t>(t.width), h = static_cast<size_t>(t.height);
+            const bool alpha = info->format == TextureFormat::Alpha8;
+            // RGBA bytes can be read from any normalised colour buffer, a one-channel one too.
+            std::vector<uint8_t> rgba(w * h * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            out.resize(w * h * (alpha ? 1 : 4));
+            for (size_t y = 0; y < h; ++y) {
+                const uint8_t* from = rgba.data() + y * w * 4;  // GL rows bottom first
+                uint8_t* to = out.data() + (h - 1 - y) * w * (alpha ? 1 : 4);
+                if (alpha)
+                    for (size_t x = 0; x < w; ++x) to[x] = from[x * 4];
+                else std::memcpy(to, from, w * 4);
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+        glDeleteFramebuffers(1, &framebuffer);
+        return ok;
     }
 
     void Upload(GLuint vao, GLuint vbo, GLuint ibo, GLsizeiptr& vboSize, GLsizeiptr& iboSize, const void* v,
@@ -556,6 +594,16 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {m.spriteVbo, m.spriteIbo, m.uiVbo, m.uiIbo};
     glDeleteBuffers(4, bufs);
+    // Textures whose only copy is the GL one get their pixels back first, for a later backend
+    // (or anyone reading them) to have.
+    for (size_t i = 0; i < m.textures.size(); ++i) {
+        const TextureInfo* info = Textures::Get(TextureId{static_cast<uint32_t>(i)});
+        std::vector<uint8_t> pixels;
+        if (m.textures[i].id && info && info->pixelsReleased &&
+            m.ReadTexture(TextureId{static_cast<uint32_t>(i)}, pixels))
+            Textures::RestorePixels(TextureId{static_cast<uint32_t>(i)}, std::move(pixels));
+    }
+    Textures::ReadBack = nullptr;
     for (auto& t : m.textures)
         if (t.id) glDeleteTextures(1, &t.id);
     GLuint builtIn[] = {m.white, m.circle};
@@ -641,6 +689,9 @@ bool GlRenderer::Initialize() {
     ++g_generation;
     g_renderer = this;
     Mesh::ReleaseGpu = &ReleaseMesh;
+    Textures::ReadBack = [](TextureId id, std::vector<uint8_t>& pixels) {
+        return g_renderer && g_renderer->_impl->ReadTexture(id, pixels);
+    };
     Textures::OnDestroyed = [](TextureId id) {
         if (!g_renderer) return;
         auto& list = g_renderer->_impl->textures;

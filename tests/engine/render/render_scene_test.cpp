@@ -284,6 +284,51 @@ TEST_F(RenderSceneTest, ChangedRowsOfATextureReachTheScreenInTheirPlace) {
     Textures::Destroy(coverage);
 }
 
+// A texture that is only drawn keeps no CPU copy once uploaded: the GL copy is read back when
+// part of it changes, and when the backend goes, so a later one draws the same pixels.
+TEST(TexturePixels, LetGoAfterUploadAndReadBackWhenNeeded) {
+    // Four texels of an alpha texture, rows from the top, in a 2 x 2 image.
+    const std::vector<uint8_t> image = {255, 0, 0, 255};
+    TextureId t = Textures::CreateAlpha(2, 2, image.data(), false);
+    Textures::ReleasePixelsOnUpload(t);
+    const TextureInfo& info = *Textures::Get(t);
+    auto drawn = [&](const std::vector<uint8_t>& expected) {
+        auto app = std::make_unique<Application>(testing_support::OffscreenTestConfig(kWidth, kHeight));
+        ASSERT_TRUE(app->IsDrawing()) << app->PlatformError();
+        DrawList2D list;
+        list.SetTexture(t.value, true);
+        list.AddRect({0, 0, 40, 40}, Color(1, 0, 0));  // the bottom-left 40 x 40 pixels
+        UiLayer::Register(&list, 5);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(app->CaptureFrame(rgba, w, h));
+        EXPECT_TRUE(info.pixelsReleased);
+        EXPECT_TRUE(info.pixels.empty());
+        // Texel (x, row from the top) covers 20 x 20 pixels; covered ones are red.
+        for (int row = 0; row < 2; ++row)
+            for (int x = 0; x < 2; ++x) {
+                const size_t at = (static_cast<size_t>(h - 40 + row * 20 + 10) * w + x * 20 + 10) * 4;
+                EXPECT_EQ(rgba[at] > 200 && rgba[at + 1]<50, expected[row * 2 + x]> 128) << x << "," << row;
+            }
+        // A change of one row: the other is read back, not lost.
+        const std::vector<uint8_t> bottomFirst = {255, 255, 0, 0};  // the bottom row becomes (255, 255)
+        ASSERT_TRUE(Textures::UpdateRowsFromBottomRows(t, bottomFirst.data(), 0, 1));
+        EXPECT_FALSE(info.pixelsReleased);
+        EXPECT_EQ(info.pixels, (std::vector<uint8_t>{expected[0], expected[1], 255, 255}));
+        ASSERT_TRUE(app->CaptureFrame(rgba, w, h));
+        EXPECT_TRUE(info.pixelsReleased);
+        const size_t bottomLeft = (static_cast<size_t>(h - 10) * w + 10) * 4;
+        EXPECT_GT(rgba[bottomLeft], 200);
+        UiLayer::Unregister(&list);
+    };
+    drawn(image);
+    // The backend has gone: the pixels are back, for the next one to upload.
+    EXPECT_FALSE(info.pixelsReleased);
+    EXPECT_EQ(info.pixels, (std::vector<uint8_t>{255, 0, 255, 255}));
+    drawn({255, 0, 255, 255});
+    Textures::Destroy(t);
+}
+
 // The record of changes is short: a copy older than it, or a whole-image change in between,
 // is uploaded whole.
 TEST(TextureRows, ChangesSinceAVersionAreTheirRowsOrTheWholeImage) {
