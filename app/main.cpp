@@ -202,13 +202,20 @@ int main(int argc, char** argv) {
     // Sound and touch: the device's audio pulls from the mixer on its own thread; without a
     // device (or with --mute) the game plays silently. A --fast run steps game time far faster
     // than real time, where sound means nothing: it opens no device either (nor its libraries).
+    // Looking for a device can take a tenth of a second (longest where there is none), so it is
+    // done at the start of the second frame: the first picture is not held back by it, and the
+    // splash it waits behind plays no sound.
     engine::Mixer mixer;
     engine::AudioOutput audio;
     if (!o.mute && !o.fast) {
-        if (audio.Open(mixer)) crayon::GameFeedback::AttachMixer(&mixer);
-        else
-            engine::Debug::Log("[crayon] no sound device, playing silently (" +
-                               (audio.Error().empty() ? std::string("none found") : audio.Error()) + ")");
+        app.AddHook(engine::FrameStage::PlatformEvents, [&app, &mixer, &audio, opened = false]() mutable {
+            if (opened || app.FramesRun() == 0) return;
+            opened = true;
+            if (audio.Open(mixer)) crayon::GameFeedback::AttachMixer(&mixer);
+            else
+                engine::Debug::Log("[crayon] no sound device, playing silently (" +
+                                   (audio.Error().empty() ? std::string("none found") : audio.Error()) + ")");
+        });
     }
     engine::Haptics::Open();
     int status = app.Run();

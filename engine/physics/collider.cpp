@@ -3,13 +3,21 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/core/fields.h"
 #include "engine/core/game_object.h"
+#include "engine/physics/lanes.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/shape_tests.h"
 
 namespace engine {
+
+// Each padded member is followed by its zero (lanes::LoadPadded, lanes::StorePadded).
+static_assert(offsetof(WorldShape, centerPad) == offsetof(WorldShape, center) + sizeof(Vector3));
+static_assert(offsetof(WorldShape, halfExtentsPad) == offsetof(WorldShape, halfExtents) + sizeof(Vector3));
+static_assert(offsetof(WorldShape, boundsMinPad) == offsetof(WorldShape, boundsMin) + sizeof(Vector3));
+static_assert(offsetof(WorldShape, boundsMaxPad) == offsetof(WorldShape, boundsMax) + sizeof(Vector3));
 
 void Collider::Fields(FieldVisitor& visitor) {
     // A visitor may write any of the sizes (every collider's Fields come through here).
@@ -29,14 +37,17 @@ WorldShape Collider::ComputeWorldShape() const {
 }
 
 const WorldShape& Collider::KeptWorldShape() const {
-    const uint64_t version = GetTransform().WorldVersion();
-    if (version == 0 || version != _keptVersion) {
-        _kept = WorldShape();
-        BuildShape(_kept);
-        // Building read the world matrix, so the transform is up to date now.
-        _keptVersion = GetTransform().WorldVersion();
-    }
+    const uint64_t version = GetGameObject().GetTransform().WorldVersion();
+    if (version == 0 || version != _keptVersion) RebuildKeptShape();
     return _kept;
+}
+
+void Collider::RebuildKeptShape() const {
+    // A collider's build always writes the same members, so what it leaves alone keeps its
+    // default from the first build.
+    BuildShape(_kept);
+    // Building read the world matrix, so the transform is up to date now.
+    _keptVersion = GetGameObject().GetTransform().WorldVersion();
 }
 
 Vector3 Collider::ClosestPoint(const Vector3& worldPoint) const {
@@ -48,6 +59,23 @@ namespace {
 Vector3 AbsScale(const Transform& t) {
     Vector3 s = t.GetLossyScale();
     return {std::abs(s.x), std::abs(s.y), std::abs(s.z)};
+}
+
+using lanes::Lanes;
+
+// q * kVectorRight, q * kVectorUp and q * kVectorForward into axes: glm's rotation of a vector,
+// v + ((uv * w) + uuv) * 2 with uv = cross(q.xyz, v) and uuv = cross(q.xyz, uv), its x, y and
+// z in lanes 0 to 2; a cross product's component is a.y * b.z - b.y * a.z shifted along.
+void RotateUnitAxes(const Quaternion& q, Lanes out[3]) {
+    const Lanes qv{q.x, q.y, q.z, 0};
+    const Lanes qNext = lanes::Next(qv), qAfterNext = lanes::AfterNext(qv);
+    const Lanes units[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    for (int k = 0; k < 3; ++k) {
+        const Lanes v = units[k];
+        const Lanes uv = qNext * lanes::AfterNext(v) - lanes::Next(v) * qAfterNext;
+        const Lanes uuv = qNext * lanes::AfterNext(uv) - lanes::Next(uv) * qAfterNext;
+        out[k] = v + ((uv * q.w) + uuv) * 2.f;
+    }
 }
 
 void SphereBounds(WorldShape& s, const Vector3& a, const Vector3& b) {
@@ -63,18 +91,23 @@ void BoxCollider::Fields(FieldVisitor& visitor) {
 }
 
 void BoxCollider::BuildShape(WorldShape& s) const {
-    const Transform& t = GetTransform();
-    Quaternion q = t.GetRotation();
+    // What the transform gives first, then the arithmetic.
+    const Transform& t = GetGameObject().GetTransform();
+    const Quaternion rotation = t.GetRotation();
+    const Vector3 center = t.TransformPoint(Center());
+    const Vector3 scale = AbsScale(t);
+    Lanes axes[3];
+    RotateUnitAxes(rotation, axes);
     s.kind = WorldShape::Kind::Box;
-    s.center = t.TransformPoint(Center());
-    s.axes[0] = q * kVectorRight;
-    s.axes[1] = q * kVectorUp;
-    s.axes[2] = q * kVectorForward;
-    s.halfExtents = glm::abs(_size) * 0.5f * AbsScale(t);
-    Vector3 extent(0);
-    for (int i = 0; i < 3; ++i) extent += glm::abs(s.axes[i]) * s.halfExtents[i];
-    s.boundsMin = s.center - extent;
-    s.boundsMax = s.center + extent;
+    s.center = center;
+    for (int i = 0; i < 3; ++i) s.axes[i] = lanes::ToVector3(axes[i]);
+    s.halfExtents = glm::abs(_size) * 0.5f * scale;
+    // The half extents along the world axes, summed from zero as glm would.
+    Lanes extent{0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) extent = extent + lanes::GlmAbs(axes[i]) * s.halfExtents[i];
+    const Lanes middle = lanes::LoadPadded(s.center);
+    lanes::StorePadded(s.boundsMin, middle - extent);
+    lanes::StorePadded(s.boundsMax, middle + extent);
 }
 
 void SphereCollider::Fields(FieldVisitor& visitor) {
@@ -83,7 +116,7 @@ void SphereCollider::Fields(FieldVisitor& visitor) {
 }
 
 void SphereCollider::BuildShape(WorldShape& s) const {
-    const Transform& t = GetTransform();
+    const Transform& t = GetGameObject().GetTransform();
     Vector3 scale = AbsScale(t);
     s.kind = WorldShape::Kind::Sphere;
     s.center = t.TransformPoint(Center());
@@ -107,7 +140,7 @@ void CapsuleCollider::SetDirection(int axis) {
 }
 
 void CapsuleCollider::BuildShape(WorldShape& s) const {
-    const Transform& t = GetTransform();
+    const Transform& t = GetGameObject().GetTransform();
     Vector3 scale = AbsScale(t);
     int d = _direction;
     float along = scale[d];

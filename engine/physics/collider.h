@@ -5,22 +5,30 @@
 
 #include "engine/core/component.h"
 #include "engine/core/mathf.h"
+#include "engine/physics/lanes.h"
 
 namespace engine {
 
-// A collider's shape in world space, as the physics world tests it.
+// A collider's shape in world space, as the physics world tests it. The centre, the half
+// extents and the bounds are each followed by a zero, so that the physics world reads each as
+// four floats at once (lanes::LoadPadded).
 struct WorldShape {
     enum class Kind { Box, Sphere, Capsule };
     Kind kind = Kind::Box;
     Vector3 center{0};
+    float centerPad = 0;
     // Box: unit axes and half extents along them.
     Vector3 axes[3] = {kVectorRight, kVectorUp, kVectorForward};
     Vector3 halfExtents{0.5f};
+    float halfExtentsPad = 0;
     // Sphere and capsule: radius; capsule: the segment between its two cap centres.
     float radius = 0.5f;
     Vector3 segmentA{0}, segmentB{0};
     // World-aligned bounds (broad phase).
-    Vector3 boundsMin{0}, boundsMax{0};
+    Vector3 boundsMin{0};
+    float boundsMinPad = 0;
+    Vector3 boundsMax{0};
+    float boundsMaxPad = 0;
 };
 
 // A shape on a game object that takes part in trigger contacts and raycasts while it is enabled
@@ -66,19 +74,21 @@ public:
 
 protected:
     Collider() = default;
+    // Writes the shape's members for this kind of collider (the same members every time).
     virtual void BuildShape(WorldShape& shape) const = 0;
     // Called by every change of what BuildShape reads, other than the transform.
     void ShapeChanged() { _keptVersion = 0; }
 
 private:
     friend class PhysicsWorld;
+    void RebuildKeptShape() const;
     static constexpr size_t kNotInWorld = static_cast<size_t>(-1);
     bool _isTrigger = false;
     bool _continuous = false;
     Vector3 _center{0};
     size_t _worldIndex = kNotInWorld;
     // The shape's centre at the last fixed step it took part in (the start of its path).
-    Vector3 _lastCenter{0};
+    lanes::Lanes _lastCenter{0, 0, 0, 0};
     bool _hasLastCenter = false;
     mutable WorldShape _kept;
     mutable uint64_t _keptVersion = 0;  // the transform's WorldVersion _kept was made at; 0: none

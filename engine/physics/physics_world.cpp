@@ -39,6 +39,8 @@ void PhysicsWorld::Remove(Collider& collider) {
 void PhysicsWorld::Reset() {
     _contacts.clear();
     _found.clear();
+    _swept.clear();
+    _sweptSorted.clear();
     _next.clear();
     _enters.clear();
     _exits.clear();
@@ -93,13 +95,18 @@ constexpr double kMaxSweepPieces = 256;
 void PhysicsWorld::CollectEntries() {
     if (_entriesStale) {
         _entries.clear();
-        for (Collider* c : _colliders)
-            _entries.push_back(Entry{c, c->GetInstanceId(), nullptr, {}, {}, &c->GetGameObject(), false, {}});
+        for (Collider* c : _colliders) {
+            Entry e{};
+            e.id = c->GetInstanceId();
+            e.collider = c;
+            e.object = &c->GetGameObject();
+            _entries.push_back(e);
+        }
         _entriesStale = false;
         _sweepAxis = -1;
     }
     // The shapes as they are now; colliders whose destruction was asked for drop out for good.
-    Vector3 low(INFINITY), high(-INFINITY);
+    lanes::Lanes low{INFINITY, INFINITY, INFINITY, 0}, high{-INFINITY, -INFINITY, -INFINITY, 0};
     bool dropped = false;
     for (Entry& e : _entries) {
         Collider* c = e.collider;
@@ -107,16 +114,19 @@ void PhysicsWorld::CollectEntries() {
             dropped = true;
             continue;
         }
-        const WorldShape& shape = c->KeptWorldShape();
+        const uint64_t version = e.object->GetTransform().WorldVersion();
+        if (version == 0 || version != c->_keptVersion) c->RebuildKeptShape();
+        const WorldShape& shape = c->_kept;
         e.shape = &shape;
-        e.boundsMin = shape.boundsMin;
-        e.boundsMax = shape.boundsMax;
+        e.boundsMin = lanes::LoadPadded(shape.boundsMin);
+        e.boundsMax = lanes::LoadPadded(shape.boundsMax);
         e.trigger = c->IsTrigger();
-        e.moved = c->_hasLastCenter ? shape.center - c->_lastCenter : Vector3(0);
-        c->_lastCenter = shape.center;
+        const lanes::Lanes center = lanes::LoadPadded(shape.center);
+        e.moved = c->_hasLastCenter ? center - c->_lastCenter : lanes::Lanes{0, 0, 0, 0};
+        c->_lastCenter = center;
         c->_hasLastCenter = true;
-        low = glm::min(low, shape.boundsMin);
-        high = glm::max(high, shape.boundsMin);
+        low = lanes::GlmMin(low, e.boundsMin);
+        high = lanes::GlmMax(high, e.boundsMin);
     }
     if (dropped)
         _entries.erase(std::remove_if(_entries.begin(), _entries.end(),
@@ -125,12 +135,16 @@ void PhysicsWorld::CollectEntries() {
     // Sweep and prune along the axis the shapes spread most on (a track runs mostly one way);
     // ties by id keep the order total. Along the same axis as last step the order is nearly
     // right already, and an insertion sort finishes it in about one pass.
+    const lanes::Lanes spread = high - low;
     int axis = 0;
     for (int k = 1; k < 3; ++k)
-        if (high[k] - low[k] > high[axis] - low[axis]) axis = k;
-    auto before = [axis](const Entry& a, const Entry& b) {
-        const float ma = a.boundsMin[axis], mb = b.boundsMin[axis];
-        return ma != mb ? ma < mb : a.id < b.id;
+        if (spread[k] > spread[axis]) axis = k;
+    for (Entry& e : _entries) {
+        e.sweepMin = e.boundsMin[axis];
+        e.sweepMax = e.boundsMax[axis];
+    }
+    auto before = [](const Entry& a, const Entry& b) {
+        return a.sweepMin != b.sweepMin ? a.sweepMin < b.sweepMin : a.id < b.id;
     };
     if (axis != _sweepAxis) {
         std::sort(_entries.begin(), _entries.end(), before);
@@ -148,14 +162,18 @@ void PhysicsWorld::CollectEntries() {
         }
     }
     _movers.clear();
-    for (size_t k = 0; k < _entries.size(); ++k)
-        if (_entries[k].collider->_continuous && _entries[k].moved != Vector3(0)) _movers.push_back(k);
+    for (size_t k = 0, count = _entries.size(); k < count; ++k)
+        if (_entries[k].collider->_continuous && lanes::Any(_entries[k].moved != 0)) _movers.push_back(k);
 }
 
-void PhysicsWorld::TestPair(const Entry& a, const Entry& b) {
+inline void PhysicsWorld::TestPair(const Entry& a, const Entry& b) {
     // The same overlap test with its shapes in the same order, whichever axis is swept.
-    const bool aFirstOnX = BeforeOnX(*a.shape, a.id, *b.shape, b.id);
-    if (!shapes::Overlap(aFirstOnX ? *a.shape : *b.shape, aFirstOnX ? *b.shape : *a.shape)) return;
+    const float ax = a.boundsMin[0], bx = b.boundsMin[0];
+    const bool aFirstOnX = ax != bx ? ax < bx : a.id < b.id;
+    const WorldShape& first = aFirstOnX ? *a.shape : *b.shape;
+    const WorldShape& second = aFirstOnX ? *b.shape : *a.shape;
+    const bool boxes = first.kind == WorldShape::Kind::Box && second.kind == WorldShape::Kind::Box;
+    if (!(boxes ? shapes::BoxOverlap(first, second) : shapes::Overlap(first, second))) return;
     const bool aLower = a.id < b.id;
     const Entry& lo = aLower ? a : b;
     const Entry& hi = aLower ? b : a;
@@ -165,22 +183,32 @@ void PhysicsWorld::TestPair(const Entry& a, const Entry& b) {
 void PhysicsWorld::FindContacts() {
     CollectEntries();
     _found.clear();
-    const int axis = _sweepAxis;
     const size_t count = _entries.size();
     for (size_t i = 0; i < count; ++i) {
         const Entry& a = _entries[i];
-        const float reach = a.boundsMax[axis];
+        const float reach = a.sweepMax;
         for (size_t j = i + 1; j < count; ++j) {
             const Entry& b = _entries[j];
-            if (b.boundsMin[axis] > reach) break;
+            if (b.sweepMin > reach) break;
             if (!a.trigger && !b.trigger) continue;
-            if (Disjoint(a.boundsMin, a.boundsMax, b.boundsMin, b.boundsMax)) continue;
+            if (lanes::Disjoint(a.boundsMin, a.boundsMax, b.boundsMin, b.boundsMax)) continue;
             if (a.object == b.object) continue;
             TestPair(a, b);
         }
     }
-    // Contacts in the order of their ids, whatever order the sweep met them in.
-    std::sort(_found.begin(), _found.end());
+    // Contacts in the order of their ids, whatever order the sweep met them in. That order
+    // follows the shapes along the axis and seldom changes from step to step: the same pairs met
+    // in the same order as at the last step sort as they did then.
+    const bool asBefore = _found.size() == _swept.size() &&
+                          std::equal(_found.begin(), _found.end(), _swept.begin(),
+                                     [](const Hit& x, const Hit& y) { return x.idA == y.idA && x.idB == y.idB; });
+    if (asBefore) {
+        _found.assign(_sweptSorted.begin(), _sweptSorted.end());
+    } else {
+        _swept.assign(_found.begin(), _found.end());
+        std::sort(_found.begin(), _found.end());
+        _sweptSorted.assign(_found.begin(), _found.end());
+    }
     if (!_movers.empty()) SweepContinuous();
 }
 
@@ -195,7 +223,8 @@ bool PhysicsWorld::SweptOverlap(const Entry& mover, const Entry& other, const Ve
     // part of the way on which its bounds meet the other's:
     float from = 0, to = 1;
     for (int a = 0; a < 3; ++a) {
-        const float low = other.boundsMin[a] - mover.boundsMax[a], high = other.boundsMax[a] - mover.boundsMin[a];
+        const float low = other.shape->boundsMin[a] - mover.shape->boundsMax[a];
+        const float high = other.shape->boundsMax[a] - mover.shape->boundsMin[a];
         if (path[a] == 0) {
             if (low > 0 || high < 0) return false;
             continue;
@@ -213,7 +242,7 @@ bool PhysicsWorld::SweptOverlap(const Entry& mover, const Entry& other, const Ve
     WorldShape between = *mover.shape;
     for (double k = first, tested = 0; k <= last && tested < kMaxSweepPieces; ++k, ++tested) {
         Translate(between, *mover.shape, -path * static_cast<float>((pieces - k) / pieces));
-        if (Disjoint(between.boundsMin, between.boundsMax, other.boundsMin, other.boundsMax)) continue;
+        if (Disjoint(between.boundsMin, between.boundsMax, other.shape->boundsMin, other.shape->boundsMax)) continue;
         const bool moverFirst = BeforeOnX(between, mover.id, *other.shape, other.id);
         if (shapes::Overlap(moverFirst ? between : *other.shape, moverFirst ? *other.shape : between)) return true;
     }
@@ -222,21 +251,23 @@ bool PhysicsWorld::SweptOverlap(const Entry& mover, const Entry& other, const Ve
 
 void PhysicsWorld::SweepContinuous() {
     const size_t found = _found.size();
+    const size_t count = _entries.size();
     for (size_t m : _movers) {
         const Entry& mover = _entries[m];
-        for (size_t k = 0; k < _entries.size(); ++k) {
+        for (size_t k = 0; k < count; ++k) {
             const Entry& other = _entries[k];
             // The bounds the mover swept, as seen from the other, first: most shapes are far.
-            const Vector3 path = mover.moved - other.moved;
-            if (Disjoint(glm::min(mover.boundsMin, mover.boundsMin - path),
-                         glm::max(mover.boundsMax, mover.boundsMax - path), other.boundsMin, other.boundsMax))
+            const lanes::Lanes path = mover.moved - other.moved;
+            if (lanes::Disjoint(lanes::GlmMin(mover.boundsMin, mover.boundsMin - path),
+                                lanes::GlmMax(mover.boundsMax, mover.boundsMax - path), other.boundsMin,
+                                other.boundsMax))
                 continue;
             if (k == m || other.object == mover.object || (!mover.trigger && !other.trigger)) continue;
             // A pair of two continuous movers is swept once, by the older one.
-            if (other.collider->_continuous && other.moved != Vector3(0) && other.id < mover.id) continue;
+            if (other.collider->_continuous && lanes::Any(other.moved != 0) && other.id < mover.id) continue;
             const Hit key{std::min(mover.id, other.id), std::max(mover.id, other.id), nullptr, nullptr};
             if (std::binary_search(_found.begin(), _found.begin() + static_cast<std::ptrdiff_t>(found), key)) continue;
-            if (!SweptOverlap(mover, other, path)) continue;
+            if (!SweptOverlap(mover, other, lanes::ToVector3(path))) continue;
             const bool moverLower = mover.id < other.id;
             _found.push_back(Hit{key.idA, key.idB, moverLower ? mover.collider : other.collider,
                                  moverLower ? other.collider : mover.collider});
@@ -247,6 +278,14 @@ void PhysicsWorld::SweepContinuous() {
 
 void PhysicsWorld::Step() {
     FindContacts();
+
+    // Mostly the same pairs as at the last step: then nothing begins or ends.
+    if (_found.size() == _contacts.size() &&
+        std::equal(_found.begin(), _found.end(), _contacts.begin(),
+                   [](const Hit& h, const Pair& p) { return h.idA == p.idA && h.idB == p.idB; })) {
+        _found.clear();
+        return;
+    }
 
     // Compare with the last step's contacts (both sorted by ids).
     _enters.clear();
@@ -299,8 +338,10 @@ void PhysicsWorld::Notify(Collider& self, Collider& other, Callback callback) {
     ObjectRef<Collider> otherRef(&other);
     // By index: a handler may add components to its own object.
     for (size_t k = 0; k < go.Components().size(); ++k) {
-        auto* behaviour = dynamic_cast<Behaviour*>(go.Components()[k].get());
-        if (!behaviour || !behaviour->IsActiveAndEnabled()) continue;
+        Component* component = go.Components()[k].get();
+        if (!component || !component->IsBehaviour()) continue;
+        auto* behaviour = static_cast<Behaviour*>(component);
+        if (!behaviour->IsActiveAndEnabled()) continue;
         if (!otherRef) return;
         if (callback == Callback::Enter) behaviour->OnTriggerEnter(other);
         else behaviour->OnTriggerExit(other);

@@ -7,6 +7,7 @@
 #include "engine/core/mathf.h"
 #include "engine/core/object.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/lanes.h"
 
 namespace engine {
 
@@ -72,14 +73,16 @@ private:
     void Remove(Collider& collider);
 
     struct Entry {
-        Collider* collider;
+        // The world bounds (x, y, z; lane 3 zero) and how far the shape moved since the last
+        // step (zero for one that just came in).
+        lanes::Lanes boundsMin, boundsMax, moved;
+        // The bounds along the sweep axis.
+        float sweepMin, sweepMax;
         uint64_t id;
+        Collider* collider;
         const WorldShape* shape;  // the collider's kept shape
-        Vector3 boundsMin, boundsMax;
         const GameObject* object;
         bool trigger;
-        // How far the shape moved since the last step (zero for one that just came in).
-        Vector3 moved;
     };
     // A pair in contact at this step, as the search found it.
     struct Hit {
@@ -111,7 +114,9 @@ private:
     std::vector<size_t> _movers;  // indexes of continuous entries that moved this step
     std::vector<Pair> _contacts;  // the contacts of the last step, sorted by ids
     std::vector<Hit> _found;      // this step's contacts
-    std::vector<Pair> _next;      // this step's contacts, made from _found and _contacts
+    // The sweep's pairs at the last step in the order it met them, and the same sorted.
+    std::vector<Hit> _swept, _sweptSorted;
+    std::vector<Pair> _next;  // this step's contacts, made from _found and _contacts
     std::vector<Pair> _enters, _exits;
 };
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/physics/lanes.h"
+
 namespace engine::shapes {
 
 namespace {
@@ -30,41 +32,62 @@ bool SphereSphere(const Vector3& c1, float r1, const Vector3& c2, float r2) {
     return glm::dot(c1 - c2, c1 - c2) <= r * r;
 }
 
-// Separating-axis test of two oriented boxes (15 axes).
-bool BoxBox(const WorldShape& a, const WorldShape& b) {
-    float r[3][3], absR[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            r[i][j] = glm::dot(a.axes[i], b.axes[j]);
-            absR[i][j] = std::abs(r[i][j]) + 1e-6f;  // parallel edges give a near-zero cross axis
-        }
-    Vector3 d = b.center - a.center;
-    float t[3] = {glm::dot(d, a.axes[0]), glm::dot(d, a.axes[1]), glm::dot(d, a.axes[2])};
+using lanes::Abs;
+using lanes::AfterNext;
+using lanes::Lanes;
+using lanes::Next;
+
+Lanes Splat(Lanes v, int lane) {
+    switch (lane) {
+        case 0: return __builtin_shufflevector(v, v, 0, 0, 0, 0);
+        case 1: return __builtin_shufflevector(v, v, 1, 1, 1, 1);
+        default: return __builtin_shufflevector(v, v, 2, 2, 2, 2);
+    }
+}
+
+// Separating-axis test of two oriented boxes: a's three faces, b's three faces and the nine
+// edge pairs. With r[i][j] = dot(a.axes[i], b.axes[j]) and t the centres' offset in a's frame,
+// column j holds r[.][j] (lane i), row i holds r[i][.] (lane j); lane 3 is zero throughout, so
+// its comparisons are all false.
+}  // namespace
+
+bool BoxOverlap(const WorldShape& a, const WorldShape& b) {
+    const Vector3* A = a.axes;
+    const Vector3* B = b.axes;
+    const Lanes ax{A[0].x, A[1].x, A[2].x, 0}, ay{A[0].y, A[1].y, A[2].y, 0}, az{A[0].z, A[1].z, A[2].z, 0};
+    const Lanes col0 = ax * B[0].x + ay * B[0].y + az * B[0].z;
+    const Lanes col1 = ax * B[1].x + ay * B[1].y + az * B[1].z;
+    const Lanes col2 = ax * B[2].x + ay * B[2].y + az * B[2].z;
+    const Lanes low = __builtin_shufflevector(col0, col1, 0, 4, 1, 5);
+    const Lanes high = __builtin_shufflevector(col0, col1, 2, 6, 3, 7);
+    const Lanes row0 = __builtin_shufflevector(low, col2, 0, 1, 4, 7);
+    const Lanes row1 = __builtin_shufflevector(low, col2, 2, 3, 5, 7);
+    const Lanes row2 = __builtin_shufflevector(high, col2, 0, 1, 6, 7);
+    // Parallel edges give a near-zero cross axis, hence the small addition.
+    const Lanes absCol0 = Abs(col0) + 1e-6f, absCol1 = Abs(col1) + 1e-6f, absCol2 = Abs(col2) + 1e-6f;
+    const Lanes absRow0 = Abs(row0) + 1e-6f, absRow1 = Abs(row1) + 1e-6f, absRow2 = Abs(row2) + 1e-6f;
+    const Vector3 d = b.center - a.center;
+    const Lanes t = d.x * ax + d.y * ay + d.z * az;
     const Vector3& ea = a.halfExtents;
     const Vector3& eb = b.halfExtents;
-    for (int i = 0; i < 3; ++i) {
-        float ra = ea[i];
-        float rb = eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2];
-        if (std::abs(t[i]) > ra + rb) return false;
-    }
-    for (int j = 0; j < 3; ++j) {
-        float ra = ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j];
-        float rb = eb[j];
-        float proj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
-        if (std::abs(proj) > ra + rb) return false;
-    }
-    for (int i = 0; i < 3; ++i) {
-        int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-        for (int j = 0; j < 3; ++j) {
-            int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            float ra = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
-            float rb = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
-            float proj = t[i2] * r[i1][j] - t[i1] * r[i2][j];
-            if (std::abs(proj) > ra + rb) return false;
-        }
-    }
-    return true;
+    const Lanes ea4 = lanes::LoadPadded(ea), eb4 = lanes::LoadPadded(eb);
+    const Lanes t0 = Splat(t, 0), t1 = Splat(t, 1), t2 = Splat(t, 2);
+    // a's faces (lane i), then b's faces (lane j).
+    lanes::Mask apart = Abs(t) > ea4 + (eb.x * absCol0 + eb.y * absCol1 + eb.z * absCol2);
+    apart |= Abs(t0 * row0 + t1 * row1 + t2 * row2) > (ea.x * absRow0 + ea.y * absRow1 + ea.z * absRow2) + eb4;
+    // a's edge i crossed with b's edge j (lane j): ra = ea[i1] |r[i2][j]| + ea[i2] |r[i1][j]|,
+    // rb = eb[j1] |r[i][j2]| + eb[j2] |r[i][j1]|, the offset t[i2] r[i1][j] - t[i1] r[i2][j].
+    const Lanes ebNext = Next(eb4), ebAfterNext = AfterNext(eb4);
+    apart |= Abs(t2 * row1 - t1 * row2) >
+             (ea.y * absRow2 + ea.z * absRow1) + (ebNext * AfterNext(absRow0) + ebAfterNext * Next(absRow0));
+    apart |= Abs(t0 * row2 - t2 * row0) >
+             (ea.z * absRow0 + ea.x * absRow2) + (ebNext * AfterNext(absRow1) + ebAfterNext * Next(absRow1));
+    apart |= Abs(t1 * row0 - t0 * row1) >
+             (ea.x * absRow1 + ea.y * absRow0) + (ebNext * AfterNext(absRow2) + ebAfterNext * Next(absRow2));
+    return !lanes::Any(apart);
 }
+
+namespace {
 
 // The distance from a point moving along a segment to a convex box is a convex function of the
 // segment parameter, so a ternary search finds its minimum.
@@ -143,7 +166,7 @@ bool Overlap(const WorldShape& a, const WorldShape& b) {
     switch (a.kind) {
         case Kind::Box:
             switch (b.kind) {
-                case Kind::Box: return BoxBox(a, b);
+                case Kind::Box: return BoxOverlap(a, b);
                 case Kind::Sphere: return PointBoxDistanceSq(a, b.center) <= b.radius * b.radius;
                 case Kind::Capsule: return CapsuleBox(b, a);
             }

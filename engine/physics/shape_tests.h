@@ -7,6 +7,8 @@ namespace engine::shapes {
 
 // Narrow phase: whether two world shapes overlap (touching counts).
 bool Overlap(const WorldShape& a, const WorldShape& b);
+// The same for two boxes.
+bool BoxOverlap(const WorldShape& a, const WorldShape& b);
 
 // Closest point of a shape to a point (the point itself when inside).
 Vector3 ClosestPoint(const WorldShape& shape, const Vector3& point);

@@ -253,6 +253,34 @@ TEST_F(PhysicsTest, DeliveryOrderFollowsCreationNotPosition) {
     EXPECT_EQ(run(), first);
 }
 
+// Steps that meet the same pairs keep them without a word; a step that trades partners (as
+// many pairs as before, and in the same places along the sweep) ends and begins each change.
+TEST_F(PhysicsTest, PairsThatTradePartnersEndAndBegin) {
+    GameObject& a = Object("A");
+    WithCollider<SphereCollider>(a);
+    Record(a);
+    GameObject& b = Object("B", {0.5f, 0, 0});
+    WithCollider<SphereCollider>(b);
+    GameObject& c = Object("C", {0, 0, 5});
+    WithCollider<SphereCollider>(c);
+    Record(c);
+    GameObject& d = Object("D", {0.5f, 0, 5});
+    WithCollider<SphereCollider>(d);
+    app.Step();
+    EXPECT_EQ(log, (Log{"A enter B", "C enter D"}));
+    log.clear();
+    app.StepFrames(3);
+    EXPECT_TRUE(log.empty());
+    // B and D swap places.
+    b.GetTransform().SetPosition({0.5f, 0, 5});
+    d.GetTransform().SetPosition({0.5f, 0, 0});
+    app.Step();
+    EXPECT_EQ(log, (Log{"A exit B", "C exit D", "A enter D", "C enter B"}));
+    log.clear();
+    app.StepFrames(3);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(PhysicsTest, ExitsComeBeforeEntersInOneStep) {
     GameObject& a = Object("A");
     WithCollider<SphereCollider>(a);
