@@ -26,6 +26,8 @@
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
 #include "engine/render/particle_system.h"
+#include "src/game/gameplay/behaviours/camera_proximity_fade.h"
+#include "src/game/gameplay/behaviours/track_renderer.h"
 #include "src/game/gameplay/bot/autoplay_bot.h"
 #include "src/game/gameplay/bot/crayon_planner.h"
 #include "src/game/gameplay/bot/input_replay.h"
@@ -131,8 +133,13 @@ int main(int argc, char** argv) {
         engine::Debug::CloseLogFile();
         return 1;
     }
-    // A headless game draws nothing: its particles, only ever seen, are not moved.
-    if (config.mode == engine::AppMode::Headless) engine::ParticleSystem::SetSimulated(false);
+    // A headless game draws nothing: its particles, only ever seen, are not moved, the gates'
+    // fading and the ground's mesh, only ever seen too, are not worked out.
+    if (config.mode == engine::AppMode::Headless) {
+        engine::ParticleSystem::SetSimulated(false);
+        crayon::CameraProximityFade::SetFading(false);
+        crayon::TrackRenderer::SetBuildsGround(false);
+    }
     if (o.level > 0) {
         // The saved player level is set before the loop begins, so the loop starts there.
         crayon::PlayerStats::Initialize(crayon::PlayerData::Instance().Stats);

@@ -23,6 +23,20 @@ void AppendNumber(std::string& out, double value) {
     AppendShortestText(out, value);
 }
 
+// A string as nlohmann's dump writes it: a text of printable ASCII without a quote or a
+// backslash goes in as it is, between quotes; any other is left to the library's escaping.
+void AppendString(std::string& out, const std::string& text) {
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; });
+    if (!plain) {
+        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
 void Dump(const Json& value, std::string& out) {
     switch (value.type()) {
         case Json::value_t::object: {
@@ -31,7 +45,7 @@ void Dump(const Json& value, std::string& out) {
             for (auto it = value.begin(); it != value.end(); ++it) {
                 if (!first) out += ',';
                 first = false;
-                out += Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace);
+                AppendString(out, it.key());
                 out += ':';
                 Dump(it.value(), out);
             }
@@ -48,6 +62,17 @@ void Dump(const Json& value, std::string& out) {
             break;
         }
         case Json::value_t::number_float: AppendNumber(out, value.get<double>()); break;
+        case Json::value_t::string: AppendString(out, value.get_ref<const std::string&>()); break;
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: {
+            // Plain decimal digits, as the library writes them.
+            char digits[24];
+            const auto end = value.is_number_unsigned()
+                                 ? std::to_chars(digits, digits + sizeof digits, value.get<uint64_t>()).ptr
+                                 : std::to_chars(digits, digits + sizeof digits, value.get<int64_t>()).ptr;
+            out.append(digits, end);
+            break;
+        }
         default: out += value.dump(-1, ' ', false, Json::error_handler_t::replace); break;
     }
 }
@@ -412,25 +437,37 @@ const Json& EmptyObject() {
 
 JsonFieldReader::JsonFieldReader(const Json& object, Missing missing, ReferenceResolver* resolver)
     : _missing(missing), _resolver(resolver) {
-    _stack.push_back({&object, false, {}});
+    _stack.push_back({&object, false, {}, 0});
 }
 
-std::string JsonFieldReader::PathOf(std::string_view name) const {
-    const Frame& top = _stack.back();
-    if (top.element) return top.path;
-    return top.path.empty() ? std::string(name) : top.path + "." + std::string(name);
+std::string JsonFieldReader::FramePath(size_t frame) const {
+    if (frame == 0) return {};
+    const Frame& f = _stack[frame];
+    std::string path = PathAt(frame - 1, f.name);
+    if (f.element) path += "[" + std::to_string(f.index) + "]";
+    return path;
 }
+
+std::string JsonFieldReader::PathAt(size_t frame, std::string_view name) const {
+    std::string path = FramePath(frame);
+    if (_stack[frame].element) return path;
+    return path.empty() ? std::string(name) : path + "." + std::string(name);
+}
+
+std::string JsonFieldReader::PathOf(std::string_view name) const { return PathAt(_stack.size() - 1, name); }
 
 const Json* JsonFieldReader::Lookup(std::string_view name) {
     const Frame& top = _stack.back();
     if (top.element) return top.value;
     if (!top.value->is_object()) return nullptr;
-    auto it = top.value->find(std::string(name));
+    // Compared in place: a field read is no reason to allocate its name.
+    const Json::object_t& members = top.value->get_ref<const Json::object_t&>();
+    const auto it = std::find_if(members.begin(), members.end(), [name](const auto& m) { return m.first == name; });
     if (_stack.size() == 1) {
-        _topField = std::string(name);
-        if (it != top.value->end()) _usedKeys.push_back(_topField);
+        _topField.assign(name);
+        if (it != members.end()) _usedKeys.push_back(it->first);
     }
-    return it == top.value->end() ? nullptr : &*it;
+    return it == members.end() ? nullptr : &it->second;
 }
 
 void JsonFieldReader::Fail(std::string_view name, std::string message) {
@@ -547,7 +584,7 @@ void JsonFieldReader::VisitRecord(std::string_view name, const RecordAccess& rec
         Fail(name, "expected an object, found " + std::string(JsonKindName(*j)));
         return;
     }
-    _stack.push_back({j, false, PathOf(name)});
+    _stack.push_back({j, false, name, 0});
     record.Fields(*this);
     _stack.pop_back();
 }
@@ -567,11 +604,10 @@ void JsonFieldReader::VisitList(std::string_view name, ListAccess& list) {
         return;
     }
     // A list is read whole: its elements are fresh.
-    std::string path = PathOf(name);
     list.Resize(0);
     list.Resize(j->size());
     for (size_t i = 0; i < j->size(); ++i) {
-        _stack.push_back({&(*j)[i], true, path + "[" + std::to_string(i) + "]"});
+        _stack.push_back({&(*j)[i], true, name, i});
         list.VisitElement(i, name, *this);
         _stack.pop_back();
     }

@@ -126,12 +126,16 @@ public:
     using FieldVisitor::VisitRef;
 
 private:
+    // The path of a frame is put together only for a message: reading allocates nothing for it.
     struct Frame {
         const Json* value;
-        bool element;  // a list element: the value itself is the field
-        std::string path;
+        bool element;           // a list element: the value itself is the field
+        std::string_view name;  // the record's or the list's field (alive while the frame is)
+        size_t index;           // a list element's place
     };
     const Json* Lookup(std::string_view name);
+    std::string FramePath(size_t frame) const;
+    std::string PathAt(size_t frame, std::string_view name) const;
     std::string PathOf(std::string_view name) const;
     template <class T>
     void Leaf(std::string_view name, T& value);
@@ -141,7 +145,7 @@ private:
     Missing _missing;
     ReferenceResolver* _resolver;
     std::vector<FieldError> _errors;
-    std::vector<std::string> _usedKeys;
+    std::vector<std::string_view> _usedKeys;  // the object's own keys
     std::string _topField;
     double _maxMagnitude = 0;
 };

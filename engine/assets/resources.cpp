@@ -360,7 +360,7 @@ void SetFields(ComponentNode& component, const Json& fields, const std::shared_p
                int scopeUp) {
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         component.fields[it.key()] = it.value();
-        component.origins[it.key()] = FieldOrigin{file, scopeUp};
+        component.origins.Set(it.key(), FieldOrigin{file, scopeUp});
     }
 }
 

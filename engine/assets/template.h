@@ -1,8 +1,9 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/json_fields.h"
@@ -20,12 +21,41 @@ struct FieldOrigin {
     int scopeUp = 0;
 };
 
+// Where each field of a component was written, by field name: a component has few fields, so
+// they are kept in one list and looked up in turn (a level copies thousands of them).
+class FieldOrigins {
+public:
+    using Entry = std::pair<std::string, FieldOrigin>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    const_iterator begin() const { return _entries.begin(); }
+    const_iterator end() const { return _entries.end(); }
+    size_t size() const { return _entries.size(); }
+    const_iterator find(std::string_view field) const {
+        for (auto it = _entries.begin(); it != _entries.end(); ++it)
+            if (it->first == field) return it;
+        return _entries.end();
+    }
+    // Sets the origin of a field, replacing the one it had.
+    void Set(std::string_view field, FieldOrigin origin) {
+        for (Entry& entry : _entries)
+            if (entry.first == field) {
+                entry.second = std::move(origin);
+                return;
+            }
+        _entries.emplace_back(std::string(field), std::move(origin));
+    }
+
+private:
+    std::vector<Entry> _entries;
+};
+
 struct ComponentNode {
     std::string type;
     const ComponentRegistration* registration = nullptr;
     bool enabled = true;
     Json fields = Json::object();
-    std::map<std::string, FieldOrigin, std::less<>> origins;  // one per key of `fields`
+    FieldOrigins origins;  // one per key of `fields`
 };
 
 // One object of a template, with nested templates already expanded and their overrides applied.

@@ -25,13 +25,29 @@ void Transform::MarkDirty() {
     for (Transform* child : _children) child->MarkDirty();
 }
 
+namespace {
+
+// Bit for bit: a value set again unchanged leaves every world value as it is (a zero of the
+// other sign, or another NaN, is a change).
+template <class T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+// Setting the pose it already has changes nothing: the world values and WorldVersion stay, so
+// the caches that compare it (the colliders' shapes) are not rebuilt.
 void Transform::SetLocalPosition(const Vector3& p) {
+    if (Same(p, _localPosition)) return;
     _localPosition = p;
     MarkDirty();
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
-    _localRotation = glm::normalize(q);
+    const Quaternion n = glm::normalize(q);
+    if (Same(n, _localRotation)) return;
+    _localRotation = n;
     MarkDirty();
 }
 
@@ -39,6 +55,7 @@ Vector3 Transform::GetLocalEulerAngles() const { return Quat::ToEuler(_localRota
 void Transform::SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(Quat::Euler(d)); }
 
 void Transform::SetLocalScale(const Vector3& s) {
+    if (Same(s, _localScale)) return;
     _localScale = s;
     MarkDirty();
 }
@@ -78,7 +95,16 @@ const glm::mat4& Transform::LocalToWorldMatrix() const {
     return _localToWorld;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+glm::mat4 Transform::WorldToLocalMatrix() const {
+    const glm::mat4& toWorld = LocalToWorldMatrix();
+    // The same world version is the same matrix (a change after the matrix was made raises
+    // it), so its inverse is the one kept.
+    if (_worldToLocalVersion != _worldVersion) {
+        _worldToLocal = glm::inverse(toWorld);
+        _worldToLocalVersion = _worldVersion;
+    }
+    return _worldToLocal;
+}
 
 Vector3 Transform::GetPosition() const {
     if (!_positionDirty) return _worldPosition;

@@ -100,6 +100,10 @@ private:
     mutable glm::mat4 _localToWorld{1};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
     mutable Vector3 _worldPosition{0};
+    // The inverse of the world matrix, made when first asked for, and the world version it
+    // was made at (0: none yet).
+    mutable glm::mat4 _worldToLocal{1};
+    mutable uint64_t _worldToLocalVersion = 0;
     mutable bool _dirty = true;  // the matrix
     mutable bool _rotationDirty = true;
     mutable bool _positionDirty = true;

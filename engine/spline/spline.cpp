@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/content_check.h"
 #include "engine/core/fields.h"
@@ -169,19 +170,24 @@ void Spline::EnsureKnots() const {
     const float alpha = _type == SplineType::Centripetal ? 0.5f : 0.f;
     for (int i = 0; i < segments; ++i) {
         Segment& k = _segments[static_cast<size_t>(i)];
-        k.p0 = ControlPoint(i - 1);
-        k.p1 = ControlPoint(i);
-        k.p2 = ControlPoint(i + 1);
-        k.p3 = ControlPoint(i + 2);
-        k.t1 = 0.f + KnotSpan(k.p0, k.p1, alpha);
-        k.t2 = k.t1 + KnotSpan(k.p1, k.p2, alpha);
-        k.t3 = k.t2 + KnotSpan(k.p2, k.p3, alpha);
+        const Vector3 p0 = ControlPoint(i - 1), p1 = ControlPoint(i), p2 = ControlPoint(i + 1),
+                      p3 = ControlPoint(i + 2);
+        k.p0 = Lanes{p0.x, p0.y, p0.z, 0};
+        k.p1 = Lanes{p1.x, p1.y, p1.z, 0};
+        k.p2 = Lanes{p2.x, p2.y, p2.z, 0};
+        k.p3 = Lanes{p3.x, p3.y, p3.z, 0};
+        k.t1 = 0.f + KnotSpan(p0, p1, alpha);
+        k.t2 = k.t1 + KnotSpan(p1, p2, alpha);
+        k.t3 = k.t2 + KnotSpan(p2, p3, alpha);
     }
 }
 
-Vector3 Spline::LocalPointAt(float u) const {
+Spline::Lanes Spline::LocalLanesAt(float u) const {
     int segments = SegmentCount();
-    if (segments == 0) return _points.empty() ? Vector3(0) : _points[0];
+    if (segments == 0) {
+        const Vector3 p = _points.empty() ? Vector3(0) : _points[0];
+        return Lanes{p.x, p.y, p.z, 0};
+    }
     // A parameter that is not a number (from a curve that is not finite) has no segment.
     if (!std::isfinite(u)) u = 0;
     u = Mathf::Clamp(u, 0.f, static_cast<float>(segments));
@@ -189,18 +195,39 @@ Vector3 Spline::LocalPointAt(float u) const {
     float s = u - static_cast<float>(i);
     EnsureKnots();
     const Segment& k = _segments[static_cast<size_t>(i)];
-    const Vector3 &p0 = k.p0, &p1 = k.p1, &p2 = k.p2, &p3 = k.p3;
+    const Lanes &p0 = k.p0, &p1 = k.p1, &p2 = k.p2, &p3 = k.p3;
     if (_type == SplineType::Linear) return p1 + (p2 - p1) * s;
 
-    // Barry-Goldman pyramid over knots spaced by |chord|^alpha, kept per segment.
-    float t0 = 0, t1 = k.t1, t2 = k.t2, t3 = k.t3;
-    float t = t1 + (t2 - t1) * s;
-    Vector3 a1 = (t1 - t) / (t1 - t0) * p0 + (t - t0) / (t1 - t0) * p1;
-    Vector3 a2 = (t2 - t) / (t2 - t1) * p1 + (t - t1) / (t2 - t1) * p2;
-    Vector3 a3 = (t3 - t) / (t3 - t2) * p2 + (t - t2) / (t3 - t2) * p3;
-    Vector3 b1 = (t2 - t) / (t2 - t0) * a1 + (t - t0) / (t2 - t0) * a2;
-    Vector3 b2 = (t3 - t) / (t3 - t1) * a2 + (t - t1) / (t3 - t1) * a3;
-    return (t2 - t) / (t2 - t1) * b1 + (t - t1) / (t2 - t1) * b2;
+    // Barry-Goldman pyramid over knots spaced by |chord|^alpha, kept per segment:
+    //   a1 = (t1 - t) / (t1 - t0) p0 + (t - t0) / (t1 - t0) p1
+    //   a2 = (t2 - t) / (t2 - t1) p1 + (t - t1) / (t2 - t1) p2
+    //   a3 = (t3 - t) / (t3 - t2) p2 + (t - t2) / (t3 - t2) p3
+    //   b1 = (t2 - t) / (t2 - t0) a1 + (t - t0) / (t2 - t0) a2
+    //   b2 = (t3 - t) / (t3 - t1) a2 + (t - t1) / (t3 - t1) a3
+    //   point = (t2 - t) / (t2 - t1) b1 + (t - t1) / (t2 - t1) b2
+    // with the twelve weights divided four at a time.
+    const float t0 = 0, t1 = k.t1, t2 = k.t2, t3 = k.t3;
+    const float t = t1 + (t2 - t1) * s;
+    const Lanes w = Lanes{t1 - t, t - t0, t2 - t, t - t1} / Lanes{t1 - t0, t1 - t0, t2 - t1, t2 - t1};
+    const Lanes v = Lanes{t3 - t, t - t2, t2 - t, t - t0} / Lanes{t3 - t2, t3 - t2, t2 - t0, t2 - t0};
+    const Lanes x = Lanes{t3 - t, t - t1, 0, 0} / Lanes{t3 - t1, t3 - t1, 1, 1};
+    const Lanes a1 = w[0] * p0 + w[1] * p1;
+    const Lanes a2 = w[2] * p1 + w[3] * p2;
+    const Lanes a3 = v[0] * p2 + v[1] * p3;
+    const Lanes b1 = v[2] * a1 + v[3] * a2;
+    const Lanes b2 = x[0] * a2 + x[1] * a3;
+    return w[2] * b1 + w[3] * b2;
+}
+
+Vector3 Spline::WorldPointAt(float u) const {
+    const Lanes p = LocalLanesAt(u);
+    Lanes m0, m1, m2, m3;
+    std::memcpy(&m0, &_tableMatrix[0], sizeof m0);
+    std::memcpy(&m1, &_tableMatrix[1], sizeof m1);
+    std::memcpy(&m2, &_tableMatrix[2], sizeof m2);
+    std::memcpy(&m3, &_tableMatrix[3], sizeof m3);
+    const Lanes world = (m0 * p[0] + m1 * p[1]) + (m2 * p[2] + m3 * 1.f);
+    return Vector3(world[0], world[1], world[2]);
 }
 
 void Spline::EnsureTable() const {
@@ -214,6 +241,8 @@ void Spline::EnsureTable() const {
     _dirty = false;
     _tableMatrix = m;
     _table.clear();
+    _chords.clear();
+    _chordBlocks.clear();
     int segments = SegmentCount();
     if (segments == 0) return;
     const int samples = std::clamp(_samplesPerSegment, 1, kMaxSamplesPerSegment);
@@ -237,6 +266,30 @@ void Spline::EnsureTable() const {
         if (forward == Vector3(0)) forward = kVectorForward;
         prevUp = MakeUp(hint, forward, prevUp);
         _table[k].up = prevUp;
+    }
+    _chords.clear();
+    _chords.reserve(count - 1);
+    _tableExtent = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const Vector3& p = _table[k].position;
+        _tableExtent = std::max({_tableExtent, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+        if (k + 1 == count) break;
+        const Vector3& q = _table[k + 1].position;
+        _chords.push_back(Chord{(p + q) * 0.5f, glm::length(q - p) * 0.5f});
+    }
+    _chordBlocks.reserve((_chords.size() + kChordsPerBlock - 1) / kChordsPerBlock);
+    for (size_t first = 0; first < _chords.size(); first += kChordsPerBlock) {
+        const size_t last = std::min(_chords.size(), first + kChordsPerBlock);
+        Vector3 lo = _chords[first].middle, hi = lo;
+        for (size_t k = first; k < last; ++k) {
+            lo = glm::min(lo, _chords[k].middle);
+            hi = glm::max(hi, _chords[k].middle);
+        }
+        Chord block{(lo + hi) * 0.5f, 0};
+        for (size_t k = first; k < last; ++k)
+            block.halfLength =
+                std::max(block.halfLength, glm::length(_chords[k].middle - block.middle) + _chords[k].halfLength);
+        _chordBlocks.push_back(block);
     }
 }
 
@@ -350,19 +403,59 @@ SplineSample Spline::Project(const Vector3& worldPosition) const {
     if (SegmentCount() == 0) return EvaluateAtDistance(0);
     EnsureTable();
     // Nearest chord of the table, then a golden-section search on the curve around it.
-    float bestD2 = INFINITY;
-    float bestDistance = 0;
-    for (size_t k = 0; k + 1 < _table.size(); ++k) {
+    auto chordD2 = [&](size_t k, float& t) {
         const Sample& a = _table[k];
         const Sample& b = _table[k + 1];
         Vector3 ab = b.position - a.position;
         float len2 = glm::dot(ab, ab);
-        float t = len2 > kTiny ? Mathf::Clamp01(glm::dot(worldPosition - a.position, ab) / len2) : 0.f;
+        t = len2 > kTiny ? Mathf::Clamp01(glm::dot(worldPosition - a.position, ab) / len2) : 0.f;
         Vector3 p = a.position + ab * t;
-        float d2 = glm::dot(worldPosition - p, worldPosition - p);
-        if (d2 < bestD2) {
-            bestD2 = d2;
-            bestDistance = a.distance + (b.distance - a.distance) * t;
+        return glm::dot(worldPosition - p, worldPosition - p);
+    };
+    // No point of a chord lies nearer than its middle's distance less half its length (nor of a
+    // block of chords than its sphere's centre's distance less its radius): a chord farther
+    // than a distance some chord is known to come within, plus a margin well beyond the rounding
+    // of the figures (which grows with the coordinates), cannot be the nearest and is passed
+    // over. The first bound comes from the chords of the block whose centre lies nearest. The
+    // answer is the one a test of every chord in turn gives.
+    const float slack = 1e-3f + 1e-5f * (_tableExtent + std::max({std::abs(worldPosition.x), std::abs(worldPosition.y),
+                                                                  std::abs(worldPosition.z)}));
+    auto farther = [&](const Chord& sphere, float bound) {
+        const Vector3 toCentre = worldPosition - sphere.middle;
+        const float reach = bound + sphere.halfLength;
+        return glm::dot(toCentre, toCentre) > reach * reach;
+    };
+    float bound = INFINITY;
+    {
+        size_t nearest = 0;
+        float nearestD2 = INFINITY;
+        for (size_t i = 0; i < _chordBlocks.size(); ++i) {
+            const Vector3 toCentre = worldPosition - _chordBlocks[i].middle;
+            const float d2 = glm::dot(toCentre, toCentre);
+            if (d2 < nearestD2) {
+                nearestD2 = d2;
+                nearest = i;
+            }
+        }
+        float t = 0;
+        for (size_t k = nearest * kChordsPerBlock; k < std::min(_chords.size(), (nearest + 1) * kChordsPerBlock); ++k)
+            bound = std::min(bound, std::sqrt(chordD2(k, t)) + slack);
+    }
+    float bestD2 = INFINITY;
+    float bestDistance = 0;
+    for (size_t i = 0; i < _chordBlocks.size(); ++i) {
+        if (farther(_chordBlocks[i], bound)) continue;
+        for (size_t k = i * kChordsPerBlock; k < std::min(_chords.size(), (i + 1) * kChordsPerBlock); ++k) {
+            if (farther(_chords[k], bound)) continue;
+            float t = 0;
+            const float d2 = chordD2(k, t);
+            if (d2 < bestD2) {
+                bestD2 = d2;
+                const Sample& a = _table[k];
+                const Sample& b = _table[k + 1];
+                bestDistance = a.distance + (b.distance - a.distance) * t;
+                bound = std::min(bound, std::sqrt(bestD2) + slack);
+            }
         }
     }
     float length = _table.back().distance;

@@ -109,10 +109,15 @@ private:
         Vector3 up;        // world, perpendicular to the tangent at this sample
     };
 
+    // Four floats worked on at once: x, y, z and a spare lane. Each lane takes the same
+    // multiplications, divisions and additions, in the same order, as the vector code it
+    // replaces, so the same floats come out.
+    typedef float Lanes __attribute__((vector_size(16)));
+
     // One segment's control points (the end points of an open spline's virtual ones included)
     // and the knots of its Barry-Goldman pyramid (t0 is 0).
     struct Segment {
-        Vector3 p0, p1, p2, p3;
+        Lanes p0, p1, p2, p3;
         float t1, t2, t3;
     };
 
@@ -122,12 +127,17 @@ private:
     }
     void EnsureTable() const;
     void EnsureKnots() const;
-    Vector3 LocalPointAt(float u) const;    // u in [0, segment count]
+    Vector3 LocalPointAt(float u) const {  // u in [0, segment count]
+        const Lanes p = LocalLanesAt(u);
+        return Vector3(p[0], p[1], p[2]);
+    }
+    Lanes LocalLanesAt(float u) const;      // the same point, its spare lane undefined
     Vector3 ControlPoint(int index) const;  // with the virtual end points of an open spline
     float ParameterAtDistance(float distance, size_t& sampleIndex) const;
     SplineSample SampleAt(float u, size_t sampleIndex, float distance) const;
     // The world position of SampleAt's sample alone, computed the same way.
-    Vector3 WorldPointAt(float u) const { return Vector3(_tableMatrix * glm::vec4(LocalPointAt(u), 1)); }
+    // (glm's product of a matrix and a vector: (m0 x + m1 y) + (m2 z + m3 1).)
+    Vector3 WorldPointAt(float u) const;
     Vector3 PositionAtNormalizedDistance(float distance) const;
 
     std::vector<Vector3> _points;
@@ -136,7 +146,19 @@ private:
     Vector3 _upHint = kVectorUp;
     int _samplesPerSegment = 32;
 
+    // Each chord of the table (sample k to k + 1) as its middle and half its length, the chords
+    // in blocks of kChordsPerBlock as a sphere that holds them, and the largest coordinate of
+    // the table: Project passes over chords that cannot be the nearest.
+    struct Chord {
+        Vector3 middle;
+        float halfLength;
+    };
+    static constexpr size_t kChordsPerBlock = 8;
+
     mutable std::vector<Sample> _table;
+    mutable std::vector<Chord> _chords;
+    mutable std::vector<Chord> _chordBlocks;
+    mutable float _tableExtent = 0;
     mutable glm::mat4 _tableMatrix{0};
     mutable uint64_t _tableWorldVersion = 0;  // the transform's WorldVersion the table was built at
     mutable bool _dirty = true;

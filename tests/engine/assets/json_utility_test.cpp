@@ -89,6 +89,24 @@ TEST(JsonUtilityTest, WritesCompactInDeclarationOrderWithNestedRecordsAndLists) 
               R"("mode":1,"nested":{"color":{"r":1,"g":0,"b":0,"a":1},"weight":2},"list":[1],"flags":[true]})");
 }
 
+TEST(JsonUtilityTest, TextsAndWholeNumbersAreWrittenAsTheLibraryWritesThem) {
+    // Keys and texts that need escaping (quotes, backslashes, control characters, non-ASCII,
+    // broken UTF-8), and whole numbers at their limits.
+    Json value = Json::object();
+    value["plain"] = "banner";
+    value["quote\"d"] = "a \"b\" \\ c";
+    value["tab\tkey"] = std::string("line\nbreak\x01\x7f");
+    value["caf\xc3\xa9"] = "\xe2\x82\xac 5";
+    value["broken"] = std::string("\xff\xfe ok");
+    value[""] = "";
+    value["min"] = std::numeric_limits<int64_t>::min();
+    value["max"] = std::numeric_limits<uint64_t>::max();
+    value["negative"] = -42;
+    value["zero"] = 0;
+    value["list"] = Json::array({1, "x", true, nullptr, Json::object({{"k\\", -7}})});
+    EXPECT_EQ(DumpCompact(value), value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
 TEST(JsonUtilityTest, FreshReadZeroesMissingFieldsAndIgnoresUnknownKeys) {
     LogCapture log;
     Mixed mixed = JsonUtility::FromJson<Mixed>(R"({"zzz":[1,2],"big":9007199254740993,"nested":{"weight":3}})");

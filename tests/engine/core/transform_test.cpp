@@ -180,14 +180,39 @@ TEST_F(TransformTest, WorldPositionAndRotationAloneMatchTheMatrixBitForBit) {
             const int i = static_cast<int>(random() % 3);
             const Transform& t = *chain[i];
             SCOPED_TRACE(testing::Message() << "trial " << trial << " transform " << i);
-            switch (random() % 3) {
+            switch (random() % 4) {
                 case 0: ASSERT_TRUE(SameBits(t.GetPosition(), Vector3(matrix[i][3]))); break;
                 case 1: ASSERT_TRUE(SameBits(t.GetRotation(), rotation[i])); break;
+                case 2: ASSERT_TRUE(SameBits(t.WorldToLocalMatrix(), glm::inverse(matrix[i]))); break;
                 default: ASSERT_TRUE(SameBits(t.LocalToWorldMatrix(), matrix[i])); break;
             }
         }
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(SameBits(chain[i]->GetPosition(), Vector3(matrix[i][3])));
     }
+}
+
+// Setting the pose a transform already has changes nothing: its world version (and its
+// children's) stays, so caches of world values are kept; any other value, a zero of the other
+// sign included, is a change.
+TEST_F(TransformTest, SettingThePoseItHasKeepsTheWorldVersion) {
+    Transform& root = Make("root");
+    Transform& child = Make("child", &root);
+    root.SetLocalPosition({1, 0, 2});
+    root.SetLocalRotation(Quat::Euler({0, 30, 0}));
+    root.SetLocalScale({2, 2, 2});
+    child.LocalToWorldMatrix();
+    const uint64_t rootVersion = root.WorldVersion(), childVersion = child.WorldVersion();
+    ASSERT_NE(rootVersion, 0u);
+    root.SetLocalPosition({1, 0, 2});
+    root.SetLocalRotation(Quat::Euler({0, 30, 0}));
+    root.SetLocalScale({2, 2, 2});
+    root.SetPosition(root.GetPosition());
+    EXPECT_EQ(root.WorldVersion(), rootVersion);
+    EXPECT_EQ(child.WorldVersion(), childVersion);
+    root.SetLocalPosition({1, -0.f, 2});
+    child.LocalToWorldMatrix();
+    EXPECT_NE(child.WorldVersion(), childVersion);
+    EXPECT_NE(child.WorldVersion(), 0u);
 }
 
 }  // namespace

@@ -231,6 +231,27 @@ TEST_F(SplineTest, ProjectFindsTheNearestPoint) {
     EXPECT_NEAR(s.Project({-4, 0, 40}).distance, s.Length(), 1e-3f);
 }
 
+// A long track that winds back near itself, with many chords: wherever the point lies (beside
+// it, between two of its bends, far off), what Project finds is as near as the nearest of a
+// dense sampling of the curve, so no chord that holds the nearest point is passed over.
+TEST_F(SplineTest, ProjectOnALongWindingTrackIsNeverFartherThanTheNearestSample) {
+    std::vector<Vector3> points;
+    for (int i = 0; i < 60; ++i)
+        points.push_back({8.f * std::sin(static_cast<float>(i) * 0.9f), 0.3f * static_cast<float>(i % 3),
+                          static_cast<float>(i) * 1.5f});
+    Spline& s = MakeSpline(points);
+    std::vector<Vector3> dense;
+    for (float d = 0; d <= s.Length(); d += 0.01f) dense.push_back(s.PositionAtDistance(d));
+    for (float x = -14; x <= 14; x += 3.5f)
+        for (float z = -6; z <= 96; z += 7.f)
+            for (float y : {0.f, 2.f, 25.f}) {
+                const Vector3 p{x, y, z};
+                float nearest = INFINITY;
+                for (const Vector3& q : dense) nearest = std::min(nearest, glm::length(q - p));
+                EXPECT_LE(glm::length(s.Project(p).position - p), nearest + 1e-3f) << x << " " << y << " " << z;
+            }
+}
+
 TEST_F(SplineTest, SamplePathForTheTrackRibbon) {
     Spline& s = MakeSpline({{0, 0, 0}, {0, 0, 10}}, false, SplineType::Linear);
     s.GetTransform().SetPosition({0, 0, 100});

@@ -29,6 +29,7 @@ float CameraProximityFade::OpacityPassed(float passed) const {
 
 void CameraProximityFade::Start() {
     _faded.clear();
+    if (!s_fading) return;
     std::vector<engine::MeshRenderer*> renderers;
     GetGameObject().GetComponentsInChildren(renderers);
     _faded.reserve(renderers.size());
@@ -44,6 +45,7 @@ void CameraProximityFade::Start() {
 }
 
 void CameraProximityFade::LateUpdate() {
+    if (!s_fading) return;
     engine::Camera* camera = engine::Camera::Main();
     if (!camera) return;
     const engine::Vector3 eye = camera->GetTransform().GetPosition();

@@ -35,7 +35,14 @@ public:
     void Start() override;
     void LateUpdate() override;
 
+    // Whether meshes are faded at all; a game that draws nothing (headless) turns it off before
+    // its first frame, as the fade only changes what is drawn.
+    static void SetFading(bool fading) { s_fading = fading; }
+    static bool Fading() { return s_fading; }
+
 private:
+    static inline bool s_fading = true;
+
     struct Faded {
         engine::ObjectRef<engine::MeshRenderer> renderer;
         engine::Vector3 boundsMin{0}, boundsMax{0}, centre{0};

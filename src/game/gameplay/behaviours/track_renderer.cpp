@@ -246,7 +246,7 @@ void TrackRenderer::Build() {
                 z1 = std::ceil((hi.z + _groundMargin * 2) / tile) * tile;
     auto ground = std::make_shared<engine::Mesh>();
     ground->name = "Ground";
-    BuildGround(*ground, *spline, x0, x1, z0, z1, y);
+    if (s_buildsGround) BuildGround(*ground, *spline, x0, x1, z0, z1, y);
     auto groundMaterial = engine::Material::Create(engine::MaterialShader::Checker, _groundColor, "Ground");
     groundMaterial->checkerColor = _groundTileColor;
     groundMaterial->checkerSize = tile;

@@ -41,7 +41,13 @@ public:
     // Builds (or rebuilds) the meshes from the spline now.
     void Build();
 
+    // Whether the ground's mesh is made; a game that draws nothing (headless) turns it off
+    // before the first level, as no one reads it there.
+    static void SetBuildsGround(bool builds) { s_buildsGround = builds; }
+
 private:
+    static inline bool s_buildsGround = true;
+
     engine::GameObject& Part(const char* name);
     // A strip along the spline between lateral offsets a and b, lifted by `lift`, for the
     // distances [from, to].

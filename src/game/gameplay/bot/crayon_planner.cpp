@@ -52,6 +52,10 @@ CrayonPlanner::CrayonPlanner() {
     constexpr size_t kPieces = 1024, kOfAKind = 512;
     _pieces.reserve(kPieces);
     _inReach.reserve(kPieces);
+    _alongTrack.reserve(kPieces);
+    _alongTrackDistance.reserve(kPieces);
+    _unplaced.reserve(kPieces);
+    _near.reserve(kPieces);
     _pickups.reserve(kOfAKind);
     _dots.reserve(kOfAKind);
     _blockers.reserve(kOfAKind);
@@ -79,6 +83,34 @@ void CrayonPlanner::Scan(const LevelBehaviour& level, const engine::Spline& trac
     _cutters.clear();
     root.GetComponentsInChildren(_cutters);
     for (auto* c : _cutters) add(Kind::Cutter, *c);
+    _alongTrack.clear();
+    _unplaced.clear();
+    for (uint32_t i = 0; i < _pieces.size(); ++i)
+        (std::isnan(_pieces[i].distance) ? _unplaced : _alongTrack).push_back(i);
+    std::sort(_alongTrack.begin(), _alongTrack.end(), [this](uint32_t a, uint32_t b) {
+        return _pieces[a].distance < _pieces[b].distance || (_pieces[a].distance == _pieces[b].distance && a < b);
+    });
+    _alongTrackDistance.clear();
+    for (uint32_t i : _alongTrack) _alongTrackDistance.push_back(_pieces[i].distance);
+}
+
+void CrayonPlanner::FindNear(float here) {
+    _near.clear();
+    if (!std::isfinite(here)) {
+        for (uint32_t i = 0; i < _pieces.size(); ++i) _near.push_back(i);
+        return;
+    }
+    // Every test of the steering asks for a piece between kBladeBehind behind the crayon and
+    // kGoalLookAhead ahead of it; a unit more either side is far beyond the rounding of a
+    // distance, so a piece outside passes none of them.
+    constexpr float kBehind = std::max({kBladeBehind, 0.4f, -0.2f}) + 1.f;
+    constexpr float kAhead = std::max({kGoalLookAhead, kBladeCentreAhead, kBlockerLookAhead}) + 1.f;
+    const auto from = std::lower_bound(_alongTrackDistance.begin(), _alongTrackDistance.end(), here - kBehind);
+    const auto to = std::upper_bound(from, _alongTrackDistance.end(), here + kAhead);
+    for (auto it = from; it != to; ++it)
+        _near.push_back(_alongTrack[static_cast<size_t>(it - _alongTrackDistance.begin())]);
+    _near.insert(_near.end(), _unplaced.begin(), _unplaced.end());
+    std::sort(_near.begin(), _near.end());
 }
 
 bool CrayonPlanner::Pending(const Piece& piece) {
@@ -128,10 +160,12 @@ float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementContr
     const float x = lateral->GetLocalPosition().x;
     const CrayonStackController* stack = Stack(level);
     const float range = movement.MoveRange() - 0.1f;
+    FindNear(here);
 
     // The nearest thing to take ahead pulls hardest (a dot section is followed dot by dot).
     const Piece* nearest = nullptr;
-    for (const Piece& piece : _pieces) {
+    for (uint32_t i : _near) {
+        const Piece& piece = _pieces[i];
         if (piece.kind != Kind::Pickup && piece.kind != Kind::Dot) continue;
         const float ahead = piece.distance - here;
         if (ahead < 0.2f || ahead > kGoalLookAhead || !Pending(piece)) continue;
@@ -140,7 +174,8 @@ float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementContr
     // A blade ahead: near the edge of the track it comes by only at the end of its swing on that
     // side; the crayon keeps to the edge it is nearer.
     bool bladeAhead = false;
-    for (const Piece& piece : _pieces) {
+    for (uint32_t i : _near) {
+        const Piece& piece = _pieces[i];
         const float ahead = piece.distance - here;
         if (piece.kind == Kind::Cutter && !BoostCovers(stack, ahead, 1.f) && ahead > -kBladeBehind &&
             ahead < kBladeCentreAhead && Pending(piece))
@@ -148,7 +183,8 @@ float CrayonPlanner::operator()(const LevelBehaviour& level, const MovementContr
     }
     // The pieces that count for every lane, found once for all of them.
     _inReach.clear();
-    for (const Piece& piece : _pieces) {
+    for (uint32_t i : _near) {
+        const Piece& piece = _pieces[i];
         const float ahead = piece.distance - here;
         if (piece.kind == Kind::Blocker) {
             if (ahead < -0.4f || ahead > kBlockerLookAhead || BoostCovers(stack, ahead, 0.6f) || !Pending(piece))

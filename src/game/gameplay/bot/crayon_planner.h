@@ -71,6 +71,13 @@ private:
         float closeness;
     };
     std::vector<InReach> _inReach;
+    // The pieces by their place along the track (those whose place is not a number apart), and
+    // this frame's pieces near the crayon in the order of _pieces: only they can count.
+    std::vector<uint32_t> _alongTrack;
+    std::vector<float> _alongTrackDistance;
+    std::vector<uint32_t> _unplaced;
+    std::vector<uint32_t> _near;
+    void FindNear(float here);
     engine::ObjectRef<const CrayonStackController> _stack;
     engine::ObjectRef<const LevelBehaviour> _stackLevel;
     uint64_t _stackTreeVersion = 0;
