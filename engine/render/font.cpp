@@ -1,7 +1,11 @@
 #include "engine/render/font.h"
 
+#include <fcntl.h>
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,9 +20,39 @@
 namespace engine {
 
 struct Font::Impl {
+    // The font file's bytes: given in memory, or mapped from the file. Mapped, only the pages
+    // of the tables and glyphs in use are resident; a face is some 700 KB, most of it glyphs
+    // of scripts the game never shows.
     std::vector<unsigned char> bytes;
+    void* mapped = nullptr;
+    size_t mappedSize = 0;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
     stbtt_fontinfo info{};
     int offset = 0;
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl() {
+        if (mapped) munmap(mapped, mappedSize);
+    }
+    // Maps the whole file read-only; false (nothing held) when it cannot be.
+    bool Map(const std::string& path) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st {};
+        void* m = MAP_FAILED;
+        if (fstat(fd, &st) == 0 && st.st_size > 0)
+            m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        close(fd);
+        if (m == MAP_FAILED) return false;
+        mapped = m;
+        mappedSize = static_cast<size_t>(st.st_size);
+        data = static_cast<const unsigned char*>(m);
+        size = mappedSize;
+        return true;
+    }
 };
 
 namespace {
@@ -72,31 +106,44 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float bakePixelSize) {
     const auto key = std::make_pair(path, bakePixelSize);
     if (auto it = loaded.find(key); it != loaded.end())
         if (std::shared_ptr<Font> font = it->second.lock()) return font;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        Debug::LogError("[Font] cannot read font file '" + path + "'");
-        return nullptr;
+    auto impl = std::make_unique<Impl>();
+    if (!impl->Map(path)) {
+        // Not mappable (an empty file, a file system without mappings): read at its size.
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        if (!in) {
+            Debug::LogError("[Font] cannot read font file '" + path + "'");
+            return nullptr;
+        }
+        const std::streamoff size = in.tellg();
+        impl->bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
+        in.seekg(0);
+        if (!impl->bytes.empty() &&
+            !in.read(reinterpret_cast<char*>(impl->bytes.data()), static_cast<std::streamsize>(impl->bytes.size()))) {
+            Debug::LogError("[Font] cannot read font file '" + path + "'");
+            return nullptr;
+        }
+        impl->data = impl->bytes.data();
+        impl->size = impl->bytes.size();
     }
-    // Read at its size, with no room to spare.
-    const std::streamoff size = in.tellg();
-    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    in.seekg(0);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        Debug::LogError("[Font] cannot read font file '" + path + "'");
-        return nullptr;
-    }
-    std::shared_ptr<Font> font = LoadFromMemory(std::move(bytes), bakePixelSize, "'" + path + "'");
+    std::shared_ptr<Font> font = FromImpl(std::move(impl), bakePixelSize, "'" + path + "'");
     if (font) loaded[key] = font;
     return font;
 }
 
 std::shared_ptr<Font> Font::LoadFromMemory(std::vector<uint8_t> bytes, float bakePixelSize, const std::string& what) {
+    auto impl = std::make_unique<Impl>();
+    impl->bytes = std::move(bytes);
+    impl->data = impl->bytes.data();
+    impl->size = impl->bytes.size();
+    return FromImpl(std::move(impl), bakePixelSize, what);
+}
+
+std::shared_ptr<Font> Font::FromImpl(std::unique_ptr<Impl> fontImpl, float bakePixelSize, const std::string& what) {
     std::shared_ptr<Font> font(new Font());
-    font->_impl = std::make_unique<Impl>();
+    font->_impl = std::move(fontImpl);
     Impl& impl = *font->_impl;
-    impl.bytes = std::move(bytes);
-    impl.offset = impl.bytes.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(impl.bytes.data(), 0);
-    if (impl.offset < 0 || !stbtt_InitFont(&impl.info, impl.bytes.data(), impl.offset)) {
+    impl.offset = impl.size < 12 ? -1 : stbtt_GetFontOffsetForIndex(impl.data, 0);
+    if (impl.offset < 0 || !stbtt_InitFont(&impl.info, impl.data, impl.offset)) {
         Debug::LogError("[Font] " + what + " is not a TrueType font");
         return nullptr;
     }
@@ -171,7 +218,7 @@ void Font::Bake() const {
         stbtt_pack_context ctx;
         if (!stbtt_PackBegin(&ctx, pixels.data(), candidate, candidate, 0, 1, nullptr)) continue;
         stbtt_PackSetOversampling(&ctx, 1, 1);
-        int ok = stbtt_PackFontRanges(&ctx, _impl->bytes.data(), _impl->offset, ranges.data(), rangeCount);
+        int ok = stbtt_PackFontRanges(&ctx, _impl->data, _impl->offset, ranges.data(), rangeCount);
         stbtt_PackEnd(&ctx);
         if (ok) {
             size = candidate;
@@ -201,6 +248,8 @@ void Font::Bake() const {
     }
     std::sort(_others.begin(), _others.end(), [](const Glyph& a, const Glyph& b) { return a.codepoint < b.codepoint; });
     _atlas = Textures::CreateAlpha(size, size, pixels.data());
+    // Only drawn (labels), never read here: once uploaded, the GL copy is the only one.
+    Textures::ReleasePixelsOnUpload(_atlas);
 }
 
 TextureId Font::Atlas() const {

@@ -93,6 +93,7 @@ private:
     void Bake() const;
 
     struct Impl;
+    static std::shared_ptr<Font> FromImpl(std::unique_ptr<Impl> impl, float bakePixelSize, const std::string& what);
     std::unique_ptr<Impl> _impl;
     uint32_t _id = 0;
     std::string _name;

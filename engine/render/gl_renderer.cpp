@@ -259,6 +259,9 @@ constexpr const char* kMeshHeaders[kMeshVariants] = {
     "#version 300 es\n#define TEXTURED\n#define RAINBOW\n",
     "#version 300 es\n#define CHECKER\n",
 };
+// The textured variants are linked the first time something is drawn with them: the game's
+// meshes have no textures, and each linked program holds about a megabyte of the driver's.
+constexpr bool kMeshLinkedWhenDrawn[kMeshVariants] = {false, true, false, true, false};
 enum SpriteVariant { kSpriteFlat, kSpriteTextured, kSpriteAlpha, kSpriteVariants };
 constexpr const char* kSpriteHeaders[kSpriteVariants] = {
     "#version 300 es\n",
@@ -338,6 +341,62 @@ struct GlRenderer::Impl {
         glUseProgram(program);
         currentProgram = program;
     }
+    bool LinkMesh(int variant, std::string& error) {
+        MeshProgram& mp = meshes[variant];
+        if (!(mp.id = Link(kMeshVs, kMeshFs, error, kMeshHeaders[variant]))) return false;
+        GLuint p = mp.id;
+        mp.model = glGetUniformLocation(p, "uModel");
+        mp.viewProj = glGetUniformLocation(p, "uViewProj");
+        mp.normalMat = glGetUniformLocation(p, "uNormalMat");
+        mp.color = glGetUniformLocation(p, "uColor");
+        mp.lit = glGetUniformLocation(p, "uLit");
+        mp.lightDir = glGetUniformLocation(p, "uLightDir");
+        mp.lightColor = glGetUniformLocation(p, "uLightColor");
+        mp.ambient = glGetUniformLocation(p, "uAmbient");
+        mp.time = glGetUniformLocation(p, "uTime");
+        mp.rainbow = glGetUniformLocation(p, "uRainbow");
+        mp.tex = glGetUniformLocation(p, "uTex");
+        mp.checkerColor = glGetUniformLocation(p, "uCheckerColor");
+        mp.checker = glGetUniformLocation(p, "uChecker");
+        glUseProgram(p);
+        currentProgram = p;
+        glUniform1i(mp.tex, 0);
+        return true;
+    }
+    // The uniforms every mesh program shares in a frame, kept for a program linked mid-frame.
+    struct MeshFrame {
+        glm::mat4 viewProj{1.f};
+        Vector3 lightDir{0.f};
+        Vector3 lightColor{0.f};
+        Vector3 ambient{0.f};
+        float time = 0;
+    } meshFrame;
+    void SetMeshFrame(const MeshProgram& p) {
+        Use(p.id);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(meshFrame.viewProj));
+        glUniform3f(p.lightDir, meshFrame.lightDir.x, meshFrame.lightDir.y, meshFrame.lightDir.z);
+        glUniform3f(p.lightColor, meshFrame.lightColor.x, meshFrame.lightColor.y, meshFrame.lightColor.z);
+        glUniform3f(p.ambient, meshFrame.ambient.x, meshFrame.ambient.y, meshFrame.ambient.z);
+        glUniform1f(p.time, meshFrame.time);
+    }
+    // The program of a mesh variant, linked now if it has not been; a variant that cannot be
+    // linked draws with its untextured one.
+    const MeshProgram& MeshProgramFor(MeshVariant variant) {
+        MeshProgram& p = meshes[variant];
+        if (p.id || !kMeshLinkedWhenDrawn[variant]) return p;
+        const MeshVariant fallback = variant == kMeshRainbowTextured ? kMeshRainbow : kMeshFlat;
+        if (meshLinkFailed[variant]) return meshes[fallback];
+        std::string error;
+        if (!LinkMesh(variant, error)) {
+            meshLinkFailed[variant] = true;
+            Debug::LogError("[GlRenderer] a textured mesh program could not be made, drawing untextured: " + error);
+            return meshes[fallback];
+        }
+        glReleaseShaderCompiler();
+        SetMeshFrame(p);
+        return p;
+    }
+    bool meshLinkFailed[kMeshVariants] = {};
     // The sprite program for a texture (white: none), in use, with the matrix set.
     void UseSprite(GLuint texture, bool alphaTexture) {
         const SpriteProgram& p = sprites[texture == white ? kSpriteFlat
@@ -346,7 +405,25 @@ struct GlRenderer::Impl {
         Use(p.id);
         if (texture != white) glBindTexture(GL_TEXTURE_2D, texture);
     }
+    // Rows turned over on their way to GL, a band at a time: the buffer stays the size of a
+    // band, not of the largest texture ever uploaded (a megabyte for a glyph atlas).
+    static constexpr size_t kUploadBandBytes = 64 * 1024;
     std::vector<uint8_t> upload;
+    // GL rows [first, first + rows) (bottom first) of the bound texture, from the rows of the
+    // image stored from the top.
+    void UploadRows(const TextureInfo& info, bool alpha, int first, int rows) {
+        const size_t row = static_cast<size_t>(info.width) * (alpha ? 1 : 4);
+        if (info.pixels.size() < row * static_cast<size_t>(info.height)) return;  // let go: nothing to send
+        const int band = static_cast<int>(std::max<size_t>(1, kUploadBandBytes / row));
+        if (upload.size() < row * static_cast<size_t>(std::min(band, rows))) upload.resize(row * std::min(band, rows));
+        for (int done = 0; done < rows; done += band) {
+            const int n = std::min(band, rows - done), y0 = first + done;
+            for (int y = 0; y < n; ++y)
+                std::memcpy(upload.data() + row * y, info.pixels.data() + row * (info.height - 1 - (y0 + y)), row);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, info.width, n, alpha ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                            upload.data());
+        }
+    }
 
     GLuint Texture(TextureId id, bool& alpha) {
         alpha = false;
@@ -357,35 +434,24 @@ struct GlRenderer::Impl {
         GpuTexture& t = textures[id.value];
         if (t.id && t.version == info->version) return t.id;
         // Rows are stored from the top; GL's first row is v = 0, which is the bottom in uv terms.
-        size_t row = static_cast<size_t>(info->width) * (alpha ? 1 : 4);
         int from = 0, to = 0;
         if (t.id && t.width == info->width && t.height == info->height &&
             Textures::RowsChangedSince(*info, t.version, from, to)) {
             // Only the rows changed since this copy was made (new glyphs in the atlas).
             glBindTexture(GL_TEXTURE_2D, t.id);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            const int rows = to - from, first = info->height - to;  // GL rows, bottom first
-            upload.resize(row * static_cast<size_t>(std::max(rows, 0)));
-            for (int y = 0; y < rows; ++y)
-                std::memcpy(upload.data() + row * y, info->pixels.data() + row * (info->height - 1 - (first + y)), row);
-            if (rows > 0)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, info->width, rows, alpha ? GL_RED : GL_RGBA,
-                                GL_UNSIGNED_BYTE, upload.data());
+            UploadRows(*info, alpha, info->height - to, to - from);
             t.version = info->version;
+            Textures::Uploaded(id);
             return t.id;
         }
         if (!t.id) glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        upload.resize(info->pixels.size());
-        for (int y = 0; y < info->height; ++y)
-            std::memcpy(upload.data() + row * y, info->pixels.data() + row * (info->height - 1 - y), row);
         if (alpha)
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, info->width, info->height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                         upload.data());
-        else
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info->width, info->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         upload.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, info->width, info->height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info->width, info->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        UploadRows(*info, alpha, 0, info->height);
         GLint filter = info->linearFilter ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -394,7 +460,43 @@ struct GlRenderer::Impl {
         t.version = info->version;
         t.width = info->width;
         t.height = info->height;
+        Textures::Uploaded(id);
         return t.id;
+    }
+
+    // The pixels of an uploaded texture (rows from the top, in its own format), read back
+    // from GL for the registry when its CPU copy was let go.
+    bool ReadTexture(TextureId id, std::vector<uint8_t>& out) {
+        const TextureInfo* info = Textures::Get(id);
+        if (!info || id.value >= textures.size() || !textures[id.value].id) return false;
+        const GpuTexture& t = textures[id.value];
+        if (t.width != info->width || t.height != info->height) return false;
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.id, 0);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (ok) {
+            const size_t w = static_cast<size_t>(t.width), h = static_cast<size_t>(t.height);
+            const bool alpha = info->format == TextureFormat::Alpha8;
+            // RGBA bytes can be read from any normalised colour buffer, a one-channel one too.
+            std::vector<uint8_t> rgba(w * h * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            out.resize(w * h * (alpha ? 1 : 4));
+            for (size_t y = 0; y < h; ++y) {
+                const uint8_t* from = rgba.data() + y * w * 4;  // GL rows bottom first
+                uint8_t* to = out.data() + (h - 1 - y) * w * (alpha ? 1 : 4);
+                if (alpha)
+                    for (size_t x = 0; x < w; ++x) to[x] = from[x * 4];
+                else std::memcpy(to, from, w * 4);
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+        glDeleteFramebuffers(1, &framebuffer);
+        return ok;
     }
 
     void Upload(GLuint vao, GLuint vbo, GLuint ibo, GLsizeiptr& vboSize, GLsizeiptr& iboSize, const void* v,
@@ -492,6 +594,16 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {m.spriteVbo, m.spriteIbo, m.uiVbo, m.uiIbo};
     glDeleteBuffers(4, bufs);
+    // Textures whose only copy is the GL one get their pixels back first, for a later backend
+    // (or anyone reading them) to have.
+    for (size_t i = 0; i < m.textures.size(); ++i) {
+        const TextureInfo* info = Textures::Get(TextureId{static_cast<uint32_t>(i)});
+        std::vector<uint8_t> pixels;
+        if (m.textures[i].id && info && info->pixelsReleased &&
+            m.ReadTexture(TextureId{static_cast<uint32_t>(i)}, pixels))
+            Textures::RestorePixels(TextureId{static_cast<uint32_t>(i)}, std::move(pixels));
+    }
+    Textures::ReadBack = nullptr;
     for (auto& t : m.textures)
         if (t.id) glDeleteTextures(1, &t.id);
     GLuint builtIn[] = {m.white, m.circle};
@@ -510,26 +622,8 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Initialize() {
     Impl& m = *_impl;
-    for (int i = 0; i < kMeshVariants; ++i) {
-        Impl::MeshProgram& mp = m.meshes[i];
-        if (!(mp.id = Link(kMeshVs, kMeshFs, _error, kMeshHeaders[i]))) return false;
-        GLuint p = mp.id;
-        mp.model = glGetUniformLocation(p, "uModel");
-        mp.viewProj = glGetUniformLocation(p, "uViewProj");
-        mp.normalMat = glGetUniformLocation(p, "uNormalMat");
-        mp.color = glGetUniformLocation(p, "uColor");
-        mp.lit = glGetUniformLocation(p, "uLit");
-        mp.lightDir = glGetUniformLocation(p, "uLightDir");
-        mp.lightColor = glGetUniformLocation(p, "uLightColor");
-        mp.ambient = glGetUniformLocation(p, "uAmbient");
-        mp.time = glGetUniformLocation(p, "uTime");
-        mp.rainbow = glGetUniformLocation(p, "uRainbow");
-        mp.tex = glGetUniformLocation(p, "uTex");
-        mp.checkerColor = glGetUniformLocation(p, "uCheckerColor");
-        mp.checker = glGetUniformLocation(p, "uChecker");
-        glUseProgram(p);
-        glUniform1i(mp.tex, 0);
-    }
+    for (int i = 0; i < kMeshVariants; ++i)
+        if (!kMeshLinkedWhenDrawn[i] && !m.LinkMesh(i, _error)) return false;
     for (int i = 0; i < kSpriteVariants; ++i) {
         Impl::SpriteProgram& sp = m.sprites[i];
         if (!(sp.id = Link(kSpriteVs, kSpriteFs, _error, kSpriteHeaders[i]))) return false;
@@ -544,6 +638,10 @@ bool GlRenderer::Initialize() {
     m.sky.height = glGetUniformLocation(m.sky.id, "uHeight");
     glUseProgram(0);
     m.currentProgram = 0;
+    // Every program the game draws with is linked now: the GLSL compiler's own state (Mesa
+    // keeps its library of built-in functions, ~7 MB, while a context may still compile) is
+    // let go. A later link builds it again.
+    glReleaseShaderCompiler();
 
     glGenVertexArrays(1, &m.skyVao);
     // Sprite and UI streams share the sprite program; UI positions are 2D (z reads as 0).
@@ -591,6 +689,9 @@ bool GlRenderer::Initialize() {
     ++g_generation;
     g_renderer = this;
     Mesh::ReleaseGpu = &ReleaseMesh;
+    Textures::ReadBack = [](TextureId id, std::vector<uint8_t>& pixels) {
+        return g_renderer && g_renderer->_impl->ReadTexture(id, pixels);
+    };
     Textures::OnDestroyed = [](TextureId id) {
         if (!g_renderer) return;
         auto& list = g_renderer->_impl->textures;
@@ -599,6 +700,7 @@ bool GlRenderer::Initialize() {
             list[id.value] = {};
         }
     };
+    m.upload.reserve(Impl::kUploadBandBytes);
     m.spriteVertices.reserve(4096);
     m.spriteIndices.reserve(6144);
     m.glyphs.reserve(256);
@@ -732,14 +834,13 @@ void GlRenderer::DrawMeshes(const FrameView& view, const Material* sky) {
     const Color lightColor = light ? light->color : Color::White();
     const float intensity = light ? light->intensity : 1.f;
     const Color& ambient = RenderSettings::AmbientLight();
-    for (const Impl::MeshProgram& p : m.meshes) {
-        m.Use(p.id);
-        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
-        glUniform3f(p.lightDir, lightDir.x, lightDir.y, lightDir.z);
-        glUniform3f(p.lightColor, lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
-        glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
-        glUniform1f(p.time, static_cast<float>(Time::GameTime()));
-    }
+    m.meshFrame = {view.viewProj,
+                   lightDir,
+                   {lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity},
+                   {ambient.r, ambient.g, ambient.b},
+                   static_cast<float>(Time::GameTime())};
+    for (const Impl::MeshProgram& p : m.meshes)
+        if (p.id) m.SetMeshFrame(p);
     glActiveTexture(GL_TEXTURE0);
 
     // What the camera sees, by its bounds. Opaque meshes draw by their draw order, and within
@@ -797,7 +898,7 @@ void GlRenderer::DrawMesh(const MeshRenderer& r) {
                                     ? (textured ? kMeshRainbowTextured : kMeshRainbow)
                                 : textured ? kMeshTextured
                                            : kMeshFlat;
-    const Impl::MeshProgram& p = m.meshes[variant];
+    const Impl::MeshProgram& p = m.MeshProgramFor(variant);
     m.Use(p.id);
     const glm::mat4& model = r.GetTransform().LocalToWorldMatrix();
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));

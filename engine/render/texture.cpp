@@ -16,6 +16,49 @@ std::vector<std::unique_ptr<TextureInfo>>& Slots() {
 }  // namespace
 
 void (*Textures::OnDestroyed)(TextureId) = nullptr;
+bool (*Textures::ReadBack)(TextureId, std::vector<uint8_t>&) = nullptr;
+
+namespace {
+TextureInfo* Mutable(TextureId id) { return const_cast<TextureInfo*>(Textures::Get(id)); }
+size_t ByteSize(const TextureInfo& info) {
+    return static_cast<size_t>(info.width) * info.height * (info.format == TextureFormat::Rgba8 ? 4 : 1);
+}
+// Before the pixels change whole: room for them again, if they were let go.
+void Reclaim(TextureInfo& info) {
+    if (!info.pixelsReleased) return;
+    info.pixels.resize(ByteSize(info));
+    info.pixelsReleased = false;
+}
+// Before the pixels change in part: what the backend holds, read back, if they were let go.
+void Restore(TextureId id, TextureInfo& info) {
+    if (!info.pixelsReleased) return;
+    std::vector<uint8_t> pixels;
+    if (Textures::ReadBack && Textures::ReadBack(id, pixels) && pixels.size() == ByteSize(info)) {
+        info.pixels = std::move(pixels);
+        info.pixelsReleased = false;
+    } else {
+        Reclaim(info);  // nothing to read them from: the rows not given stay blank
+    }
+}
+}  // namespace
+
+void Textures::ReleasePixelsOnUpload(TextureId id) {
+    if (TextureInfo* info = Mutable(id)) info->releasePixelsOnUpload = true;
+}
+
+void Textures::Uploaded(TextureId id) {
+    TextureInfo* info = Mutable(id);
+    if (!info || !info->releasePixelsOnUpload || info->pixelsReleased) return;
+    std::vector<uint8_t>().swap(info->pixels);
+    info->pixelsReleased = true;
+}
+
+void Textures::RestorePixels(TextureId id, std::vector<uint8_t> pixels) {
+    TextureInfo* info = Mutable(id);
+    if (!info || !info->pixelsReleased || pixels.size() != ByteSize(*info)) return;
+    info->pixels = std::move(pixels);
+    info->pixelsReleased = false;
+}
 
 TextureId Textures::Create(int width, int height, TextureFormat format, const uint8_t* pixels, bool linearFilter) {
     assert(width > 0 && height > 0 && "Texture size must be positive");
@@ -57,6 +100,7 @@ const TextureInfo* Textures::Get(TextureId id) {
 bool Textures::Update(TextureId id, const uint8_t* pixels) {
     auto* info = const_cast<TextureInfo*>(Get(id));
     if (!info || !pixels) return false;
+    Reclaim(*info);
     std::memcpy(info->pixels.data(), pixels, info->pixels.size());
     ++info->version;
     info->changes[info->version % TextureInfo::kChangesKept] = {info->version, 0, info->height};
@@ -81,6 +125,7 @@ TextureId Textures::CreateFromBottomRows(int width, int height, TextureFormat fo
 bool Textures::UpdateFromBottomRows(TextureId id, const uint8_t* pixels) {
     auto* info = const_cast<TextureInfo*>(Get(id));
     if (!info || !pixels) return false;
+    Reclaim(*info);
     CopyTurningOver(*info, pixels);
     ++info->version;
     info->changes[info->version % TextureInfo::kChangesKept] = {info->version, 0, info->height};
@@ -92,6 +137,7 @@ bool Textures::UpdateRowsFromBottomRows(TextureId id, const uint8_t* pixels, int
     if (!info || !pixels) return false;
     const int from = std::clamp(firstRow, 0, info->height), to = std::clamp(firstRow + rowCount, from, info->height);
     if (to == from) return true;
+    Restore(id, *info);
     const size_t row = static_cast<size_t>(info->width) * (info->format == TextureFormat::Rgba8 ? 4 : 1);
     for (int y = from; y < to; ++y)
         std::memcpy(info->pixels.data() + row * static_cast<size_t>(info->height - 1 - y),

@@ -31,6 +31,10 @@ struct TextureInfo {
     };
     static constexpr size_t kChangesKept = 8;
     std::array<Change, kChangesKept> changes{};  // by version % kChangesKept
+    // Set (Textures::ReleasePixelsOnUpload) for a texture that is only drawn: while a GL backend
+    // holds an up-to-date copy of it, `pixels` is empty and pixelsReleased is set.
+    bool releasePixelsOnUpload = false;
+    bool pixelsReleased = false;
 };
 
 // Texture coordinates put (0, 0) at the bottom-left of the image and (1, 1) at its top-right.
@@ -53,6 +57,17 @@ public:
     // Backend side: the rows from the top, [from, to), that changed after `version`; false when
     // the texture's record of changes does not reach back that far (upload it whole).
     static bool RowsChangedSince(const TextureInfo& info, uint32_t version, int& from, int& to);
+    // Lets the texture's CPU pixels go whenever the GL backend has uploaded them, for a texture
+    // that is only drawn (a font's atlas): the GL copy is then the only one. They come back
+    // when the texture changes in part or the backend's copy goes away; headless they stay.
+    static void ReleasePixelsOnUpload(TextureId id);
+    // Backend side: a texture was uploaded whole; its pixels go if it was marked so.
+    static void Uploaded(TextureId id);
+    // Backend side: gives the pixels (rows from the top) of a released texture back.
+    static void RestorePixels(TextureId id, std::vector<uint8_t> pixels);
+    // Backend side: reads a released texture's pixels back (rows from the top); set while a
+    // backend holds textures. False when it cannot.
+    static bool (*ReadBack)(TextureId id, std::vector<uint8_t>& pixels);
     static void Destroy(TextureId id);
     // Null for 0 or an unknown id.
     static const TextureInfo* Get(TextureId id);

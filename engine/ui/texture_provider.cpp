@@ -9,7 +9,11 @@ namespace engine {
 // glyph upload allocates nothing).
 uint32_t RegistryTextureProvider::CreateTexture(TextureFormat format, int width, int height, const uint8_t* pixels) {
     assert(width > 0 && height > 0 && "Texture size must be positive");
-    return Textures::CreateFromBottomRows(width, height, format, pixels).value;
+    TextureId id = Textures::CreateFromBottomRows(width, height, format, pixels);
+    // Colour textures (shapes, pictures) are only drawn: once uploaded, the GL copy is the only
+    // one. The glyph atlas (alpha, changed row by row) keeps its copy for those uploads.
+    if (format == TextureFormat::Rgba8) Textures::ReleasePixelsOnUpload(id);
+    return id.value;
 }
 
 void RegistryTextureProvider::UpdateTexture(uint32_t id, const uint8_t* pixels) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "engine/app/application.h"
 #include "engine/core/game_object.h"
@@ -382,6 +384,23 @@ TEST(FontTest, LaysOutMeasuresAndFallsBack) {
     // A font file is read once while it is held: the UI's face and a label's are one.
     EXPECT_EQ(Font::Load(Font::DefaultFontPath()), font);
     EXPECT_NE(Font::Load(Font::DefaultFontPath(true)), font);
+}
+
+// A font file is mapped, not read; a file that is empty (not mappable) or not a font gives no
+// font, and a font read from the same bytes in memory measures the same.
+TEST(FontTest, FilesThatAreNotFontsGiveNoFont) {
+    const auto dir = testing_support::TestOutputDir();
+    const std::string empty = (dir / "empty.ttf").string(), junk = (dir / "junk.ttf").string();
+    std::ofstream(empty, std::ios::binary | std::ios::trunc).flush();
+    std::ofstream(junk, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+    EXPECT_EQ(Font::Load(empty), nullptr);
+    EXPECT_EQ(Font::Load(junk), nullptr);
+
+    std::ifstream in(Font::DefaultFontPath(), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto inMemory = Font::LoadFromMemory(std::move(bytes));
+    ASSERT_NE(inMemory, nullptr);
+    EXPECT_EQ(inMemory->MeasureWidth("Crayon 123", 20), Font::Default()->MeasureWidth("Crayon 123", 20));
 }
 
 // Rows given bottom first are stored top first, on creation and on update, for both formats.

@@ -166,6 +166,31 @@ TEST_F(RenderSceneTest, ColourOnOneRendererLeavesTheSharedMaterialAlone) {
     EXPECT_EQ(boxMaterial->GetColor(), kBoxColor);
 }
 
+// The textured programs are made only when a textured mesh is first drawn: in that frame the
+// mesh is lit and placed as any other, and the untextured meshes around it are unchanged.
+TEST_F(RenderSceneTest, FirstTexturedMeshIsDrawnInItsFirstFrame) {
+    const Color texel{0.2f, 0.8f, 0.6f};
+    uint8_t pixels[2 * 2 * 4];
+    for (int i = 0; i < 4; ++i) {
+        pixels[i * 4] = static_cast<uint8_t>(Byte(texel.r));
+        pixels[i * 4 + 1] = static_cast<uint8_t>(Byte(texel.g));
+        pixels[i * 4 + 2] = static_cast<uint8_t>(Byte(texel.b));
+        pixels[i * 4 + 3] = 255;
+    }
+    TextureId texture = Textures::CreateRgba(2, 2, pixels, false);
+    app->Step();
+    auto& other = app->GetScene().CreateGameObject("Textured");
+    other.GetTransform().SetPosition({0, 1.6f, 6});
+    auto textured = Material::Create(MaterialShader::Lit, Color::White(), "Textured");
+    textured->SetTexture(texture);
+    other.AddComponent<MeshRenderer>(Mesh::Box(), textured);
+    Capture();  // draws the frame it is captured from
+    Vector3 top = camera->WorldToScreenPoint({0, 1.6f, 5.5f});
+    ExpectNear(At(static_cast<int>(top.x), h - 1 - static_cast<int>(top.y)), LitBox(texel));
+    ExpectNear(At(w / 2, h / 2), LitBox(kBoxColor));
+    Textures::Destroy(texture);
+}
+
 TEST_F(RenderSceneTest, DisabledRendererAndInactiveObjectAreNotDrawn) {
     boxRenderer->SetEnabled(false);
     app->Step();
@@ -257,6 +282,51 @@ TEST_F(RenderSceneTest, ChangedRowsOfATextureReachTheScreenInTheirPlace) {
     ExpectNear(At(20, h - 35), Color(1, 0, 0));
     UiLayer::Unregister(&list);
     Textures::Destroy(coverage);
+}
+
+// A texture that is only drawn keeps no CPU copy once uploaded: the GL copy is read back when
+// part of it changes, and when the backend goes, so a later one draws the same pixels.
+TEST(TexturePixels, LetGoAfterUploadAndReadBackWhenNeeded) {
+    // Four texels of an alpha texture, rows from the top, in a 2 x 2 image.
+    const std::vector<uint8_t> image = {255, 0, 0, 255};
+    TextureId t = Textures::CreateAlpha(2, 2, image.data(), false);
+    Textures::ReleasePixelsOnUpload(t);
+    const TextureInfo& info = *Textures::Get(t);
+    auto drawn = [&](const std::vector<uint8_t>& expected) {
+        auto app = std::make_unique<Application>(testing_support::OffscreenTestConfig(kWidth, kHeight));
+        ASSERT_TRUE(app->IsDrawing()) << app->PlatformError();
+        DrawList2D list;
+        list.SetTexture(t.value, true);
+        list.AddRect({0, 0, 40, 40}, Color(1, 0, 0));  // the bottom-left 40 x 40 pixels
+        UiLayer::Register(&list, 5);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(app->CaptureFrame(rgba, w, h));
+        EXPECT_TRUE(info.pixelsReleased);
+        EXPECT_TRUE(info.pixels.empty());
+        // Texel (x, row from the top) covers 20 x 20 pixels; covered ones are red.
+        for (int row = 0; row < 2; ++row)
+            for (int x = 0; x < 2; ++x) {
+                const size_t at = (static_cast<size_t>(h - 40 + row * 20 + 10) * w + x * 20 + 10) * 4;
+                EXPECT_EQ(rgba[at] > 200 && rgba[at + 1]<50, expected[row * 2 + x]> 128) << x << "," << row;
+            }
+        // A change of one row: the other is read back, not lost.
+        const std::vector<uint8_t> bottomFirst = {255, 255, 0, 0};  // the bottom row becomes (255, 255)
+        ASSERT_TRUE(Textures::UpdateRowsFromBottomRows(t, bottomFirst.data(), 0, 1));
+        EXPECT_FALSE(info.pixelsReleased);
+        EXPECT_EQ(info.pixels, (std::vector<uint8_t>{expected[0], expected[1], 255, 255}));
+        ASSERT_TRUE(app->CaptureFrame(rgba, w, h));
+        EXPECT_TRUE(info.pixelsReleased);
+        const size_t bottomLeft = (static_cast<size_t>(h - 10) * w + 10) * 4;
+        EXPECT_GT(rgba[bottomLeft], 200);
+        UiLayer::Unregister(&list);
+    };
+    drawn(image);
+    // The backend has gone: the pixels are back, for the next one to upload.
+    EXPECT_FALSE(info.pixelsReleased);
+    EXPECT_EQ(info.pixels, (std::vector<uint8_t>{255, 0, 255, 255}));
+    drawn({255, 0, 255, 255});
+    Textures::Destroy(t);
 }
 
 // The record of changes is short: a copy older than it, or a whole-image change in between,
