@@ -28,6 +28,7 @@ void Reclaim(TextureInfo& info) {
     if (!info.pixelsReleased) return;
     info.pixels.resize(ByteSize(info));
     info.pixelsReleased = false;
+    std::vector<uint64_t>().swap(info.opaqueWhite);
 }
 // Before the pixels change in part: what the backend holds, read back, if they were let go.
 void Restore(TextureId id, TextureInfo& info) {
@@ -36,6 +37,7 @@ void Restore(TextureId id, TextureInfo& info) {
     if (Textures::ReadBack && Textures::ReadBack(id, pixels) && pixels.size() == ByteSize(info)) {
         info.pixels = std::move(pixels);
         info.pixelsReleased = false;
+        std::vector<uint64_t>().swap(info.opaqueWhite);
     } else {
         Reclaim(info);  // nothing to read them from: the rows not given stay blank
     }
@@ -49,8 +51,25 @@ void Textures::ReleasePixelsOnUpload(TextureId id) {
 void Textures::Uploaded(TextureId id) {
     TextureInfo* info = Mutable(id);
     if (!info || !info->releasePixelsOnUpload || info->pixelsReleased) return;
+    if (info->format == TextureFormat::Rgba8 && info->pixels.size() == ByteSize(*info)) {
+        const size_t texels = static_cast<size_t>(info->width) * info->height;
+        info->opaqueWhite.assign((texels + 63) / 64, 0);
+        const uint8_t* p = info->pixels.data();
+        for (size_t i = 0; i < texels; ++i, p += 4)
+            if ((p[0] & p[1] & p[2] & p[3]) == 255) info->opaqueWhite[i / 64] |= uint64_t{1} << (i % 64);
+    }
     std::vector<uint8_t>().swap(info->pixels);
     info->pixelsReleased = true;
+}
+
+bool TextureInfo::IsOpaqueWhite(int x, int y) const {
+    if (format != TextureFormat::Rgba8 || x < 0 || y < 0 || x >= width || y >= height) return false;
+    const size_t i = static_cast<size_t>(y) * width + x;
+    if (pixels.size() == static_cast<size_t>(width) * height * 4) {
+        const uint8_t* p = pixels.data() + i * 4;
+        return (p[0] & p[1] & p[2] & p[3]) == 255;
+    }
+    return pixelsReleased && i / 64 < opaqueWhite.size() && (opaqueWhite[i / 64] >> (i % 64) & 1) != 0;
 }
 
 void Textures::RestorePixels(TextureId id, std::vector<uint8_t> pixels) {
@@ -58,6 +77,7 @@ void Textures::RestorePixels(TextureId id, std::vector<uint8_t> pixels) {
     if (!info || !info->pixelsReleased || pixels.size() != ByteSize(*info)) return;
     info->pixels = std::move(pixels);
     info->pixelsReleased = false;
+    std::vector<uint64_t>().swap(info->opaqueWhite);
 }
 
 TextureId Textures::Create(int width, int height, TextureFormat format, const uint8_t* pixels, bool linearFilter) {

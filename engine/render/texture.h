@@ -35,6 +35,13 @@ struct TextureInfo {
     // holds an up-to-date copy of it, `pixels` is empty and pixelsReleased is set.
     bool releasePixelsOnUpload = false;
     bool pixelsReleased = false;
+    // While the pixels of a colour texture are let go: one bit a texel (rows from the top), set
+    // where it is opaque white, so that what draws it can still tell where it changes no colour.
+    std::vector<uint64_t> opaqueWhite;
+
+    // Whether the texel at column x, row y from the top, is opaque white (255 in every channel),
+    // from the pixels or, while they are let go, from the bits kept of them.
+    bool IsOpaqueWhite(int x, int y) const;
 };
 
 // Texture coordinates put (0, 0) at the bottom-left of the image and (1, 1) at its top-right.

@@ -33,11 +33,9 @@ bool SamplesOnlyWhite(uint32_t texture, const Vector4& uv) {
     const int y1 = std::min(info->height - 1, static_cast<int>(std::floor(std::max(uv.y, uv.w) * h - 0.5f)) + 2);
     constexpr int kMostTexels = 64 * 64;
     if (x0 > x1 || y0 > y1 || (x1 - x0 + 1) * (y1 - y0 + 1) > kMostTexels) return false;
-    for (int y = y0; y <= y1; ++y) {
-        const uint8_t* row = info->pixels.data() + static_cast<size_t>(info->height - 1 - y) * info->width * 4;
+    for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            if ((row[x * 4] & row[x * 4 + 1] & row[x * 4 + 2] & row[x * 4 + 3]) != 255) return false;
-    }
+            if (!info->IsOpaqueWhite(x, info->height - 1 - y)) return false;
     return true;
 }
 

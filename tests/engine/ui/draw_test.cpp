@@ -214,27 +214,34 @@ TEST_F(UiFixture, QuadsThatSampleOnlyWhiteAreDrawnUntextured) {
         {"grey texel just beyond the middle", 8, 3, ImageType::Sliced, false},
         {"simple image of a texture with a border", -1, 0, ImageType::Simple, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Canvas& canvas = MakeCanvas("Canvas");
-        Image& panel = MakeImage("Panel", canvas.GetTransform(), kWhite, {0, 0}, {400, 100});
-        const uint32_t id = texture(c.darkX, c.darkY);
-        panel.SetSprite(Sprite::FromTexture(id, {16, 16}, {0, 0, 1, 1}, {4, 4, 4, 4}));
-        panel.SetType(c.type);
-        const DrawList2D& list = UiSystem::Instance().BuildDrawList();
-        std::vector<uint32_t> textures;  // of each quad, in order
-        for (const DrawCommand2D& cmd : list.Commands())
-            for (uint32_t i = 0; i < cmd.indexCount; i += 6) textures.push_back(cmd.texture);
-        canvas.GetGameObject().SetActive(false);  // the next case draws alone
-        if (c.type == ImageType::Simple) {
-            EXPECT_EQ(textures, std::vector<uint32_t>{id});
-            continue;
+    // The same whether the texture keeps its pixels or let them go once a GL backend has them.
+    for (bool released : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (released ? ", pixels let go after upload" : ""));
+            Canvas& canvas = MakeCanvas("Canvas");
+            Image& panel = MakeImage("Panel", canvas.GetTransform(), kWhite, {0, 0}, {400, 100});
+            const uint32_t id = texture(c.darkX, c.darkY);
+            if (released) {
+                Textures::ReleasePixelsOnUpload(TextureId{id});
+                Textures::Uploaded(TextureId{id});
+                ASSERT_TRUE(Textures::Get(TextureId{id})->pixels.empty());
+            }
+            panel.SetSprite(Sprite::FromTexture(id, {16, 16}, {0, 0, 1, 1}, {4, 4, 4, 4}));
+            panel.SetType(c.type);
+            const DrawList2D& list = UiSystem::Instance().BuildDrawList();
+            std::vector<uint32_t> textures;  // of each quad, in order
+            for (const DrawCommand2D& cmd : list.Commands())
+                for (uint32_t i = 0; i < cmd.indexCount; i += 6) textures.push_back(cmd.texture);
+            canvas.GetGameObject().SetActive(false);  // the next case draws alone
+            if (c.type == ImageType::Simple) {
+                EXPECT_EQ(textures, std::vector<uint32_t>{id});
+                continue;
+            }
+            ASSERT_EQ(textures.size(), 9u);
+            // The middle quad may be drawn apart from the others; every other one keeps the texture.
+            EXPECT_EQ(std::count(textures.begin(), textures.end(), 0u), c.middleUntextured ? 1 : 0);
+            EXPECT_EQ(std::count(textures.begin(), textures.end(), id), c.middleUntextured ? 8 : 9);
         }
-        ASSERT_EQ(textures.size(), 9u);
-        // The middle quad may be drawn apart from the others; every other one keeps the texture.
-        EXPECT_EQ(std::count(textures.begin(), textures.end(), 0u), c.middleUntextured ? 1 : 0);
-        EXPECT_EQ(std::count(textures.begin(), textures.end(), id), c.middleUntextured ? 8 : 9);
-    }
 }
 
 TEST_F(UiFixture, PlainOpaqueImagesGetDrawCommandsOfTheirOwn) {
