@@ -120,5 +120,57 @@ TEST_F(TrackGroundTest, NoCornerOfTheGroundLiesOnAnotherTrianglesEdge) {
     }
 }
 
+// The track's own mesh, drawn (it is empty headless): straights run together into long quads,
+// curves keep their fine steps, and the strips still cover the whole band without a gap.
+TEST(TrackMeshTest, StraightsRunTogetherAndTheBandStaysCovered) {
+    engine::Application app(testing_support::OffscreenTestConfig(64, 64));
+    engine::ResetProcessState();
+    engine::GameObject& object = app.GetScene().CreateGameObject("Track");
+    engine::Spline& spline = object.AddComponent<engine::Spline>();
+    // Straight for 40 units, then a bend.
+    spline.SetPoints({{0, 0, -10}, {0, 0, 0}, {0, 0, 20}, {0, 0, 40}, {8, 0, 60}, {0, 0, 80}});
+    TrackRenderer& track = object.AddComponent<TrackRenderer>();
+    const engine::Mesh& mesh =
+        *object.GetTransform().Find("Track")->GetGameObject().GetComponent<engine::MeshRenderer>()->GetMesh();
+    const auto& v = mesh.Vertices();
+    const auto& idx = mesh.Indices();
+    ASSERT_FALSE(idx.empty());
+
+    float longestOnStraight = 0, longestInBend = 0;
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+        const engine::Vector3 &a = v[idx[i]].position, &b = v[idx[i + 1]].position, &c = v[idx[i + 2]].position;
+        const float span = std::max({a.z, b.z, c.z}) - std::min({a.z, b.z, c.z});
+        const float z = (a.z + b.z + c.z) / 3;
+        if (z > 2 && z < 38) longestOnStraight = std::max(longestOnStraight, span);
+        if (z > 45 && z < 75)
+            longestInBend =
+                std::max(longestInBend, std::hypot(span, std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x})));
+    }
+    EXPECT_GT(longestOnStraight, 1.5f);
+    // A quad in the bend is one step long; its diagonal spans at most the band's width and the step.
+    EXPECT_LT(longestInBend, std::hypot(track._width + 2 * track._edgeWidth + 0.8f, 0.52f));
+
+    // Every point of the band, its edges and their shadows is under some triangle, seen from above.
+    auto covered = [&](float x, float z) {
+        for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+            const engine::Vector3 &a = v[idx[i]].position, &b = v[idx[i + 1]].position, &c = v[idx[i + 2]].position;
+            auto side = [&](const engine::Vector3& p, const engine::Vector3& q) {
+                return (q.x - p.x) * (z - p.z) - (q.z - p.z) * (x - p.x);
+            };
+            const float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
+            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
+        }
+        return false;
+    };
+    const float reach = track._width * 0.5f + track._edgeWidth + 0.3f;
+    for (float d = 0.1f; d < spline.Length() - 0.1f; d += 0.37f) {
+        const engine::SplineSample s = spline.EvaluateAtDistance(d);
+        for (float o = -reach; o <= reach; o += 0.23f) {
+            const engine::Vector3 p = s.position + s.right * o;
+            ASSERT_TRUE(covered(p.x, p.z)) << "at distance " << d << ", offset " << o;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace crayon

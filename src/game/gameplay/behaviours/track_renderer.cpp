@@ -75,13 +75,40 @@ void TrackRenderer::AddStrip(engine::Mesh& mesh, const engine::Spline& spline, f
     // A headless game draws nothing: the track's mesh stays empty, as no one reads it.
     const engine::Application* app = engine::Application::Current();
     if (app && app->Config().mode == engine::AppMode::Headless) return;
+    auto at = [lift](const engine::SplineSample& sample, float offset) {
+        return sample.position + sample.right * offset + sample.up * lift;
+    };
+    // Where the strip runs straight, steps run together into one quad (up to kMaxMerge of
+    // them), as long as every corner left out lies within kStraight of the longer quad's sides:
+    // the rasteriser pays for every triangle it meets, and the track's straights are most of
+    // its triangles. The corners kept are those of the fine steps, so the edges stay where
+    // they were to a twentieth of a millimetre.
+    constexpr float kStraight = 5e-5f;
+    constexpr int kMaxMerge = 8;
+    // How far a point lies from the segment p..q.
+    auto off = [](const engine::Vector3& p, const engine::Vector3& q, const engine::Vector3& x) {
+        const engine::Vector3 pq = q - p;
+        const float t = std::clamp(glm::dot(x - p, pq) / std::max(1e-12f, glm::dot(pq, pq)), 0.0f, 1.0f);
+        return glm::length(p + pq * t - x);
+    };
     engine::SplineSample prev = spline.EvaluateAtDistance(from);
+    engine::SplineSample ahead[kMaxMerge];
     for (float d = from; d < to - 1e-4f;) {
-        const float next = std::min(to, d + step);
-        engine::SplineSample s = spline.EvaluateAtDistance(next);
-        auto at = [lift](const engine::SplineSample& sample, float offset) {
-            return sample.position + sample.right * offset + sample.up * lift;
-        };
+        float next = std::min(to, d + step);
+        ahead[0] = spline.EvaluateAtDistance(next);
+        int used = 1;
+        while (used < kMaxMerge && next < to - 1e-4f) {
+            const float further = std::min(to, next + step);
+            ahead[used] = spline.EvaluateAtDistance(further);
+            bool straight = true;
+            for (int i = 0; i < used && straight; ++i)
+                for (float o : {a, b})
+                    if (off(at(prev, o), at(ahead[used], o), at(ahead[i], o)) > kStraight) straight = false;
+            if (!straight) break;
+            next = further;
+            ++used;
+        }
+        const engine::SplineSample& s = ahead[used - 1];
         AddQuad(mesh, at(prev, a), at(s, a), at(s, b), at(prev, b), color);
         prev = s;
         d = next;
