@@ -170,6 +170,16 @@ TEST(TrackMeshTest, StraightsRunTogetherAndTheBandStaysCovered) {
             ASSERT_TRUE(covered(p.x, p.z)) << "at distance " << d << ", offset " << o;
         }
     }
+    // The outer sides still pass through the corners of the half-unit steps, to the millimetre
+    // (a run taken together across a bend would cut inside them).
+    const float outer = track._width * 0.5f + track._edgeWidth + 0.35f - 0.002f;
+    for (float d = 0.5f; d < spline.Length() - 0.5f; d += 0.5f) {
+        const engine::SplineSample s = spline.EvaluateAtDistance(d);
+        for (float o : {-outer, outer}) {
+            const engine::Vector3 p = s.position + s.right * o;
+            ASSERT_TRUE(covered(p.x, p.z)) << "at distance " << d << ", offset " << o;
+        }
+    }
 }
 
 }  // namespace
