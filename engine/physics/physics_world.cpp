@@ -205,6 +205,12 @@ void PhysicsWorld::FindContacts() {
     if (asBefore) {
         _found.assign(_sweptSorted.begin(), _sweptSorted.end());
     } else {
+        // The copies keep the room _found has (it grows by doubling): assigning a few more
+        // contacts than ever before then costs them no new allocation either.
+        if (_swept.capacity() < _found.capacity()) {
+            _swept.reserve(_found.capacity());
+            _sweptSorted.reserve(_found.capacity());
+        }
         _swept.assign(_found.begin(), _found.end());
         std::sort(_found.begin(), _found.end());
         _sweptSorted.assign(_found.begin(), _found.end());
