@@ -18,6 +18,21 @@
 namespace crayon {
 namespace {
 
+// Whether a triangle of the mesh covers (x, z), seen from above.
+bool CoveredFromAbove(const engine::Mesh& mesh, float x, float z) {
+    const auto& v = mesh.Vertices();
+    const auto& idx = mesh.Indices();
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+        const engine::Vector3 &a = v[idx[i]].position, &b = v[idx[i + 1]].position, &c = v[idx[i + 2]].position;
+        auto side = [&](const engine::Vector3& p, const engine::Vector3& q) {
+            return (q.x - p.x) * (z - p.z) - (q.z - p.z) * (x - p.x);
+        };
+        const float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
+        if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
+    }
+    return false;
+}
+
 class TrackGroundTest : public ::testing::Test {
 protected:
     TrackGroundTest() : app(testing_support::HeadlessTestConfig()) {
@@ -45,19 +60,7 @@ protected:
     }
 
     // Whether a triangle of the ground's mesh covers (x, z), seen from above.
-    bool Covered(float x, float z) const {
-        const auto& v = ground->GetMesh()->Vertices();
-        const auto& idx = ground->GetMesh()->Indices();
-        for (size_t i = 0; i + 2 < idx.size(); i += 3) {
-            const engine::Vector3 &a = v[idx[i]].position, &b = v[idx[i + 1]].position, &c = v[idx[i + 2]].position;
-            auto side = [&](const engine::Vector3& p, const engine::Vector3& q) {
-                return (q.x - p.x) * (z - p.z) - (q.z - p.z) * (x - p.x);
-            };
-            const float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
-            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
-        }
-        return false;
-    }
+    bool Covered(float x, float z) const { return CoveredFromAbove(*ground->GetMesh(), x, z); }
 
     engine::Application app;
     engine::Scene& scene = app.GetScene();
@@ -151,17 +154,7 @@ TEST(TrackMeshTest, StraightsRunTogetherAndTheBandStaysCovered) {
     EXPECT_LT(longestInBend, std::hypot(track._width + 2 * track._edgeWidth + 0.8f, 0.52f));
 
     // Every point of the band, its edges and their shadows is under some triangle, seen from above.
-    auto covered = [&](float x, float z) {
-        for (size_t i = 0; i + 2 < idx.size(); i += 3) {
-            const engine::Vector3 &a = v[idx[i]].position, &b = v[idx[i + 1]].position, &c = v[idx[i + 2]].position;
-            auto side = [&](const engine::Vector3& p, const engine::Vector3& q) {
-                return (q.x - p.x) * (z - p.z) - (q.z - p.z) * (x - p.x);
-            };
-            const float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
-            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
-        }
-        return false;
-    };
+    auto covered = [&](float x, float z) { return CoveredFromAbove(mesh, x, z); };
     const float reach = track._width * 0.5f + track._edgeWidth + 0.3f;
     for (float d = 0.1f; d < spline.Length() - 0.1f; d += 0.37f) {
         const engine::SplineSample s = spline.EvaluateAtDistance(d);
