@@ -277,12 +277,6 @@ struct ParseContext {
     uint64_t nestedKey = kMixStart;  // the nested templates met, as loaded (path and load serial)
 };
 
-size_t CountObjects(const TemplateNode& node) {
-    size_t n = 1;
-    for (const TemplateNode& child : node.children) n += CountObjects(child);
-    return n;
-}
-
 // Adds `count` objects to the tree; false (once, with the error) when that passes the cap.
 bool CountIn(ParseContext& ctx, size_t count, const std::string& objectPath) {
     if (ctx.overCap) return false;
@@ -443,7 +437,7 @@ void ParseOverrides(const Json& list, const std::string& objectPath, int depth, 
             }
             path = p->get<std::string>();
         }
-        TemplateNode* target = node.Find(path);
+        TemplateNode* target = node.FindOwn(path);
         std::string targetPath = path.empty() ? objectPath : objectPath + "/" + path;
         if (!target) {
             ctx.errors.Add(ctx.file, targetPath, {}, where + ".path", "the override names no object of the template");
@@ -493,7 +487,7 @@ bool ParseNode(const Json& j, const std::string& parentPath, int depth, std::str
                            "template \"" + t->get<std::string>() + "\" could not be loaded: " + Resources::LastError());
             return false;
         }
-        if (!CountIn(ctx, CountObjects(nested->Root()), Join(parentPath, nested->Root().name))) return false;
+        if (!CountIn(ctx, nested->ObjectCount(), Join(parentPath, nested->Root().name))) return false;
         const std::string& nestedPath = nested->Path();
         const auto serial = S().loadSerials.find(nestedPath);
         const uint64_t n = serial == S().loadSerials.end() ? 0 : serial->second;
@@ -515,8 +509,8 @@ bool ParseNode(const Json& j, const std::string& parentPath, int depth, std::str
         } else {
             for (const Json& child : *c) {
                 if (ctx.overCap) break;
-                TemplateNode childNode;
-                if (ParseNode(child, objectPath, depth + 1, "GameObject", childNode, ctx))
+                auto childNode = std::make_shared<TemplateNode>();
+                if (ParseNode(child, objectPath, depth + 1, "GameObject", *childNode, ctx))
                     node.children.push_back(std::move(childNode));
             }
         }
@@ -542,8 +536,7 @@ std::unique_ptr<Proto> BuildProto(const TemplateNode& node, Proto* parent, const
     proto->path = Join(parentPath, node.name);
     proto->transform = std::make_unique<Transform>();
     for (const ComponentNode& c : node.components) proto->components.push_back(c.registration->create());
-    for (const TemplateNode& child : node.children)
-        proto->children.push_back(BuildProto(child, proto.get(), proto->path));
+    for (const auto& child : node.children) proto->children.push_back(BuildProto(*child, proto.get(), proto->path));
     return proto;
 }
 
@@ -774,16 +767,29 @@ const TemplateNode* TemplateNode::Find(std::string_view path) const {
     if (path.empty()) return this;
     size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
-    for (const TemplateNode& child : children) {
-        if (child.name != head) continue;
-        if (slash == std::string_view::npos) return &child;
-        if (const TemplateNode* found = child.Find(path.substr(slash + 1))) return found;
+    for (const auto& child : children) {
+        if (child->name != head) continue;
+        if (slash == std::string_view::npos) return child.get();
+        if (const TemplateNode* found = child->Find(path.substr(slash + 1))) return found;
     }
     return nullptr;
 }
 
-TemplateNode* TemplateNode::Find(std::string_view path) {
-    return const_cast<TemplateNode*>(static_cast<const TemplateNode*>(this)->Find(path));
+TemplateNode* TemplateNode::FindOwn(std::string_view path) {
+    if (path.empty()) return this;
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (auto& child : children) {
+        if (child->name != head) continue;
+        // The same match as Find: the first child of that name under which the rest is found.
+        if (slash != std::string_view::npos && !child->Find(path.substr(slash + 1))) continue;
+        // Held by this tree alone (made by its own parse or already copied): it can be changed
+        // in place. Every node is made non-const, so the cast only takes back what it was.
+        if (child.use_count() != 1) child = std::make_shared<TemplateNode>(*child);
+        TemplateNode* own = const_cast<TemplateNode*>(child.get());
+        return slash == std::string_view::npos ? own : own->FindOwn(path.substr(slash + 1));
+    }
+    return nullptr;
 }
 
 // ---- Resources ----
@@ -852,7 +858,7 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
         return nullptr;
     }
     s.loadSerials.insert_or_assign(std::string(path), s.nextSerial++);
-    auto loaded = std::make_shared<const Template>(std::string(path), file, std::move(root));
+    auto loaded = std::make_shared<const Template>(std::string(path), file, std::move(root), ctx.objects);
     s.templates.emplace(std::string(path), loaded);
     s.lastError.clear();
     s.lastErrors.clear();
