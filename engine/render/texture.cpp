@@ -168,6 +168,24 @@ bool Textures::UpdateRowsFromBottomRows(TextureId id, const uint8_t* pixels, int
     return true;
 }
 
+uint8_t* Textures::PixelsToChange(TextureId id) {
+    TextureInfo* info = Mutable(id);
+    if (!info) return nullptr;
+    Restore(id, *info);
+    return info->pixels.data();
+}
+
+bool Textures::RowsChanged(TextureId id, int from, int to) {
+    TextureInfo* info = Mutable(id);
+    if (!info) return false;
+    from = std::clamp(from, 0, info->height);
+    to = std::clamp(to, from, info->height);
+    if (to == from) return true;
+    ++info->version;
+    info->changes[info->version % TextureInfo::kChangesKept] = {info->version, from, to};
+    return true;
+}
+
 bool Textures::RowsChangedSince(const TextureInfo& info, uint32_t version, int& from, int& to) {
     if (version == 0 || version > info.version || info.version - version > TextureInfo::kChangesKept) return false;
     from = info.height;
