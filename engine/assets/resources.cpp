@@ -524,30 +524,43 @@ struct Proto {
     const TemplateNode* node = nullptr;
     Proto* parent = nullptr;
     std::string path;
+    // A subtree shared with a nested template (no override changed it) passed that template's
+    // check, references and all (they cannot reach outside it): it is not checked again, and
+    // its components are made only when a reference from outside asks what they are.
+    bool checked = false;
     std::unique_ptr<Component> transform;
     std::vector<std::unique_ptr<Component>> components;
     std::vector<std::unique_ptr<Proto>> children;
+
+    void MakeComponents() {
+        if (transform) return;
+        transform = std::make_unique<Transform>();
+        for (const ComponentNode& c : node->components) components.push_back(c.registration->create());
+    }
 };
 
-std::unique_ptr<Proto> BuildProto(const TemplateNode& node, Proto* parent, const std::string& parentPath) {
+// A node held by more than this tree belongs to a template that was loaded, so checked, before.
+std::unique_ptr<Proto> BuildProto(const TemplateNode& node, bool checked, Proto* parent,
+                                  const std::string& parentPath) {
     auto proto = std::make_unique<Proto>();
     proto->node = &node;
     proto->parent = parent;
     proto->path = Join(parentPath, node.name);
-    proto->transform = std::make_unique<Transform>();
-    for (const ComponentNode& c : node.components) proto->components.push_back(c.registration->create());
-    for (const auto& child : node.children) proto->children.push_back(BuildProto(*child, proto.get(), proto->path));
+    proto->checked = checked;
+    if (!checked) proto->MakeComponents();
+    for (const auto& child : node.children)
+        proto->children.push_back(BuildProto(*child, checked || child.use_count() > 1, proto.get(), proto->path));
     return proto;
 }
 
-const Proto* FindProto(const Proto& scope, std::string_view path) {
+Proto* FindProto(Proto& scope, std::string_view path) {
     if (path.empty()) return &scope;
     size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
     for (const auto& child : scope.children) {
         if (child->node->name != head) continue;
         if (slash == std::string_view::npos) return child.get();
-        if (const Proto* found = FindProto(*child, path.substr(slash + 1))) return found;
+        if (Proto* found = FindProto(*child, path.substr(slash + 1))) return found;
     }
     return nullptr;
 }
@@ -555,15 +568,16 @@ const Proto* FindProto(const Proto& scope, std::string_view path) {
 // Resolves reference paths against the description, so that a dangling one fails the load.
 class CheckResolver final : public ReferenceResolver {
 public:
-    CheckResolver(const Proto& proto, const ComponentNode& component) : _proto(proto), _component(component) {}
+    CheckResolver(Proto& proto, const ComponentNode& component) : _proto(proto), _component(component) {}
 
     bool ResolveObject(std::string_view field, const Json& value, ObjectRef<GameObject>&, std::string& error) override {
         return Target(field, value, error) != nullptr || (value.is_null() && error.empty());
     }
     bool ResolveComponent(std::string_view field, const Json& value, const ComponentType& type, ObjectRef<Component>&,
                           std::string& error) override {
-        const Proto* target = Target(field, value, error);
+        Proto* target = Target(field, value, error);
         if (!target) return value.is_null() && error.empty();
+        target->MakeComponents();
         if (ComponentRegistry::Accepts(type, *target->transform)) return true;
         for (const auto& c : target->components)
             if (ComponentRegistry::Accepts(type, *c)) return true;
@@ -578,7 +592,7 @@ public:
     }
 
 private:
-    const Proto* Target(std::string_view field, const Json& value, std::string& error) {
+    Proto* Target(std::string_view field, const Json& value, std::string& error) {
         if (value.is_null()) return nullptr;
         if (!value.is_string()) {
             error = "expected an object path, found " + std::string(JsonKindName(value));
@@ -586,23 +600,24 @@ private:
         }
         auto origin = _component.origins.find(field);
         int up = origin == _component.origins.end() ? 0 : origin->second.scopeUp;
-        const Proto* scope = &_proto;
+        Proto* scope = &_proto;
         for (int i = 0; i < up && scope; ++i) scope = scope->parent;
         if (!scope) {
             error = "reference scope lies outside the tree";
             return nullptr;
         }
         std::string path = value.get<std::string>();
-        const Proto* target = FindProto(*scope, path);
+        Proto* target = FindProto(*scope, path);
         if (!target) error = "dangling reference \"" + path + "\": no such object under \"" + scope->path + "\"";
         return target;
     }
 
-    const Proto& _proto;
+    Proto& _proto;
     const ComponentNode& _component;
 };
 
 void CheckProto(Proto& proto, AssetErrors& errors) {
+    if (proto.checked) return;
     const TemplateNode& node = *proto.node;
     {
         JsonFieldReader reader(node.transform, JsonFieldReader::Missing::Keep);
@@ -847,7 +862,7 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
     if (errors.Empty()) {
         auto passed = s.passed.find(path);
         if (passed == s.passed.end() || passed->second != key) {
-            std::unique_ptr<Proto> proto = BuildProto(root, nullptr, {});
+            std::unique_ptr<Proto> proto = BuildProto(root, false, nullptr, {});
             CheckProto(*proto, errors);
             if (errors.Empty()) s.passed.insert_or_assign(std::string(path), key);
         }

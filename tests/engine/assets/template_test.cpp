@@ -172,6 +172,15 @@ TEST_F(TemplateTest, NestedTemplatesAreSharedAndOverridesChangeOnlyTheirOwnCopy)
     EXPECT_EQ(Child(*made, "Left/Leg").GetComponent<Stack>()->count, 3);
     GameObject* plain = Instantiate(*part);
     EXPECT_EQ(Child(*plain, "Arm/Hand").GetComponent<Stack>()->count, 2);
+
+    // What a shared subtree holds passed the nested template's own check; a reference into it
+    // from outside is still checked against what it finds there.
+    write("T/Wrong.json", R"({"name":"Wrong","children":[{"template":"T/Part","name":"P",
+        "overrides":[{"type":"Stack","fields":{"owner":"P/Leg"}}]}]})");
+    LogCapture log;
+    EXPECT_EQ(Resources::LoadTemplate("T/Wrong"), nullptr);
+    EXPECT_TRUE(log.Contains(LogType::Error, "object \"Wrong/P/Leg\" has no Mover component"))
+        << Resources::LastError();
 }
 
 TEST_F(TemplateTest, InstanceUnderAnInactiveParentWakesAtActivation) {
