@@ -89,9 +89,9 @@ std::unique_ptr<ScenePlay> BuildDemo(engine::Application& app) {
     return nullptr;
 }
 
-// The floor a frame is measured against: the depth and colour cleared, then one opaque quad
-// that fills the screen and writes depth, and nothing else.
-std::unique_ptr<ScenePlay> BuildFloor(engine::Application& app) {
+// One opaque quad that fills the screen and writes depth, with the depth and colour cleared
+// before it, and nothing else.
+std::unique_ptr<ScenePlay> BuildLayer(engine::Application& app, std::shared_ptr<engine::Material> material) {
     using namespace engine;
     Scene& scene = app.GetScene();
     GameObject& camera = scene.CreateGameObject("Main Camera");
@@ -100,9 +100,23 @@ std::unique_ptr<ScenePlay> BuildFloor(engine::Application& app) {
     cam.clearFlags = CameraClearFlags::SolidColor;
     GameObject& layer = scene.CreateGameObject("Layer");
     layer.GetTransform().SetPosition({0, 0, 5});
-    layer.AddComponent<MeshRenderer>(Mesh::Quad(40, 40),
-                                     Material::Create(MaterialShader::Lit, Color(0.45f, 0.78f, 0.55f), "Layer"));
+    layer.AddComponent<MeshRenderer>(Mesh::Quad(40, 40), std::move(material));
     return nullptr;
+}
+
+// The floor a frame is measured against: the layer in the plain lit colour.
+std::unique_ptr<ScenePlay> BuildFloor(engine::Application& app) {
+    using namespace engine;
+    return BuildLayer(app, Material::Create(MaterialShader::Lit, Color(0.45f, 0.78f, 0.55f), "Layer"));
+}
+
+// The layer in the ground's checker, to set the ground's shading against the floor's.
+std::unique_ptr<ScenePlay> BuildGround(engine::Application& app) {
+    using namespace engine;
+    auto material = Material::Create(MaterialShader::Checker, Color(0.45f, 0.78f, 0.55f), "Layer");
+    material->checkerColor = Color(0.42f, 0.74f, 0.52f);
+    material->checkerSize = 4;
+    return BuildLayer(app, std::move(material));
 }
 
 }  // namespace
@@ -116,6 +130,7 @@ const std::vector<BenchScene>& Scenes() {
         {"main", &BuildMain, 4},
         {"demo", &BuildDemo, 1},
         {"floor", &BuildFloor, 0.2, 600},
+        {"ground", &BuildGround, 0.2, 600},
     };
     return scenes;
 }

@@ -7,7 +7,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -85,6 +87,9 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
     // CRAYON_BENCH_PICTURES=DIR: a picture of every 250th measured drawn frame, DIR/<scene>-NNN.png
     // (taken untimed, after the frame), to see what was measured and to compare looks.
     const char* pictures = renderer ? std::getenv("CRAYON_BENCH_PICTURES") : nullptr;
+    // CRAYON_BENCH_PICTURES_EVERY=N: every Nth measured frame in place of every 250th.
+    const char* picturesEvery = std::getenv("CRAYON_BENCH_PICTURES_EVERY");
+    const int pictureStep = picturesEvery && std::atoi(picturesEvery) > 0 ? std::atoi(picturesEvery) : 250;
     // CRAYON_BENCH_PASSES=1: the CPU time of each pass of a drawn frame (GlRenderer pass timing,
     // which finishes the GL's work after every pass), as counters pass_<name>_ms.
     const bool passes = renderer && std::getenv("CRAYON_BENCH_PASSES") != nullptr;
@@ -93,6 +98,11 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
     long mallocs = 0, news = 0, libraryNews = 0, allocatingFrames = 0;
     double processCpu = 0, threadCpu = 0;
     int measured = 0;
+    // CRAYON_BENCH_SAMPLES=FILE: one line per measured frame (its wall, process CPU and frame
+    // thread CPU time in ms, its draw calls and triangles), to see which frames make the tail.
+    const char* samplesPath = std::getenv("CRAYON_BENCH_SAMPLES");
+    std::vector<std::array<double, 5>> frameTimes;
+    if (samplesPath) frameTimes.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
         if (!UntilMeasured(bench)) {
             state.SkipWithError("the scene never came to a frame to measure");
@@ -107,8 +117,14 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
         app.Step();
         if (renderer) renderer->Finish();
         double seconds = Seconds(Clock::now() - start);
-        processCpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
-        threadCpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
+        const double frameProcessCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart,
+                     frameThreadCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
+        processCpu += frameProcessCpu;
+        threadCpu += frameThreadCpu;
+        if (samplesPath)
+            frameTimes.push_back({seconds * 1e3, frameProcessCpu * 1e3, frameThreadCpu * 1e3,
+                                  renderer ? static_cast<double>(renderer->Stats().drawCalls) : 0.,
+                                  renderer ? static_cast<double>(renderer->Stats().triangles) : 0.});
         mallocs += bench::MallocCount() - mallocsBefore;
         news += bench::NewCount() - newsBefore;
         if (bench::NewCount() != newsBefore) ++allocatingFrames;
@@ -120,9 +136,15 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
         if (passes)
             for (int p = 0; p < static_cast<int>(engine::DrawPass::Count); ++p)
                 passSeconds[p] += renderer->LastPassTimes().seconds[p];
-        if (pictures && measured++ % 250 == 0)
-            WritePicture(app, std::string(pictures) + "/" + scene.name, measured / 250);
+        if (pictures && measured++ % pictureStep == 0)
+            WritePicture(app, std::string(pictures) + "/" + scene.name, measured / pictureStep);
     }
+    if (samplesPath)
+        if (FILE* out = std::fopen(samplesPath, "w")) {
+            for (const auto& t : frameTimes)
+                std::fprintf(out, "%.4f %.4f %.4f %.0f %.0f\n", t[0], t[1], t[2], t[3], t[4]);
+            std::fclose(out);
+        }
     const double frames = static_cast<double>(state.iterations());
     std::sort(samples.begin(), samples.end());
     state.counters["p50_ms"] = Percentile(samples, 0.5) * 1e3;
