@@ -44,7 +44,7 @@ struct Found {
 void Walk(const engine::TemplateNode& node, const std::string& path,
           const std::function<void(const engine::TemplateNode&, const std::string&)>& visit) {
     visit(node, path);
-    for (const auto& child : node.children) Walk(child, path + "/" + child.name, visit);
+    for (const auto& child : node.children) Walk(*child, path + "/" + child->name, visit);
 }
 
 std::vector<Found> FindAll(const engine::TemplateNode& root, const std::string& rootPath, std::string_view type) {

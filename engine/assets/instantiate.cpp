@@ -96,7 +96,7 @@ GameObject& Build(Scene& scene, const TemplateNode& node, Transform* parent, std
         if (auto* b = dynamic_cast<Behaviour*>(component); b && !c.enabled) b->SetEnabled(false);
         fills.push_back({&go, component, &c});
     }
-    for (const TemplateNode& child : node.children) Build(scene, child, &go.GetTransform(), fills, file);
+    for (const auto& child : node.children) Build(scene, *child, &go.GetTransform(), fills, file);
     return go;
 }
 

@@ -277,12 +277,6 @@ struct ParseContext {
     uint64_t nestedKey = kMixStart;  // the nested templates met, as loaded (path and load serial)
 };
 
-size_t CountObjects(const TemplateNode& node) {
-    size_t n = 1;
-    for (const TemplateNode& child : node.children) n += CountObjects(child);
-    return n;
-}
-
 // Adds `count` objects to the tree; false (once, with the error) when that passes the cap.
 bool CountIn(ParseContext& ctx, size_t count, const std::string& objectPath) {
     if (ctx.overCap) return false;
@@ -443,7 +437,7 @@ void ParseOverrides(const Json& list, const std::string& objectPath, int depth, 
             }
             path = p->get<std::string>();
         }
-        TemplateNode* target = node.Find(path);
+        TemplateNode* target = node.FindOwn(path);
         std::string targetPath = path.empty() ? objectPath : objectPath + "/" + path;
         if (!target) {
             ctx.errors.Add(ctx.file, targetPath, {}, where + ".path", "the override names no object of the template");
@@ -493,7 +487,7 @@ bool ParseNode(const Json& j, const std::string& parentPath, int depth, std::str
                            "template \"" + t->get<std::string>() + "\" could not be loaded: " + Resources::LastError());
             return false;
         }
-        if (!CountIn(ctx, CountObjects(nested->Root()), Join(parentPath, nested->Root().name))) return false;
+        if (!CountIn(ctx, nested->ObjectCount(), Join(parentPath, nested->Root().name))) return false;
         const std::string& nestedPath = nested->Path();
         const auto serial = S().loadSerials.find(nestedPath);
         const uint64_t n = serial == S().loadSerials.end() ? 0 : serial->second;
@@ -515,8 +509,8 @@ bool ParseNode(const Json& j, const std::string& parentPath, int depth, std::str
         } else {
             for (const Json& child : *c) {
                 if (ctx.overCap) break;
-                TemplateNode childNode;
-                if (ParseNode(child, objectPath, depth + 1, "GameObject", childNode, ctx))
+                auto childNode = std::make_shared<TemplateNode>();
+                if (ParseNode(child, objectPath, depth + 1, "GameObject", *childNode, ctx))
                     node.children.push_back(std::move(childNode));
             }
         }
@@ -530,31 +524,43 @@ struct Proto {
     const TemplateNode* node = nullptr;
     Proto* parent = nullptr;
     std::string path;
+    // A subtree shared with a nested template (no override changed it) passed that template's
+    // check, references and all (they cannot reach outside it): it is not checked again, and
+    // its components are made only when a reference from outside asks what they are.
+    bool checked = false;
     std::unique_ptr<Component> transform;
     std::vector<std::unique_ptr<Component>> components;
     std::vector<std::unique_ptr<Proto>> children;
+
+    void MakeComponents() {
+        if (transform) return;
+        transform = std::make_unique<Transform>();
+        for (const ComponentNode& c : node->components) components.push_back(c.registration->create());
+    }
 };
 
-std::unique_ptr<Proto> BuildProto(const TemplateNode& node, Proto* parent, const std::string& parentPath) {
+// A node held by more than this tree belongs to a template that was loaded, so checked, before.
+std::unique_ptr<Proto> BuildProto(const TemplateNode& node, bool checked, Proto* parent,
+                                  const std::string& parentPath) {
     auto proto = std::make_unique<Proto>();
     proto->node = &node;
     proto->parent = parent;
     proto->path = Join(parentPath, node.name);
-    proto->transform = std::make_unique<Transform>();
-    for (const ComponentNode& c : node.components) proto->components.push_back(c.registration->create());
-    for (const TemplateNode& child : node.children)
-        proto->children.push_back(BuildProto(child, proto.get(), proto->path));
+    proto->checked = checked;
+    if (!checked) proto->MakeComponents();
+    for (const auto& child : node.children)
+        proto->children.push_back(BuildProto(*child, checked || child.use_count() > 1, proto.get(), proto->path));
     return proto;
 }
 
-const Proto* FindProto(const Proto& scope, std::string_view path) {
+Proto* FindProto(Proto& scope, std::string_view path) {
     if (path.empty()) return &scope;
     size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
     for (const auto& child : scope.children) {
         if (child->node->name != head) continue;
         if (slash == std::string_view::npos) return child.get();
-        if (const Proto* found = FindProto(*child, path.substr(slash + 1))) return found;
+        if (Proto* found = FindProto(*child, path.substr(slash + 1))) return found;
     }
     return nullptr;
 }
@@ -562,15 +568,16 @@ const Proto* FindProto(const Proto& scope, std::string_view path) {
 // Resolves reference paths against the description, so that a dangling one fails the load.
 class CheckResolver final : public ReferenceResolver {
 public:
-    CheckResolver(const Proto& proto, const ComponentNode& component) : _proto(proto), _component(component) {}
+    CheckResolver(Proto& proto, const ComponentNode& component) : _proto(proto), _component(component) {}
 
     bool ResolveObject(std::string_view field, const Json& value, ObjectRef<GameObject>&, std::string& error) override {
         return Target(field, value, error) != nullptr || (value.is_null() && error.empty());
     }
     bool ResolveComponent(std::string_view field, const Json& value, const ComponentType& type, ObjectRef<Component>&,
                           std::string& error) override {
-        const Proto* target = Target(field, value, error);
+        Proto* target = Target(field, value, error);
         if (!target) return value.is_null() && error.empty();
+        target->MakeComponents();
         if (ComponentRegistry::Accepts(type, *target->transform)) return true;
         for (const auto& c : target->components)
             if (ComponentRegistry::Accepts(type, *c)) return true;
@@ -585,7 +592,7 @@ public:
     }
 
 private:
-    const Proto* Target(std::string_view field, const Json& value, std::string& error) {
+    Proto* Target(std::string_view field, const Json& value, std::string& error) {
         if (value.is_null()) return nullptr;
         if (!value.is_string()) {
             error = "expected an object path, found " + std::string(JsonKindName(value));
@@ -593,23 +600,24 @@ private:
         }
         auto origin = _component.origins.find(field);
         int up = origin == _component.origins.end() ? 0 : origin->second.scopeUp;
-        const Proto* scope = &_proto;
+        Proto* scope = &_proto;
         for (int i = 0; i < up && scope; ++i) scope = scope->parent;
         if (!scope) {
             error = "reference scope lies outside the tree";
             return nullptr;
         }
         std::string path = value.get<std::string>();
-        const Proto* target = FindProto(*scope, path);
+        Proto* target = FindProto(*scope, path);
         if (!target) error = "dangling reference \"" + path + "\": no such object under \"" + scope->path + "\"";
         return target;
     }
 
-    const Proto& _proto;
+    Proto& _proto;
     const ComponentNode& _component;
 };
 
 void CheckProto(Proto& proto, AssetErrors& errors) {
+    if (proto.checked) return;
     const TemplateNode& node = *proto.node;
     {
         JsonFieldReader reader(node.transform, JsonFieldReader::Missing::Keep);
@@ -774,16 +782,29 @@ const TemplateNode* TemplateNode::Find(std::string_view path) const {
     if (path.empty()) return this;
     size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
-    for (const TemplateNode& child : children) {
-        if (child.name != head) continue;
-        if (slash == std::string_view::npos) return &child;
-        if (const TemplateNode* found = child.Find(path.substr(slash + 1))) return found;
+    for (const auto& child : children) {
+        if (child->name != head) continue;
+        if (slash == std::string_view::npos) return child.get();
+        if (const TemplateNode* found = child->Find(path.substr(slash + 1))) return found;
     }
     return nullptr;
 }
 
-TemplateNode* TemplateNode::Find(std::string_view path) {
-    return const_cast<TemplateNode*>(static_cast<const TemplateNode*>(this)->Find(path));
+TemplateNode* TemplateNode::FindOwn(std::string_view path) {
+    if (path.empty()) return this;
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (auto& child : children) {
+        if (child->name != head) continue;
+        // The same match as Find: the first child of that name under which the rest is found.
+        if (slash != std::string_view::npos && !child->Find(path.substr(slash + 1))) continue;
+        // Held by this tree alone (made by its own parse or already copied): it can be changed
+        // in place. Every node is made non-const, so the cast only takes back what it was.
+        if (child.use_count() != 1) child = std::make_shared<TemplateNode>(*child);
+        TemplateNode* own = const_cast<TemplateNode*>(child.get());
+        return slash == std::string_view::npos ? own : own->FindOwn(path.substr(slash + 1));
+    }
+    return nullptr;
 }
 
 // ---- Resources ----
@@ -841,7 +862,7 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
     if (errors.Empty()) {
         auto passed = s.passed.find(path);
         if (passed == s.passed.end() || passed->second != key) {
-            std::unique_ptr<Proto> proto = BuildProto(root, nullptr, {});
+            std::unique_ptr<Proto> proto = BuildProto(root, false, nullptr, {});
             CheckProto(*proto, errors);
             if (errors.Empty()) s.passed.insert_or_assign(std::string(path), key);
         }
@@ -852,7 +873,7 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
         return nullptr;
     }
     s.loadSerials.insert_or_assign(std::string(path), s.nextSerial++);
-    auto loaded = std::make_shared<const Template>(std::string(path), file, std::move(root));
+    auto loaded = std::make_shared<const Template>(std::string(path), file, std::move(root), ctx.objects);
     s.templates.emplace(std::string(path), loaded);
     s.lastError.clear();
     s.lastErrors.clear();

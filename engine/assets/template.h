@@ -59,6 +59,8 @@ struct ComponentNode {
 };
 
 // One object of a template, with nested templates already expanded and their overrides applied.
+// A nested template's objects are not copied into the template that nests it: its subtrees are
+// shared, and only the objects an override changes (and those on the way to them) are copied.
 struct TemplateNode {
     std::string name = "GameObject";
     std::string tag = "Untagged";
@@ -67,29 +69,37 @@ struct TemplateNode {
     Json transform = Json::object();  // Transform fields
     std::string file;                 // where the node (or its last transform override) was written
     std::vector<ComponentNode> components;
-    std::vector<TemplateNode> children;
+    // Shared with the templates they came from (never changed once built): a level nesting a
+    // prefab a hundred times holds the prefab's objects once.
+    std::vector<std::shared_ptr<const TemplateNode>> children;
 
     // Transform::Find semantics over the description: a direct child by name or an "a/b" path;
     // the empty path is the node itself.
     const TemplateNode* Find(std::string_view path) const;
-    TemplateNode* Find(std::string_view path);
+    // The same, for changing the node found: every node on the way to it that another tree
+    // shares is first replaced by a copy of its own (children still shared), so what is changed
+    // belongs to this tree alone.
+    TemplateNode* FindOwn(std::string_view path);
 };
 
 // A loaded, checked object-tree asset (a level, a part, a screen): instantiate it with
 // engine::Instantiate. Immutable and shared by every instance; Resources caches it by path.
 class Template {
 public:
-    Template(std::string path, std::string file, TemplateNode root)
-        : _path(std::move(path)), _file(std::move(file)), _root(std::move(root)) {}
+    Template(std::string path, std::string file, TemplateNode root, size_t objects)
+        : _path(std::move(path)), _file(std::move(file)), _root(std::move(root)), _objects(objects) {}
 
     const std::string& Path() const { return _path; }  // "Levels/Level_7"
     const std::string& File() const { return _file; }  // the JSON file it came from
     const TemplateNode& Root() const { return _root; }
+    // The objects the tree places, nested templates' included (as counted at its load).
+    size_t ObjectCount() const { return _objects; }
 
 private:
     std::string _path;
     std::string _file;
     TemplateNode _root;
+    size_t _objects = 0;
 };
 
 }  // namespace engine

@@ -12,9 +12,18 @@ constexpr size_t kTableSize = 2 * GlyphAtlas::kMaxGlyphs;  // a power of two
 static_assert((kTableSize & (kTableSize - 1)) == 0);
 }  // namespace
 
-GlyphAtlas::GlyphAtlas(int size) : _size(size), _pixels(static_cast<size_t>(size) * size, 0), _table(kTableSize) {
+GlyphAtlas::GlyphAtlas(int size)
+    : _size(size), _texture(Textures::CreateAlpha(size, size, nullptr)), _table(kTableSize) {
     _scratch.reserve(kScratchPixels);
     MarkRows(0, size);
+}
+
+GlyphAtlas::~GlyphAtlas() { Textures::Destroy(_texture); }
+
+void GlyphAtlas::Publish() {
+    // Bottom-first rows [from, to) are rows [size - to, size - from) from the top.
+    if (Dirty()) Textures::RowsChanged(_texture, _size - _dirtyTo, _size - _dirtyFrom);
+    ClearDirty();
 }
 
 void GlyphAtlas::MarkRows(int from, int to) {
@@ -35,7 +44,8 @@ GlyphAtlas::Entry& GlyphAtlas::Find(uint64_t key) {
 }
 
 void GlyphAtlas::Clear() {
-    std::fill(_pixels.begin(), _pixels.end(), 0);
+    if (uint8_t* pixels = Textures::PixelsToChange(_texture))
+        std::fill_n(pixels, static_cast<size_t>(_size) * _size, 0);
     std::fill(_table.begin(), _table.end(), Entry{});
     _count = 0;
     _shelfX = _shelfY = _shelfHeight = 0;
@@ -79,8 +89,10 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(const Font& font, uint32_t codepoint, i
             entry = &Find(key);
             if (!Place(w, h, x, y)) return nullptr;
         }
-        for (int row = 0; row < h; ++row)
-            std::memcpy(&_pixels[static_cast<size_t>(y + row) * _size + x], &_scratch[static_cast<size_t>(row) * w], w);
+        if (uint8_t* pixels = Textures::PixelsToChange(_texture))
+            for (int row = 0; row < h; ++row)
+                std::memcpy(pixels + static_cast<size_t>(_size - 1 - (y + row)) * _size + x,
+                            &_scratch[static_cast<size_t>(row) * w], w);
         glyph.width = w;
         glyph.height = h;
         glyph.empty = false;

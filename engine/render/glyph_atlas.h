@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/mathf.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 
@@ -12,7 +13,10 @@ class Font;
 // One single-channel bitmap holding every glyph drawn so far at the pixel size it is shown at,
 // packed in shelves; screen text drawn from it is pixel-exact at any size. When full (its
 // bitmap, or its table of kMaxGlyphs glyphs) it starts over (the caller redraws the frame). Row
-// 0 of the bitmap is at v = 0 (bottom row first, as the UI's texture provider takes it).
+// 0 of the bitmap is at v = 0 (bottom row first); its uv rectangles are those of the texture.
+//
+// The bitmap is an alpha texture of the texture registry, which the atlas owns and draws its
+// glyphs into: the pixels are held once, not once here and once more in the registry.
 //
 // Its memory is taken once: a new glyph (text that grows or shrinks shows new pixel sizes every
 // frame) allocates nothing, so a frame of play does not either.
@@ -32,17 +36,25 @@ public:
     static constexpr size_t kScratchPixels = 256 * 256;
 
     explicit GlyphAtlas(int size = 1024);
+    ~GlyphAtlas();
+    GlyphAtlas(const GlyphAtlas&) = delete;
+    GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
     // Null only when the glyph does not fit even in an empty atlas.
     const Glyph* Get(const Font& font, uint32_t codepoint, int pixelSize);
 
     int Size() const { return _size; }
-    const std::vector<uint8_t>& Pixels() const { return _pixels; }
+    // The registry texture that holds the bitmap (rows from the top, as the registry keeps
+    // them). New glyphs are in its pixels at once; Publish tells the registry which rows changed.
+    TextureId Texture() const { return _texture; }
     // The rows (bottom first, [DirtyFrom, DirtyTo)) changed since the flag was last cleared.
     bool Dirty() const { return _dirtyTo > _dirtyFrom; }
     int DirtyFrom() const { return _dirtyFrom; }
     int DirtyTo() const { return _dirtyTo; }
     void ClearDirty() { _dirtyFrom = _dirtyTo = 0; }
+    // Notes the changed rows in the texture (one change, so that a backend uploads just them)
+    // and clears the flag.
+    void Publish();
     // Set when the atlas started over since the flag was last cleared.
     bool Overflowed() const { return _overflowed; }
     void ClearOverflowed() { _overflowed = false; }
@@ -62,7 +74,7 @@ private:
     Entry& Find(uint64_t key);
 
     int _size;
-    std::vector<uint8_t> _pixels;
+    TextureId _texture;
     std::vector<Entry> _table;
     size_t _count = 0;
     std::vector<uint8_t> _scratch;

@@ -19,6 +19,11 @@ void (*Textures::OnDestroyed)(TextureId) = nullptr;
 bool (*Textures::ReadBack)(TextureId, std::vector<uint8_t>&) = nullptr;
 
 namespace {
+// The texture as it is, pixels not yet taken included.
+TextureInfo* Slot(TextureId id) {
+    auto& slots = Slots();
+    return id.value == 0 || id.value > slots.size() ? nullptr : slots[id.value - 1].get();
+}
 TextureInfo* Mutable(TextureId id) { return const_cast<TextureInfo*>(Textures::Get(id)); }
 size_t ByteSize(const TextureInfo& info) {
     return static_cast<size_t>(info.width) * info.height * (info.format == TextureFormat::Rgba8 ? 4 : 1);
@@ -45,7 +50,7 @@ void Restore(TextureId id, TextureInfo& info) {
 }  // namespace
 
 void Textures::ReleasePixelsOnUpload(TextureId id) {
-    if (TextureInfo* info = Mutable(id)) info->releasePixelsOnUpload = true;
+    if (TextureInfo* info = Slot(id)) info->releasePixelsOnUpload = true;
 }
 
 void Textures::Uploaded(TextureId id) {
@@ -87,9 +92,13 @@ TextureId Textures::Create(int width, int height, TextureFormat format, const ui
     info->height = height;
     info->format = format;
     info->linearFilter = linearFilter;
-    size_t bytes = static_cast<size_t>(width) * height * (format == TextureFormat::Rgba8 ? 4 : 1);
-    info->pixels.resize(bytes);
-    if (pixels) std::memcpy(info->pixels.data(), pixels, bytes);
+    // Made without pixels, a texture is clear; its room is taken when it is first looked at
+    // (Get), so one that nothing reads (a headless game's pictures, which only give their size)
+    // costs none.
+    if (pixels) {
+        info->pixels.resize(ByteSize(*info));
+        std::memcpy(info->pixels.data(), pixels, info->pixels.size());
+    }
     info->version = 1;
     info->changes[1 % TextureInfo::kChangesKept] = {1, 0, height};
     auto& slots = Slots();
@@ -112,9 +121,10 @@ TextureId Textures::CreateAlpha(int width, int height, const uint8_t* alpha, boo
 }
 
 const TextureInfo* Textures::Get(TextureId id) {
-    auto& slots = Slots();
-    if (id.value == 0 || id.value > slots.size()) return nullptr;
-    return slots[id.value - 1].get();
+    TextureInfo* info = Slot(id);
+    // A clear texture not looked at before: its pixels now.
+    if (info && info->pixels.empty() && !info->pixelsReleased) info->pixels.resize(ByteSize(*info));
+    return info;
 }
 
 bool Textures::Update(TextureId id, const uint8_t* pixels) {
@@ -138,7 +148,7 @@ void CopyTurningOver(TextureInfo& info, const uint8_t* bottomFirst) {
 
 TextureId Textures::CreateFromBottomRows(int width, int height, TextureFormat format, const uint8_t* pixels) {
     TextureId id = Create(width, height, format, nullptr, true);
-    if (pixels) CopyTurningOver(*Slots()[id.value - 1], pixels);
+    if (pixels) CopyTurningOver(*Mutable(id), pixels);
     return id;
 }
 
@@ -165,6 +175,24 @@ bool Textures::UpdateRowsFromBottomRows(TextureId id, const uint8_t* pixels, int
     ++info->version;
     // Bottom-first rows [from, to) are rows [height - to, height - from) from the top.
     info->changes[info->version % TextureInfo::kChangesKept] = {info->version, info->height - to, info->height - from};
+    return true;
+}
+
+uint8_t* Textures::PixelsToChange(TextureId id) {
+    TextureInfo* info = Mutable(id);
+    if (!info) return nullptr;
+    Restore(id, *info);
+    return info->pixels.data();
+}
+
+bool Textures::RowsChanged(TextureId id, int from, int to) {
+    TextureInfo* info = Mutable(id);
+    if (!info) return false;
+    from = std::clamp(from, 0, info->height);
+    to = std::clamp(to, from, info->height);
+    if (to == from) return true;
+    ++info->version;
+    info->changes[info->version % TextureInfo::kChangesKept] = {info->version, from, to};
     return true;
 }
 

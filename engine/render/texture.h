@@ -61,6 +61,12 @@ public:
     // The same where only rows [firstRow, firstRow + rowCount) (bottom first) changed: only
     // they are copied, and the backend can upload just them.
     static bool UpdateRowsFromBottomRows(TextureId id, const uint8_t* pixels, int firstRow, int rowCount);
+    // For a texture whose owner draws into it where it lies (the glyph atlas), so that its
+    // pixels are held once: the pixels (rows from the top; null for an unknown id), and the
+    // note that rows from the top [from, to) changed, which the backend uploads as it does an
+    // update's (false for an unknown id).
+    static uint8_t* PixelsToChange(TextureId id);
+    static bool RowsChanged(TextureId id, int from, int to);
     // Backend side: the rows from the top, [from, to), that changed after `version`; false when
     // the texture's record of changes does not reach back that far (upload it whole).
     static bool RowsChangedSince(const TextureInfo& info, uint32_t version, int& from, int& to);

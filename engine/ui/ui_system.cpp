@@ -88,8 +88,6 @@ void UiSystem::DropTextures() {
     for (ShapeSlot& slot : _shapes)
         if (slot.made && slot.sprite.texture) _provider->DestroyTexture(slot.sprite.texture);
     _shapes.clear();
-    if (_atlasTexture) _provider->DestroyTexture(_atlasTexture);
-    _atlasTexture = 0;
     if (_atlas) _atlas->Clear();
 }
 
@@ -162,15 +160,8 @@ GlyphAtlas& UiSystem::Atlas() {
     return *_atlas;
 }
 
-uint32_t UiSystem::AtlasTexture() {
-    if (!_atlasTexture) {
-        GlyphAtlas& atlas = Atlas();
-        _atlasTexture =
-            _provider->CreateTexture(TextureFormat::Alpha8, atlas.Size(), atlas.Size(), atlas.Pixels().data());
-        atlas.ClearDirty();
-    }
-    return _atlasTexture;
-}
+// The atlas's own registry texture, which its glyphs are drawn into (the one copy of them).
+uint32_t UiSystem::AtlasTexture() { return Atlas().Texture().value; }
 
 void UiSystem::RegisterCanvas(Canvas* canvas) {
     if (std::find(_canvases.begin(), _canvases.end(), canvas) == _canvases.end()) {
@@ -310,12 +301,8 @@ const DrawList2D& UiSystem::BuildDrawList() {
         if (!atlas.Overflowed()) break;
     }
     _drawList.MergeCommands();
-    if (atlas.Dirty() && _atlasTexture) {
-        // Only the rows new glyphs went into: a glyph or two, not the whole megabyte.
-        _provider->UpdateTextureRows(_atlasTexture, atlas.Pixels().data(), atlas.DirtyFrom(),
-                                     atlas.DirtyTo() - atlas.DirtyFrom());
-        atlas.ClearDirty();
-    }
+    // Only the rows new glyphs went into are uploaded: a glyph or two, not the whole megabyte.
+    atlas.Publish();
     return _drawList;
 }
 

@@ -115,7 +115,6 @@ private:
     struct FontSlot;
     std::vector<std::unique_ptr<FontSlot>> _fonts;
     std::unique_ptr<GlyphAtlas> _atlas;
-    uint32_t _atlasTexture = 0;
     struct ShapeSlot {
         bool made = false;
         ResolvedSprite sprite;

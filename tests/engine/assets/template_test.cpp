@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "engine/assets/field_listing.h"
@@ -126,6 +129,58 @@ TEST_F(TemplateTest, NestedTemplateTakesOverridesAndKeepsItsOwnReferences) {
     EXPECT_EQ(plain->GetComponent<Mover>()->speed, 4.5f);
     EXPECT_FALSE(Child(*plain, "Stack/Cap").ActiveSelf());
     EXPECT_EQ(Child(*plain, "Stack").GetComponent<Stack>()->count, 2);
+}
+
+// A nested template's objects are shared by every tree that nests it, not copied: an override
+// gives the objects it changes (and those above them) a copy of their own, and nothing else.
+TEST_F(TemplateTest, NestedTemplatesAreSharedAndOverridesChangeOnlyTheirOwnCopy) {
+    testing_support::TempDir root;
+    std::filesystem::create_directories(root.Path() / "T");
+    auto write = [&](const char* name, const char* text) { std::ofstream(root.Path() / name) << text; };
+    write("T/Part.json", R"({"name":"Part","components":[{"type":"Stack","fields":{"count":1}}],
+        "children":[{"name":"Arm","children":[{"name":"Hand","components":[{"type":"Stack","fields":{"count":2}}]}]},
+                    {"name":"Leg","components":[{"type":"Stack","fields":{"count":3}}]}]})");
+    write("T/Two.json", R"({"name":"Two","children":[
+        {"template":"T/Part","name":"Left","overrides":[
+            {"path":"Arm/Hand","type":"Stack","fields":{"count":20}},
+            {"path":"Arm/Hand","type":"Stack","fields":{"owner":null}},
+            {"path":"Arm/Hand","name":"Fist"}]},
+        {"template":"T/Part","name":"Right"}]})");
+    Resources::SetRoot(root.Path());
+    auto part = Resources::LoadTemplate("T/Part");
+    auto two = Resources::LoadTemplate("T/Two");
+    ASSERT_TRUE(part && two) << Resources::LastError();
+    EXPECT_EQ(two->ObjectCount(), 9u);
+
+    const TemplateNode& left = *two->Root().children[0];
+    const TemplateNode& right = *two->Root().children[1];
+    const TemplateNode& inner = part->Root();
+    // Untouched subtrees are the nested template's own nodes; the changed way is copied.
+    EXPECT_EQ(right.children[0].get(), inner.children[0].get());
+    EXPECT_EQ(left.children[1].get(), inner.children[1].get());
+    EXPECT_NE(left.children[0].get(), inner.children[0].get());
+    ASSERT_NE(left.Find("Arm/Fist"), nullptr);
+    EXPECT_EQ(left.Find("Arm/Fist")->components[0].fields["count"], 20);
+    EXPECT_EQ(left.Find("Arm/Fist")->components[0].fields.size(), 2u);
+    EXPECT_EQ(inner.Find("Arm/Hand")->components[0].fields["count"], 2);
+    EXPECT_EQ(inner.Find("Arm/Fist"), nullptr);
+
+    GameObject* made = Instantiate(*two);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Child(*made, "Left/Arm/Fist").GetComponent<Stack>()->count, 20);
+    EXPECT_EQ(Child(*made, "Right/Arm/Hand").GetComponent<Stack>()->count, 2);
+    EXPECT_EQ(Child(*made, "Left/Leg").GetComponent<Stack>()->count, 3);
+    GameObject* plain = Instantiate(*part);
+    EXPECT_EQ(Child(*plain, "Arm/Hand").GetComponent<Stack>()->count, 2);
+
+    // What a shared subtree holds passed the nested template's own check; a reference into it
+    // from outside is still checked against what it finds there.
+    write("T/Wrong.json", R"({"name":"Wrong","children":[{"template":"T/Part","name":"P",
+        "overrides":[{"type":"Stack","fields":{"owner":"P/Leg"}}]}]})");
+    LogCapture log;
+    EXPECT_EQ(Resources::LoadTemplate("T/Wrong"), nullptr);
+    EXPECT_TRUE(log.Contains(LogType::Error, "object \"Wrong/P/Leg\" has no Mover component"))
+        << Resources::LastError();
 }
 
 TEST_F(TemplateTest, InstanceUnderAnInactiveParentWakesAtActivation) {

@@ -151,12 +151,14 @@ TEST_F(TextTest, AutoSizeTakesTheLargestSizeThatFits) {
 }
 
 TEST_F(TextTest, GlyphAtlasIsAnAlphaTextureOfTheRegistry) {
-    MakeText("Coins");
+    Text& text = MakeText("Coins");
     const DrawList2D& list = UiSystem::Instance().BuildDrawList();
     uint32_t atlas = list.Commands()[0].texture;
     const TextureInfo* info = Textures::Get(TextureId{atlas});
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->format, TextureFormat::Alpha8);
+    // The atlas draws its glyphs into that texture: its pixels are held once.
+    EXPECT_EQ(TextureId{atlas}, UiSystem::Instance().Atlas().Texture());
     uint32_t version = info->version;
     int lit = 0;
     for (uint8_t a : info->pixels) lit += a > 128;
@@ -173,6 +175,15 @@ TEST_F(TextTest, GlyphAtlasIsAnAlphaTextureOfTheRegistry) {
         for (int x = static_cast<int>(uvMin.x * info->width); x < static_cast<int>(uvMax.x * info->width); ++x)
             ink += info->pixels[static_cast<size_t>(info->height - 1 - y) * info->width + x] > 128;
     EXPECT_GT(ink, 20);
+
+    // A new glyph is one change of the rows it went into, which a backend uploads alone.
+    text.SetText("Coins W");
+    UiSystem::Instance().BuildDrawList();
+    EXPECT_EQ(info->version, version + 1);
+    int from = 0, to = 0;
+    ASSERT_TRUE(Textures::RowsChangedSince(*info, version, from, to));
+    EXPECT_GT(to, from);
+    EXPECT_LT(to - from, 80);
 }
 
 // The atlas's table holds kMaxGlyphs glyphs; one more starts the atlas over, as a full bitmap
