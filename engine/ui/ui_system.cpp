@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/asset_root.h"
@@ -88,6 +89,9 @@ void UiSystem::DropTextures() {
     for (ShapeSlot& slot : _shapes)
         if (slot.made && slot.sprite.texture) _provider->DestroyTexture(slot.sprite.texture);
     _shapes.clear();
+    if (_atlasCopy) _provider->DestroyTexture(_atlasCopy);
+    _atlasCopy = 0;
+    _atlasRows = {};
     if (_atlas) _atlas->Clear();
 }
 
@@ -160,8 +164,28 @@ GlyphAtlas& UiSystem::Atlas() {
     return *_atlas;
 }
 
-// The atlas's own registry texture, which its glyphs are drawn into (the one copy of them).
-uint32_t UiSystem::AtlasTexture() { return Atlas().Texture().value; }
+// The atlas's own registry texture, which its glyphs are drawn into (the one copy of them), or
+// another provider's copy of it.
+uint32_t UiSystem::AtlasTexture() {
+    GlyphAtlas& atlas = Atlas();
+    if (_provider == &_registryProvider) return atlas.Texture().value;
+    if (!_atlasCopy) {
+        CopyAtlasRows(0, atlas.Size());
+        _atlasCopy = _provider->CreateTexture(TextureFormat::Alpha8, atlas.Size(), atlas.Size(), _atlasRows.data());
+    }
+    return _atlasCopy;
+}
+
+// Bottom-first rows [from, to) of the atlas into _atlasRows (the registry keeps rows from the top).
+void UiSystem::CopyAtlasRows(int from, int to) {
+    GlyphAtlas& atlas = Atlas();
+    const size_t size = static_cast<size_t>(atlas.Size());
+    _atlasRows.resize(size * size);
+    const TextureInfo* info = Textures::Get(atlas.Texture());
+    if (!info || info->pixels.size() != size * size) return;
+    for (int row = from; row < to; ++row)
+        std::memcpy(&_atlasRows[static_cast<size_t>(row) * size], &info->pixels[(size - 1 - row) * size], size);
+}
 
 void UiSystem::RegisterCanvas(Canvas* canvas) {
     if (std::find(_canvases.begin(), _canvases.end(), canvas) == _canvases.end()) {
@@ -302,6 +326,11 @@ const DrawList2D& UiSystem::BuildDrawList() {
     }
     _drawList.MergeCommands();
     // Only the rows new glyphs went into are uploaded: a glyph or two, not the whole megabyte.
+    if (_atlasCopy && atlas.Dirty()) {
+        CopyAtlasRows(atlas.DirtyFrom(), atlas.DirtyTo());
+        _provider->UpdateTextureRows(_atlasCopy, _atlasRows.data(), atlas.DirtyFrom(),
+                                     atlas.DirtyTo() - atlas.DirtyFrom());
+    }
     atlas.Publish();
     return _drawList;
 }

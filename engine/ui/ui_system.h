@@ -115,6 +115,11 @@ private:
     struct FontSlot;
     std::vector<std::unique_ptr<FontSlot>> _fonts;
     std::unique_ptr<GlyphAtlas> _atlas;
+    // A provider other than the registry gets a copy of the atlas of its own, in its
+    // bottom-first rows (the registry's provider draws from the atlas's own texture).
+    uint32_t _atlasCopy = 0;
+    std::vector<uint8_t> _atlasRows;
+    void CopyAtlasRows(int from, int to);
     struct ShapeSlot {
         bool made = false;
         ResolvedSprite sprite;

@@ -4,8 +4,10 @@
 
 #include "engine/core/transform.h"
 #include "engine/render/draw_list_2d.h"
+#include "engine/render/glyph_atlas.h"
 #include "engine/render/texture.h"
 #include "engine/ui/procedural_sprites.h"
+#include "engine/ui/text.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 using namespace engine;
@@ -399,6 +401,34 @@ TEST_F(UiFixture, GeneratedSpritesAreMadeOncePerProviderInTheTextureRegistry) {
     EXPECT_FALSE(Textures::Exists(TextureId{texture}));
     UiSystem::Instance().BuildDrawList();
     EXPECT_EQ(other.created, 1);
+    UiSystem::Instance().SetTextureProvider(nullptr);
+    EXPECT_EQ(other.destroyed, 1);
+}
+
+TEST_F(UiFixture, AnotherProviderDrawsTextFromItsOwnCopyOfTheGlyphAtlas) {
+    CountingProvider other;
+    UiSystem::Instance().SetTextureProvider(&other);
+    Canvas& canvas = MakeCanvas("Canvas");
+    Text& text = MakeElement("Text", canvas.GetTransform(), {0, 0}, {600, 200}).AddComponent<Text>();
+    text.SetText("Hi");
+    // The copy holds the atlas's pixels, glyphs placed later in the build included, and again
+    // after new glyphs come in.
+    const auto expectCopy = [&] {
+        UiSystem::Instance().BuildDrawList();
+        const std::vector<DrawCommand2D>& commands = UiSystem::Instance().GetDrawList().Commands();
+        ASSERT_FALSE(commands.empty());
+        const uint32_t drawn = commands.back().texture;
+        const TextureInfo* atlas = Textures::Get(UiSystem::Instance().Atlas().Texture());
+        const TextureInfo* copy = Textures::Get(TextureId{drawn});
+        ASSERT_NE(drawn, UiSystem::Instance().Atlas().Texture().value);
+        ASSERT_TRUE(atlas && copy);
+        EXPECT_EQ(copy->pixels, atlas->pixels);
+        EXPECT_NE(std::count(copy->pixels.begin(), copy->pixels.end(), 0), static_cast<long>(copy->pixels.size()));
+    };
+    expectCopy();
+    EXPECT_EQ(other.created, 1);
+    text.SetText("Hello, world");
+    expectCopy();
     UiSystem::Instance().SetTextureProvider(nullptr);
     EXPECT_EQ(other.destroyed, 1);
 }
