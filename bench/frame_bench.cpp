@@ -139,12 +139,16 @@ void Frames(benchmark::State& state, const bench::BenchScene& scene, engine::App
         if (pictures && measured++ % pictureStep == 0)
             WritePicture(app, std::string(pictures) + "/" + scene.name, measured / pictureStep);
     }
-    if (samplesPath)
-        if (FILE* out = std::fopen(samplesPath, "w")) {
-            for (const auto& t : frameTimes)
-                std::fprintf(out, "%.4f %.4f %.4f %.0f %.0f\n", t[0], t[1], t[2], t[3], t[4]);
-            std::fclose(out);
+    if (samplesPath) {
+        FILE* out = std::fopen(samplesPath, "w");
+        if (!out) std::fprintf(stderr, "bench: cannot write the frame samples to %s\n", samplesPath);
+        for (size_t i = 0; out && i < frameTimes.size(); ++i) {
+            const auto& t = frameTimes[i];
+            std::fprintf(out, "%.4f %.4f %.4f %.0f %.0f\n", t[0], t[1], t[2], t[3], t[4]);
         }
+        if (out && std::fclose(out) != 0)
+            std::fprintf(stderr, "bench: the frame samples in %s are incomplete\n", samplesPath);
+    }
     const double frames = static_cast<double>(state.iterations());
     std::sort(samples.begin(), samples.end());
     state.counters["p50_ms"] = Percentile(samples, 0.5) * 1e3;
